@@ -1,0 +1,34 @@
+# Thin wrapper over the CMake presets.
+JOBS ?= $(shell nproc)
+RUN_DIR ?= build/run
+
+.PHONY: run test asan bench build clean
+
+build:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+# Build the release program and run it on the bundled example in a scratch folder.
+run: build
+	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
+	@cp examples/tidal.in $(RUN_DIR)/
+	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal.in
+	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.*
+
+# Build and pass every test.
+test: build
+	ctest --preset release -j $(JOBS)
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench:
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,60 @@
+// The shared blocks of the cohesive algorithm: tunable parameters (Cconst),
+// class settling velocities (Wsclass) and physical constants (Mconst).
+// One instance of each per run, passed by reference.
+#pragma once
+
+#include <array>
+
+namespace lumora {
+
+constexpr int nbconc = 21;  // number of settling-velocity classes
+
+// Suspended concentration per class (kg/m3); element i-1 is class i.
+using Conc = std::array<double, nbconc>;
+
+struct Cconst {
+  double csulva = 0;    // stress factor of an Ulva cover
+  double tmulva = 0;    // Pa, lower stress bound of the Ulva correction
+  double trulva = 0;    // Pa, upper stress bound of the Ulva correction
+  double rkero = 0;     // Pa^-0.5, exponent factor of the erosion rate
+  double e0 = 0;        // kg/m2/s, scale of the erosion rate
+  double cdisrupt = 0;  // floc disruption factor
+  double clim1 = 0;     // kg/m3, flocculation threshold
+  double clim2 = 0;     // kg/m3, hindered settling threshold
+  double kfloc = 0;     // floc settling factor
+  double mfloc = 0;     // floc settling exponent
+  double rhoclay = 0;   // kg/m3, clay mineral density
+  double ctaudep = 0;   // factor of the critical stress for deposition
+  double prs = 0;       // reduction of the deposition flux
+  double rhomud = 0;    // kg/m3, dry density of fresh mud
+  double dprofa = 0;    // kg/m3, consolidated density law
+  double dprofb = 0;    // kg/m3
+  double dprofc = 0;    // m2/kg
+  double dprofd = 0;    // kg/m3
+  double dprofe = 0;    // m2/kg
+  double consoa = 0;    // 1/s, consolidation rate
+  double teroa = 0;     // critical erosion stress law
+  double terob = 0;
+  double teroc = 0;
+  double terod = 0;     // m2/kg
+  std::array<double, 15> wsnorm{};  // weights of eroded mud over neighbouring classes
+  double cdragred = 0;  // m3/kg, drag reduction by suspended sediment
+  double z0coh = 0;     // m, roughness length of the cohesive bed
+  double fcwcoh = 0;    // friction factor of the cohesive bed under a current
+  double tau0eff = 0;   // Pa, effective stress of the latest cohesive step
+  int nbnorm = 0;       // used elements of wsnorm
+  int wsclay = 0;       // lowest class on which eroded mud is centred
+  int midnorm = 0;      // index (1-based) of the central weight
+  int docompact = 0;    // nonzero: consolidate the bed every step
+};
+
+struct Wsclass {
+  std::array<double, 30> wsc{};  // m/s; elements 1 to 21 (index 0 to 20) are used
+};
+
+struct Mconst {
+  double g = 0;   // m/s2, the single-precision 9.81 widened
+  double pi = 0;
+};
+
+}  // namespace lumora
