@@ -5,10 +5,6 @@
 
 namespace lumora {
 
-namespace {
-
-// Settling velocity (m/s) of flocs at the total concentration tconc1 (kg/m3),
-// above the flocculation threshold.
 double floc_velocity(const Cconst& cconst, double tconc1, double rhow, double visk) {
   if (tconc1 <= cconst.clim2) return cconst.kfloc * std::pow(tconc1, cconst.mfloc);
   if (tconc1 <= 50.0) {
@@ -28,8 +24,6 @@ double floc_velocity(const Cconst& cconst, double tconc1, double rhow, double vi
   if (tconc1 <= 82.0) return 0.00462 * std::pow(1.0 - 0.01 * tconc1, 3.54);
   return 1e-05;
 }
-
-}  // namespace
 
 void depos(const Cconst& cconst, const Wsclass& wsclass, double d, double timedr, Conc& conc,
            double tau0, double rhow, double tconc1, double& tconc2, double visk, double& dmass) {

@@ -6,6 +6,11 @@
 
 namespace lumora {
 
+// Settling velocity (m/s) of flocs at the total concentration tconc1 (kg/m3,
+// above cconst.clim1) in water of density rhow (kg/m3) and kinematic
+// viscosity visk (m2/s): flocculation, hindered settling, then the dense range.
+double floc_velocity(const Cconst& cconst, double tconc1, double rhow, double visk);
+
 // Lets the classes conc (kg/m3) settle for timedr seconds over the depth d (m)
 // under the bed stress tau0 (Pa), in water of density rhow (kg/m3) and
 // kinematic viscosity visk (m2/s). tconc1 (kg/m3, above 0) is the total at the
