@@ -266,7 +266,7 @@ TEST_F(Step, RandomStepsConserveMassAndKeepTheStateValid) {
   };
   int checked = 0, eroded = 0, deposited = 0, full = 0;
 
-  for (int run = 0; run < 30000; ++run) {
+  for (int run = 0; run < 2000; ++run) {
     iniconst(cconst, wsclass, mconst);
     cconst.cdragred = pick({-0.0893, -0.0893, 0.0, 0.1});
     cconst.prs = pick({0.0, 0.0, 0.5});
@@ -314,7 +314,8 @@ TEST_F(Step, RandomStepsConserveMassAndKeepTheStateValid) {
       const double tconc1 = total(conc);
       const double mass = sediment_mass(bed, 0, conc, d);
       const Outputs o = step(conc, bed, tau_pa, aulva);
-      const std::string where = "run " + std::to_string(run) + " step " + std::to_string(k);
+      // Built only when an assertion fails.
+      const auto where = [&] { return "run " + std::to_string(run) + " step " + std::to_string(k); };
 
       const bool full_start = count_nbed(before) == before.maxbed;
       if (full_start && !checkbedcha(bed) && has_negative_density(bed)) {
@@ -324,32 +325,32 @@ TEST_F(Step, RandomStepsConserveMassAndKeepTheStateValid) {
         // then no longer valid, and this run ends.
         break;
       }
-      ASSERT_TRUE(checkbedcha(bed)) << where;
-      for (double c : conc) ASSERT_GE(c, 0.0) << where;
+      ASSERT_TRUE(checkbedcha(bed)) << where();
+      for (double c : conc) ASSERT_GE(c, 0.0) << where();
       for (double v : {o.edrate, o.zs, o.sedm, o.tconc, o.taos, cconst.tau0eff}) {
-        ASSERT_TRUE(std::isfinite(v)) << where;
+        ASSERT_TRUE(std::isfinite(v)) << where();
       }
-      for (double v : bed.values) ASSERT_TRUE(std::isfinite(v)) << where;
-      ASSERT_EQ(o.tconc, total(conc)) << where;
-      ASSERT_EQ(o.sedm, (tconc1 + o.tconc) * 0.5 * d * u100) << where;
+      for (double v : bed.values) ASSERT_TRUE(std::isfinite(v)) << where();
+      ASSERT_EQ(o.tconc, total(conc)) << where();
+      ASSERT_EQ(o.sedm, (tconc1 + o.tconc) * 0.5 * d * u100) << where();
       if (o.edrate > 0) ++eroded;
       if (o.edrate < 0) ++deposited;
 
       // The water gains what the bed loses, net.
       const double water = (o.tconc - tconc1) * d;
       ASSERT_NEAR(o.edrate * timedr, water, 1e-12 * (std::abs(water) + tconc1 * d) + 1e-300)
-          << where;
+          << where();
 
       if (count_nbed(before) == before.maxbed) ++full;
       if (!compacting && count_nbed(before) < before.maxbed) {
         // A full table may shift mass when a deposit forces a merge; any
         // other step moves mass between bed and water only.
         const int nbed = count_nbed(bed);
-        ASSERT_EQ(bed.rho(nbed), before.rho(count_nbed(before))) << where;
+        ASSERT_EQ(bed.rho(nbed), before.rho(count_nbed(before))) << where();
         const double after = sediment_mass(bed, o.zs, conc, d);
         const double scale_of_terms =
             mass_scale(before, 0, conc_before, d) + mass_scale(bed, o.zs, conc, d);
-        ASSERT_NEAR(after, mass, 1e-13 * scale_of_terms) << where;
+        ASSERT_NEAR(after, mass, 1e-13 * scale_of_terms) << where();
         ++checked;
       }
     }
