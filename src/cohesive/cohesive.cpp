@@ -57,8 +57,7 @@ void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, d
   // Erode when the flow beats the surface; at a tie only if the bed does not
   // get stronger below it.
   double tauce = 0.0;  // Pa, critical stress at the new surface
-  if (tau0 > bedcha.tau(1) ||
-      (tau0 == bedcha.tau(1) && (nbed == 1 || tau0 >= bedcha.tau(2)))) {
+  if (tau0 > bedcha.tau(1) || (tau0 == bedcha.tau(1) && (nbed == 1 || tau0 >= bedcha.tau(2)))) {
     eros1(cconst, nbed, bedcha, tau0, maxemass, emass, zs, timedr, tauce);
     bedero(nbed, bedcha, zs);
   }

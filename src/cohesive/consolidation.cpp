@@ -20,8 +20,8 @@ void compact(const Cconst& cconst, Bed& bedcha, double timedr, double& zs) {
       nbed = ib - 1;
       break;
     }
-    above[ib - 1] = above[ib - 2] + (bedcha.z(ib) - bedcha.z(ib - 1)) * 0.5 *
-                                        (bedcha.rho(ib) + bedcha.rho(ib - 1));
+    above[ib - 1] = above[ib - 2] +
+                    (bedcha.z(ib) - bedcha.z(ib - 1)) * 0.5 * (bedcha.rho(ib) + bedcha.rho(ib - 1));
     dzold[ib - 1] = bedcha.z(ib) - bedcha.z(ib - 1);
   }
 
@@ -30,8 +30,7 @@ void compact(const Cconst& cconst, Bed& bedcha, double timedr, double& zs) {
     // Exponential approach to the consolidated density; the bed never loosens.
     const double final_rho = consolidated_density(cconst, above[ib - 1]);
     if (final_rho > bedcha.rho(ib)) {
-      bedcha.rho(ib) =
-          final_rho + (bedcha.rho(ib) - final_rho) * std::exp(-cconst.consoa * timedr);
+      bedcha.rho(ib) = final_rho + (bedcha.rho(ib) - final_rho) * std::exp(-cconst.consoa * timedr);
     }
     const double tauce = critical_stress(cconst, bedcha.rho(ib), above[ib - 1]);
     bedcha.tau(ib) = std::max(bedcha.tau(ib), tauce);
@@ -39,8 +38,8 @@ void compact(const Cconst& cconst, Bed& bedcha, double timedr, double& zs) {
 
   // Thin each layer so that it keeps its trapezoid mass.
   for (int ib = 2; ib <= nbed; ++ib) {
-    const double dznew = dzold[ib - 1] * (oldrho[ib - 1] + oldrho[ib - 2]) /
-                         (bedcha.rho(ib) + bedcha.rho(ib - 1));
+    const double dznew =
+        dzold[ib - 1] * (oldrho[ib - 1] + oldrho[ib - 2]) / (bedcha.rho(ib) + bedcha.rho(ib - 1));
     zs = zs + (dzold[ib - 1] - dznew);
     bedcha.z(ib) = bedcha.z(ib - 1) + dznew;
   }

@@ -47,8 +47,8 @@ void depos(const Cconst& cconst, const Wsclass& wsclass, double d, double timedr
     if (flocs) ws = std::max(ws, wsfloc * std::sqrt(ws / meanws));
     const double taucd = cconst.ctaudep * rhow * 0.64 * (ws * ws);
     if (tau0 >= taucd) break;
-    conc[i - 1] = conc[i - 1] * std::exp(-(1.0 - tau0 / taucd) * ws * (1.0 - cconst.prs) *
-                                         timedr / d);
+    conc[i - 1] =
+        conc[i - 1] * std::exp(-(1.0 - tau0 / taucd) * ws * (1.0 - cconst.prs) * timedr / d);
     if (conc[i - 1] <= 1e-05) conc[i - 1] = 0.0;
   }
 

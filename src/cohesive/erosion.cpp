@@ -59,8 +59,8 @@ void eros1(const Cconst& cconst, int nbed, const Bed& bedcha, double tau0, doubl
         } else {
           dz = 2.0 * m1 / (rhob + std::sqrt(rhob * rhob + 2.0 * rhoa * m1));
         }
-        tauce = bottom ? bedcha.tau(nbed)
-                       : lin(0.0, hlayer, bedcha.tau(ib), bedcha.tau(ib + 1), dz);
+        tauce =
+            bottom ? bedcha.tau(nbed) : lin(0.0, hlayer, bedcha.tau(ib), bedcha.tau(ib + 1), dz);
       }
       if (tau0 < tauce) {
         // Erode down to where the bed is as strong as the flow.

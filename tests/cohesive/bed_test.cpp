@@ -79,7 +79,8 @@ TEST(Checkbedcha, ValidityRules) {
       {"capacity 2", make_bed({{0, 0.1, 100}}, 2), false},
       {"capacity 3", make_bed({{0, 0.1, 100}}, 3), true},
       {"full capacity 50", full50, true},
-      {"capacity 51", [] {
+      {"capacity 51",
+       [] {
          Bed b = make_bed({{0, 0.1, 100}});
          b.maxbed = 51;
          return b;
@@ -121,8 +122,8 @@ TEST(Bedini, SurfaceStressGivesTheMiddleCaseProfile) {
     EXPECT_GT(bed.tau(i), bed.tau(i - 1));
     above += layer_mass(bed, i - 1);
     const double mass_at_law = -std::log((a - bed.rho(i)) / b) / cc;
-    const double thickness = 2 * (mass_at_law - (above - layer_mass(bed, i - 1))) /
-                             (bed.rho(i) + bed.rho(i - 1));
+    const double thickness =
+        2 * (mass_at_law - (above - layer_mass(bed, i - 1))) / (bed.rho(i) + bed.rho(i - 1));
     EXPECT_NEAR(thickness, bed.z(i) - bed.z(i - 1), 5e-05) << "row " << i;
     EXPECT_EQ(bed.tau(i), critical_stress(c, bed.rho(i), above));
   }

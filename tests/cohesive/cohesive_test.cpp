@@ -124,14 +124,14 @@ TEST_F(Step, UlvaStressRisesAndFallsBetweenItsBounds) {
     double tau0, aulva, taos;
   };
   const Case cases[] = {
-      {0.0012, 0.0, 0.0},                                        // no cover
-      {0.0012, -0.5, 0.0},                                       // no cover
-      {tm, 0.5, 0.0},                                            // lower bound itself
-      {tr, 0.5, 0.0},                                            // upper bound itself
-      {0.5, 0.5, 0.0},                                           // far above
-      {0.0004, 0.5, 0.0},                                        // below
-      {0.0009, 0.5, 0.5 * cs * (0.0009 - tm)},                   // rising
-      {0.8 * tr, 0.5, 0.5 * cs * (0.8 * tr - tm)},               // the peak is rising
+      {0.0012, 0.0, 0.0},                                                  // no cover
+      {0.0012, -0.5, 0.0},                                                 // no cover
+      {tm, 0.5, 0.0},                                                      // lower bound itself
+      {tr, 0.5, 0.0},                                                      // upper bound itself
+      {0.5, 0.5, 0.0},                                                     // far above
+      {0.0004, 0.5, 0.0},                                                  // below
+      {0.0009, 0.5, 0.5 * cs * (0.0009 - tm)},                             // rising
+      {0.8 * tr, 0.5, 0.5 * cs * (0.8 * tr - tm)},                         // the peak is rising
       {0.00125, 1.0, cs * (tr - 0.00125) / (0.2 * tr) * (0.8 * tr - tm)},  // falling
   };
   for (const Case& c : cases) {
@@ -315,7 +315,9 @@ TEST_F(Step, RandomStepsConserveMassAndKeepTheStateValid) {
       const double mass = sediment_mass(bed, 0, conc, d);
       const Outputs o = step(conc, bed, tau_pa, aulva);
       // Built only when an assertion fails.
-      const auto where = [&] { return "run " + std::to_string(run) + " step " + std::to_string(k); };
+      const auto where = [&] {
+        return "run " + std::to_string(run) + " step " + std::to_string(k);
+      };
 
       const bool full_start = count_nbed(before) == before.maxbed;
       if (full_start && !checkbedcha(bed) && has_negative_density(bed)) {

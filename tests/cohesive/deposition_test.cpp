@@ -110,8 +110,8 @@ TEST_F(Deposition, FlocVelocityRangesIncludeTheirUpperBound) {
   const auto hindered = [&](double c) {
     const double rhofloc = rhow + 0.03 * (2600.0 - rhow);
     const double cvol = c / 2600.0;
-    const double de = std::sqrt(cvol) * std::sqrt(0.001 * 2600.0 * 19.8 * rhow * visk /
-                                                  (9.81 * (rhofloc - rhow)));
+    const double de = std::sqrt(cvol) *
+                      std::sqrt(0.001 * 2600.0 * 19.8 * rhow * visk / (9.81 * (rhofloc - rhow)));
     const double cf = (2600.0 - rhow) * cvol / (rhofloc - rhow);
     return visk / de *
            (std::sqrt(10.36 * 10.36 + 1.049 * std::pow(1 - cf, 4.7) * de * de * de * 9.81 *

@@ -208,8 +208,8 @@ TEST_F(Erosion, LayerOfZeroThicknessHoldsNoMass) {
 }
 
 TEST(Bedero, RowExactlyAtTheCutIsPassedOverAndFreedRowsCleared) {
-  Bed bed = make_bed({{0, 0.1, 100}, {0.01, 0.2, 200}, {0.02, 0.3, 300}, {0.04, 0.4, 400},
-                      {0.08, 0.5, 500}});
+  Bed bed = make_bed(
+      {{0, 0.1, 100}, {0.01, 0.2, 200}, {0.02, 0.3, 300}, {0.04, 0.4, 400}, {0.08, 0.5, 500}});
   int nbed = 5;
   bedero(nbed, bed, 0.02);
   EXPECT_EQ(nbed, 3);

@@ -37,8 +37,7 @@ TEST(Iniconst, ErodedMudWeightsAreANormalisedWindowOfSeven) {
   const Blocks b;
   EXPECT_EQ(b.cconst.nbnorm, 7);
   EXPECT_EQ(b.cconst.midnorm, 4);
-  const double expected[7] = {0.036633, 0.111281, 0.216745, 0.270682,
-                              0.216745, 0.111281, 0.036633};
+  const double expected[7] = {0.036633, 0.111281, 0.216745, 0.270682, 0.216745, 0.111281, 0.036633};
   double sum = 0.0;
   for (int i = 0; i < 7; ++i) {
     EXPECT_NEAR(b.cconst.wsnorm[i], expected[i], 5e-7) << "weight " << i + 1;
