@@ -35,7 +35,7 @@ bool checkbedcha(const Bed& bedcha);
 
 // Fills the whole table with a five-row consolidated profile whose surface is
 // rhosi: a dry density (kg/m3) when above 50, otherwise a critical erosion
-// stress (Pa).
+// stress (Pa). Needs a capacity of at least 5 rows.
 void bedini(Bed& bedcha, const Cconst& cconst, double rhosi);
 
 // Removes -nb rounded to the nearest integer rows (halves up; at least two
