@@ -1,23 +1,23 @@
-// Blocks with the default constants and bed roughness, for the core's tests.
+// The blocks with their defaults, for the core's tests.
 #pragma once
-
-#include <cmath>
 
 #include "cohesive/params.h"
 
 namespace lumora::testing {
 
 inline Mconst default_mconst() {
+  Cconst cconst;
+  Wsclass wsclass;
   Mconst mconst;
-  mconst.g = static_cast<double>(9.81f);
-  mconst.pi = 2 * std::asin(1.0);
+  iniconst(cconst, wsclass, mconst);
   return mconst;
 }
 
 inline Cconst default_roughness() {
   Cconst cconst;
-  cconst.z0coh = 0.0002;
-  cconst.fcwcoh = 0.0022;
+  Wsclass wsclass;
+  Mconst mconst;
+  iniconst(cconst, wsclass, mconst);
   return cconst;
 }
 
