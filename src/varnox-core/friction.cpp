@@ -111,9 +111,9 @@ int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, d
   return passes;
 }
 
-bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf& fricf,
-             double uz, double z, double cdir, double ub, double per, double wdir, double gd,
-             double& z0, double& fcw, double& ua, double& u100, double& ustcws, double& ustcw) {
+bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf& fricf, double uz,
+             double z, double cdir, double ub, double per, double wdir, double gd, double& z0,
+             double& fcw, double& ua, double& u100, double& ustcws, double& ustcw) {
   fcw = 0;
   u100 = 0;
   ustcws = 0;

@@ -38,8 +38,8 @@ int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, d
 // length z0 (m), fcw, ua and u100 (m/s), ustcws (m/s, waves and current only,
 // else 0), ustcw (always 0) and every field of fricf. Returns false when the
 // wave-current iteration did not converge.
-bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf& fricf,
-             double uz, double z, double cdir, double ub, double per, double wdir, double gd,
-             double& z0, double& fcw, double& ua, double& u100, double& ustcws, double& ustcw);
+bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf& fricf, double uz,
+             double z, double cdir, double ub, double per, double wdir, double gd, double& z0,
+             double& fcw, double& ua, double& u100, double& ustcws, double& ustcw);
 
 }  // namespace lumora

@@ -17,8 +17,8 @@ int oscil(const Mconst& mconst, Oscl& oscl, double ht, double per, double d, dou
   // In deep water the orbital motion dies out before it reaches the bed.
   if (d / wl0 > 2.0) return 0;
 
-  const double w = twopi / per;         // radian frequency, 1/s
-  const double rkd0 = w * w * d / g;    // deep-water wave number times depth
+  const double w = twopi / per;       // radian frequency, 1/s
+  const double rkd0 = w * w * d / g;  // deep-water wave number times depth
   double rkd = rkd0;
 
   // Newton iteration on rkd * tanh(rkd) = rkd0. The iterates rise

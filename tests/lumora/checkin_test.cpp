@@ -58,8 +58,20 @@ TEST(Checkin, EachBoundaryOnBothSides) {
       {"valid line", [](Line&) {}, {}},
       // Depth: 0 also leaves the measurement height, the wave height and the
       // ripple height of 0 above what the depth allows.
-      {"d = 0", [](Line& l) { l.d = 0; l.z = 0.5; l.ht = 0; }, {1, 3, 5, 9}},
-      {"small d", [](Line& l) { l.d = 0.5; l.z = 0.5; l.ht = 0.9; }, {}},
+      {"d = 0",
+       [](Line& l) {
+         l.d = 0;
+         l.z = 0.5;
+         l.ht = 0;
+       },
+       {1, 3, 5, 9}},
+      {"small d",
+       [](Line& l) {
+         l.d = 0.5;
+         l.z = 0.5;
+         l.ht = 0.9;
+       },
+       {}},
       {"uz < 0", [](Line& l) { l.uz = -1e-9; }, {2}},
       {"uz = 0", [](Line& l) { l.uz = 0; }, {}},
       {"z = 0", [](Line& l) { l.z = 0; }, {3}},
@@ -75,19 +87,54 @@ TEST(Checkin, EachBoundaryOnBothSides) {
       {"ht = 2d", [](Line& l) { l.ht = 20; }, {5}},
       {"per < 0 under waves", [](Line& l) { l.per = -1e-9; }, {6}},
       {"per = 0 under waves", [](Line& l) { l.per = 0; }, {}},
-      {"per < 0 without waves", [](Line& l) { l.ht = 0; l.per = -1; }, {}},
+      {"per < 0 without waves",
+       [](Line& l) {
+         l.ht = 0;
+         l.per = -1;
+       },
+       {}},
       {"wdir < 0 under waves", [](Line& l) { l.wdir = -1e-9; }, {7}},
       {"wdir = 0", [](Line& l) { l.wdir = 0; }, {}},
       {"wdir = 360", [](Line& l) { l.wdir = 360; }, {}},
       {"wdir above 360 under waves", [](Line& l) { l.wdir = kAbove360; }, {7}},
-      {"wdir out without waves", [](Line& l) { l.ht = 0; l.wdir = -5; }, {}},
+      {"wdir out without waves",
+       [](Line& l) {
+         l.ht = 0;
+         l.wdir = -5;
+       },
+       {}},
       {"rhinp < 0", [](Line& l) { l.rhinp = -1e-9; }, {9}},
-      {"rhinp below d", [](Line& l) { l.rhinp = std::nextafter(10.0, 0.0); l.rlinp = 0.1; }, {}},
-      {"rhinp = d", [](Line& l) { l.rhinp = 10; l.rlinp = 0.1; }, {9}},
+      {"rhinp below d",
+       [](Line& l) {
+         l.rhinp = std::nextafter(10.0, 0.0);
+         l.rlinp = 0.1;
+       },
+       {}},
+      {"rhinp = d",
+       [](Line& l) {
+         l.rhinp = 10;
+         l.rlinp = 0.1;
+       },
+       {9}},
       {"rlinp < 0", [](Line& l) { l.rlinp = -1e-9; }, {10}},
-      {"no ripples", [](Line& l) { l.rhinp = 0; l.rlinp = 0; }, {}},
-      {"ripple without length", [](Line& l) { l.rhinp = 0.01; l.rlinp = 0; }, {10}},
-      {"ripple with length", [](Line& l) { l.rhinp = 0.01; l.rlinp = 0.1; }, {}},
+      {"no ripples",
+       [](Line& l) {
+         l.rhinp = 0;
+         l.rlinp = 0;
+       },
+       {}},
+      {"ripple without length",
+       [](Line& l) {
+         l.rhinp = 0.01;
+         l.rlinp = 0;
+       },
+       {10}},
+      {"ripple with length",
+       [](Line& l) {
+         l.rhinp = 0.01;
+         l.rlinp = 0.1;
+       },
+       {}},
       {"beta below -35", [](Line& l) { l.beta = std::nextafter(-35.0, -40.0); }, {11}},
       {"beta = -35", [](Line& l) { l.beta = -35; }, {}},
       {"beta = 35", [](Line& l) { l.beta = 35; }, {}},
@@ -100,17 +147,37 @@ TEST(Checkin, EachBoundaryOnBothSides) {
       {"aulva = 1", [](Line& l) { l.aulva = 1; }, {}},
       {"aulva above 1", [](Line& l) { l.aulva = std::nextafter(1.0, 2.0); }, {14}},
       {"bed density 4000", [](Line& l) { l.bedcha.rho(1) = 4000; }, {17}},
-      {"bed density below 4000", [](Line& l) { l.bedcha.rho(1) = std::nextafter(4000.0, 0.0); },
+      {"bed density below 4000",
+       [](Line& l) { l.bedcha.rho(1) = std::nextafter(4000.0, 0.0); },
        {}},
       {"bed depths falling",
-       [](Line& l) { l.bedcha.z(2) = 0.1; l.bedcha.z(3) = 0.05; l.bedcha.tau(2) = 1,
-                     l.bedcha.rho(2) = 600; l.bedcha.tau(3) = 1; l.bedcha.rho(3) = 600; },
+       [](Line& l) {
+         l.bedcha.z(2) = 0.1;
+         l.bedcha.z(3) = 0.05;
+         l.bedcha.tau(2) = 1, l.bedcha.rho(2) = 600;
+         l.bedcha.tau(3) = 1;
+         l.bedcha.rho(3) = 600;
+       },
        {17}},
       {"negative class", [](Line& l) { l.conc[20] = -1e-12; }, {18}},
-      {"negative and huge classes", [](Line& l) { l.conc[0] = -1; l.conc[5] = 5000; }, {18}},
-      {"total 1500", [](Line& l) { l.conc[3] = 1000; l.conc[10] = 500; }, {}},
+      {"negative and huge classes",
+       [](Line& l) {
+         l.conc[0] = -1;
+         l.conc[5] = 5000;
+       },
+       {18}},
+      {"total 1500",
+       [](Line& l) {
+         l.conc[3] = 1000;
+         l.conc[10] = 500;
+       },
+       {}},
       {"total above 1500",
-       [](Line& l) { l.conc[3] = 1000; l.conc[10] = 500.001; }, {18}},
+       [](Line& l) {
+         l.conc[3] = 1000;
+         l.conc[10] = 500.001;
+       },
+       {18}},
       {"temp = 0", [](Line& l) { l.temp = 0; }, {19}},
       {"small temp", [](Line& l) { l.temp = 1e-9; }, {}},
       {"temp = 35", [](Line& l) { l.temp = 35; }, {}},

@@ -69,8 +69,8 @@ TEST_F(FricfacTest, OrbitalVelocityBelowOneCentimetrePerSecondIsNoWave) {
   oscil(mconst, oscl, 0.025, 8.0, 10.0, ub);
   ASSERT_LT(ub, static_cast<double>(0.01f));
   ASSERT_GT(ub, 0);
-  ASSERT_TRUE(fricfac(cconst, mconst, oscl, fricf, 0.3, 1.0, 0, ub, 8.0, 0, kGd, z0, fcw, ua,
-                      u100, ustcws, ustcw));
+  ASSERT_TRUE(fricfac(cconst, mconst, oscl, fricf, 0.3, 1.0, 0, ub, 8.0, 0, kGd, z0, fcw, ua, u100,
+                      ustcws, ustcw));
   EXPECT_EQ(fcw, 0.0022);
   EXPECT_EQ(fricf.ustws, 0);
 }
@@ -128,9 +128,8 @@ TEST_F(FricfacTest, AngleBetweenWavesAndCurrent) {
     double cdir, wdir, degrees;
   };
   const Case cases[] = {
-      {0, 30, 30},  {30, 0, 30},   {10, 190, 0},  {190, 10, 0},  {350, 10, 20},
-      {10, 350, 20}, {0, 90, 90},  {0, 270, 90},  {0, 120, 60},  {45, 45, 0},
-      {0, 360, 0},  {100, 200, 80},
+      {0, 30, 30}, {30, 0, 30},  {10, 190, 0}, {190, 10, 0}, {350, 10, 20}, {10, 350, 20},
+      {0, 90, 90}, {0, 270, 90}, {0, 120, 60}, {45, 45, 0},  {0, 360, 0},   {100, 200, 80},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(run(0.3, 1.0, c.cdir, 8.0, c.wdir));
@@ -146,8 +145,8 @@ TEST_F(FricfacTest, ThinWaveLayerTakesTheCurrentAlone) {
   cconst.z0coh = 0.01;
   oscil(mconst, oscl, 0.03, 8.0, 10.0, ub);
   ASSERT_GE(ub, static_cast<double>(0.01f));
-  ASSERT_TRUE(fricfac(cconst, mconst, oscl, fricf, 0.3, 2.0, 0, ub, 8.0, 30, kGd, z0, fcw, ua,
-                      u100, ustcws, ustcw));
+  ASSERT_TRUE(fricfac(cconst, mconst, oscl, fricf, 0.3, 2.0, 0, ub, 8.0, 30, kGd, z0, fcw, ua, u100,
+                      ustcws, ustcw));
   EXPECT_LE(fricf.deltacw, 0.01);
   EXPECT_EQ(fcw, static_cast<double>(0.006f));
   const double rkb = 0.3;
@@ -210,8 +209,8 @@ TEST_F(FricfacTest, ZeroRoughnessUnderWavesAndCurrentFailsInsteadOfHanging) {
   EXPECT_FALSE(run(0.3, 1.0, 0, 8.0, 30));
 
   double rkb = 0, rkbc = 0, phib = 0, ustc = 0, ustw = 0, deltacw = 0;
-  EXPECT_EQ(fric2(mconst, 0.3, 1.0, 0.5, ub, 8.0, rkb, rkbc, fcw, ua, phib, u100, ustc, ustw,
-                  ustcw, deltacw),
+  EXPECT_EQ(fric2(mconst, 0.3, 1.0, 0.5, ub, 8.0, rkb, rkbc, fcw, ua, phib, u100, ustc, ustw, ustcw,
+                  deltacw),
             0);
 }
 
