@@ -2,6 +2,7 @@
 // append_real against the snprintf("%.9G") writer on the same values.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string_view>

@@ -13,7 +13,7 @@ namespace {
 using Uint128 = unsigned __int128;
 
 // 10^0 to 10^22 in 128 bits.
-constexpr std::array<Uint128, 23> kPowersOfTen = [] {
+constexpr std::array<Uint128, 23> kWidePowersOfTen = [] {
   std::array<Uint128, 23> powers{};
   Uint128 power = 1;
   for (Uint128& p : powers) {
@@ -43,10 +43,10 @@ struct NineDigits {
 // 0 <= k <= 22, 1 <= shift <= 127, mantissa < 2^53: the product fits 128 bits.
 // Without branches: the rounding of random values is a coin toss.
 std::uint64_t scale_and_round(std::uint64_t mantissa, int k, int shift) {
-  const Uint128 power = kPowersOfTen[k];
-  const Uint128 product = static_cast<Uint128>(mantissa) * static_cast<std::uint64_t>(power) +
-                          (static_cast<Uint128>(mantissa * static_cast<std::uint64_t>(power >> 64))
-                           << 64);
+  const Uint128 power = kWidePowersOfTen[k];
+  const Uint128 product =
+      static_cast<Uint128>(mantissa) * static_cast<std::uint64_t>(power) +
+      (static_cast<Uint128>(mantissa * static_cast<std::uint64_t>(power >> 64)) << 64);
   // Adding half - 1, and one more when the truncated quotient is odd, carries
   // exactly when the value rounds up.
   const Uint128 odd = (product >> shift) & 1;
@@ -101,7 +101,7 @@ bool nine_digits_fast(double magnitude, NineDigits& result) {
   if (k < 0 || k > 22) return false;
   const double scaled = magnitude * kExactPowersOfTen[k];  // below 2^30: error <= 2^-24
   const double nearest = (scaled + 0x1p52) - 0x1p52;       // ties to even, as C rounds
-  const double off = scaled - nearest;                      // exact
+  const double off = scaled - nearest;                     // exact
   if (off > 0.5 - 0x1p-20 || off < -0.5 + 0x1p-20 || nearest < kMinNineDigits ||
       nearest > kMaxNineDigits) [[unlikely]] {
     return nine_digits_exact(magnitude, decimal_exponent, result);
@@ -130,7 +130,8 @@ std::uint64_t eight_digits(std::uint32_t n) {
   const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((std::uint64_t{0x7F} << 32) | 0x7F);
   const std::uint64_t pairs = ((halves - 100 * hundreds) << 16) + hundreds;
   std::uint64_t tens = (pairs * 103) >> 10;
-  tens &= (std::uint64_t{0xF} << 48) | (std::uint64_t{0xF} << 32) | (std::uint64_t{0xF} << 16) | 0xF;
+  tens &=
+      (std::uint64_t{0xF} << 48) | (std::uint64_t{0xF} << 32) | (std::uint64_t{0xF} << 16) | 0xF;
   return tens + ((pairs - 10 * tens) << 8);
 }
 
@@ -141,9 +142,9 @@ struct Layout {
   std::uint64_t lead;           // characters in front of the digits, first in the lowest byte
   std::uint64_t exponent_text;  // "E-005": written after the digits in the exponent form
   std::int32_t lead_length;
-  std::int32_t point;           // digits in front of the point (9: no point among them)
-  std::int32_t least_run;       // shortest run of digits and point: the point and the digits before it
-  std::int32_t point_length;    // 1 when the point is among the digits, else 0
+  std::int32_t point;      // digits in front of the point (9: no point among them)
+  std::int32_t least_run;  // shortest run of digits and point: the point and the digits before it
+  std::int32_t point_length;  // 1 when the point is among the digits, else 0
   std::int32_t exponent_length;
 };
 

@@ -76,8 +76,7 @@ void write_freeform_value(FreeformWriter& writer, const T& value) {
   } else if constexpr (std::is_same_v<Type, double> || std::is_same_v<Type, float>) {
     writer.real(value);  // a single-precision value is widened first
   } else {
-    static_assert(std::is_same_v<Type, std::int32_t> || std::is_same_v<Type, std::int16_t> ||
-                      std::is_same_v<Type, std::uint16_t>,
+    static_assert(std::is_same_v<Type, std::int32_t>,
                   "free-form values are texts, 32-bit integers and reals");
     writer.integer(value);
   }

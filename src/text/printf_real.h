@@ -16,8 +16,8 @@ inline char* append_real_by_printf(char* out, double value) {
   *out++ = ' ';
   *out++ = value < 0 ? '-' : ' ';
   const char* exponent = std::strchr(text, 'E');
-  const std::size_t mantissa_length = exponent ? static_cast<std::size_t>(exponent - text)
-                                               : std::strlen(text);
+  const std::size_t mantissa_length =
+      exponent ? static_cast<std::size_t>(exponent - text) : std::strlen(text);
   std::memcpy(out, text, mantissa_length);
   out += mantissa_length;
   if (std::memchr(text, '.', mantissa_length) == nullptr) *out++ = '.';

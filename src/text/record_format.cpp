@@ -49,9 +49,7 @@ std::string nonfinite_field(int w, double x) {
 
 }  // namespace
 
-std::string format_i(int w, std::int64_t v) {
-  return right_aligned(w, std::to_string(v));
-}
+std::string format_i(int w, std::int64_t v) { return right_aligned(w, std::to_string(v)); }
 
 std::string format_f(int w, int d, double x) {
   if (std::isnan(x)) return right_aligned(w, "nan");

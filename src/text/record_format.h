@@ -55,8 +55,8 @@ class Record {
   std::string str() const;
 
  private:
-  std::string finished_;     // ended lines, each with "\n"
-  std::string line_;         // the current line
+  std::string finished_;      // ended lines, each with "\n"
+  std::string line_;          // the current line
   std::size_t position_ = 0;  // 0-based column of the next output
 };
 

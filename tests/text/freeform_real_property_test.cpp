@@ -87,9 +87,9 @@ TEST(FreeformRealProperty, PowersOfTenTwoAndExtremes) {
   }
   for (int p = -1074; p <= 1023; ++p) comparison.check_around(std::ldexp(1.0, p), 2);
   using Limits = std::numeric_limits<double>;
-  for (double value : {0.0, -0.0, Limits::min(), Limits::max(), Limits::denorm_min(),
-                       Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(),
-                       -Limits::quiet_NaN(), Limits::signaling_NaN()}) {
+  for (double value :
+       {0.0, -0.0, Limits::min(), Limits::max(), Limits::denorm_min(), Limits::infinity(),
+        -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(), Limits::signaling_NaN()}) {
     comparison.check_around(value, 3);
     comparison.check_around(-value, 3);
   }

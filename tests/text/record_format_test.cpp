@@ -63,7 +63,7 @@ TEST(FormatE, WritesAFractionAndTheExponent) {
       {12, 5, 0.0, " 0.00000E+00"},
       {12, 3, 12345.678, "   0.123E+05"},
       {10, 3, 0.99999999, " 0.100E+01"},  // rounding carries into the exponent
-      {12, 5, 1e100, " 0.10000+101"},      // three exponent digits: no "E"
+      {12, 5, 1e100, " 0.10000+101"},     // three exponent digits: no "E"
       {12, 5, 1e-100, " 0.10000E-99"},
       {12, 5, 1e-101, " 0.10000-100"},
       {8, 1, 2.0, " 0.2E+01"},
