@@ -44,7 +44,7 @@ void BM_CohesiveLine(benchmark::State& state) {
   std::array<char, kCohesiveLineCapacity> out;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(format_cohesive_line(all[i++ % all.size()].line, out));
+    benchmark::DoNotOptimize(format_cohesive_line(all[i++ % all.size()].line, out).data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

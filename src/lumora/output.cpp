@@ -8,7 +8,7 @@ namespace lumora {
 
 namespace {
 
-static_assert(kCohesiveLineValues * kMaxRealChars + 1 <= kCohesiveLineCapacity,
+static_assert(2 + kCohesiveLineValues * kMaxRealChars + 1 <= kCohesiveLineCapacity,
               "a .tab line always fits its buffer");
 
 constexpr std::string_view kFlumeNote = " (corrected for diffusion from Gyroflume)";
@@ -16,37 +16,79 @@ constexpr std::size_t kDatTitleLength = 80;
 
 }  // namespace
 
-std::size_t format_cohesive_line(const CohesiveLine& line,
-                                 std::span<char, kCohesiveLineCapacity> out) {
-  // The values go in as free-form text, each with its leading blanks; linetab
-  // then turns the blank runs into single tabs, as for every table line.
-  char* end = out.data();
+namespace {
+
+// Builds a table line from free-form values: each value's text without its
+// leading blanks, the texts joined by tabs. This is what linetab makes of
+// the values written one after the other, since no value text holds a blank
+// inside, without a second pass over the line. Each value is written in
+// place: its leading blanks land on the tab's position and, for a real that
+// is not negative (two blanks), on the last character before it, which is
+// put back.
+class TabLine {
+ public:
+  // Room before the line for the leading blanks of its first value.
+  static constexpr std::size_t kHeadroom = 2;
+
+  explicit TabLine(char* buffer) : start_(buffer + kHeadroom), end_(start_) {}
+
+  void integer(std::int32_t value) { put(1, [&](char* at) { return append_integer(at, value); }); }
+  // append_real writes "-" for a value below 0, else a second blank.
+  void real(double value) {
+    put(value < 0 ? 1 : 2, [&](char* at) { return append_real(at, value); });
+  }
+
+  // The line with its line end.
+  std::string_view finish() {
+    *end_++ = '\n';
+    return {start_, static_cast<std::size_t>(end_ - start_)};
+  }
+
+ private:
+  template <typename Append>
+  void put(int blanks, Append append) {
+    if (end_ == start_) {
+      end_ = append(end_ - blanks);
+      return;
+    }
+    const char before = *(end_ - 1);  // the character a second blank covers
+    char* const text_end = append(end_ + 1 - blanks);
+    *(end_ - 1) = before;
+    *end_ = '\t';
+    end_ = text_end;
+  }
+
+  char* start_;
+  char* end_;
+};
+
+}  // namespace
+
+std::string_view format_cohesive_line(const CohesiveLine& line,
+                                      std::span<char, kCohesiveLineCapacity> buffer) {
+  TabLine text(buffer.data());
   if (line.error == 0) {
-    end = append_integer(end, line.time);
-    end = append_integer(end, line.error);
-    end = append_real(end, line.tau0eff);
-    end = append_real(end, line.taucws);
-    end = append_real(end, line.z);
-    end = append_real(end, line.zs);
-    end = append_real(end, line.edrate);
-    end = append_real(end, line.tconc);
-    end = append_integer(end, nbconc);
-    for (double c : *line.conc) end = append_real(end, c);
+    text.integer(line.time);
+    text.integer(line.error);
+    text.real(line.tau0eff);
+    text.real(line.taucws);
+    text.real(line.z);
+    text.real(line.zs);
+    text.real(line.edrate);
+    text.real(line.tconc);
+    text.integer(nbconc);
+    for (double c : *line.conc) text.real(c);
     const Bed& bed = *line.bedcha;
-    end = append_integer(end, bed.maxbed);
-    for (int i = 0; i < 3 * bed.maxbed; ++i) end = append_real(end, bed.values[i]);
-    end = append_real(end, line.sscmes);
+    text.integer(bed.maxbed);
+    for (int i = 0; i < 3 * bed.maxbed; ++i) text.real(bed.values[i]);
+    text.real(line.sscmes);
   } else {
     // An error line keeps the column count and shows time 0.
-    end = append_real(end, 0.0);
-    end = append_integer(end, line.error);
-    for (int i = 0; i < 3 * line.bedcha->maxbed + 30; ++i) end = append_real(end, 0.0);
+    text.real(0.0);
+    text.integer(line.error);
+    for (int i = 0; i < 3 * line.bedcha->maxbed + 30; ++i) text.real(0.0);
   }
-  const std::span<char> text(out.data(), static_cast<std::size_t>(end - out.data()));
-  linetab(text);
-  const std::size_t length = static_cast<std::size_t>(lastch({text.data(), text.size()}));
-  out[length] = '\n';
-  return length + 1;
+  return text.finish();
 }
 
 std::string dat_header() {
@@ -122,8 +164,7 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
 }
 
 void Output::output1(const CohesiveLine& line) {
-  const std::size_t length = format_cohesive_line(line, line_);
-  const std::string_view bytes(line_.data(), length);
+  const std::string_view bytes = format_cohesive_line(line, line_);
   tab_->write(bytes);
   dat_->write(bytes);
 }

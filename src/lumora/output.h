@@ -10,6 +10,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cohesive/bed.h"
@@ -38,10 +39,10 @@ constexpr int kCohesiveLineValues = 92;
 // Room for the longest line: every value at its longest, tabs and the line end.
 constexpr std::size_t kCohesiveLineCapacity = 2048;
 
-// Writes the tab-separated .tab/.dat line of `line`, with its line end, at out;
-// returns its length. An error line (error not 0) shows time 0 and zeros.
-std::size_t format_cohesive_line(const CohesiveLine& line,
-                                 std::span<char, kCohesiveLineCapacity> out);
+// Writes the tab-separated .tab/.dat line of `line`, with its line end, into
+// buffer and returns it. An error line (error not 0) shows time 0 and zeros.
+std::string_view format_cohesive_line(const CohesiveLine& line,
+                                      std::span<char, kCohesiveLineCapacity> buffer);
 
 // The .dat column header line, without line end.
 std::string dat_header();

@@ -42,8 +42,8 @@ std::string reference_line(const CohesiveLine& line) {
 }
 
 std::string fast_line(const CohesiveLine& line) {
-  std::array<char, kCohesiveLineCapacity> out;
-  return std::string(out.data(), format_cohesive_line(line, out));
+  std::array<char, kCohesiveLineCapacity> buffer;
+  return std::string(format_cohesive_line(line, buffer));
 }
 
 TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
