@@ -222,6 +222,12 @@ def main():
     write_case("output_would_overwrite_parameter_file", args=["a.in", "p", "p.dat"],
                inputs={"a.in": text, "p.dat": "-999\n"},
                console=" The output file p.dat would overwrite the parameter file.\n", status=1)
+    write_case("output_folder_missing", args=["a.in", "missing/out"], inputs={"a.in": text},
+               console="Error during opening of the file missing/out.tab\n", status=1)
+    # The .tab file is created before the .dat file fails; it stays, empty.
+    write_case("dat_file_cannot_be_created", args=["a.in", "out"],
+               inputs={"a.in": text, "out.dat/keep": ""}, expected={"out.tab": ""},
+               console="Error during opening of the file out.dat\n", status=1)
     files = dict(out1d)
     del files["out1d.tab"]
     write_case("write_error", inputs={"in1d.dat": text}, expected=files,
