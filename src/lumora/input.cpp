@@ -1,8 +1,10 @@
 #include "lumora/input.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "cohesive/bed.h"
@@ -32,7 +34,7 @@ InputFile::InputFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
 
 namespace {
 
-[[noreturn]] void stop_with(std::ostream& console, const std::string& message) {
+[[noreturn]] void stop_with(std::ostream& console, std::string_view message) {
   console << message;
   throw Stop(1);
 }
@@ -48,18 +50,6 @@ void reject_bed(const FirstLines& first, std::ostream& console) {
   }
   throw Stop(1);
 }
-
-}  // namespace
-
-bool has_empty_layer(const Bed& bedcha) {
-  const int nbed = count_nbed(bedcha);
-  for (int i = 2; i <= nbed; ++i) {
-    if (bedcha.z(i) == bedcha.z(i - 1)) return true;
-  }
-  return false;
-}
-
-namespace {
 
 void check_first_data_line(FirstLines& first, const Cconst& cconst, std::ostream& console) {
   Bed& bed = first.bedcha;
@@ -129,9 +119,17 @@ int lines_before(std::istream& in, std::streampos end) {
   return lines;
 }
 
-const std::string kNoFirstLine = " The input file has no complete first data line.\n";
+constexpr std::string_view kNoFirstLine = " The input file has no complete first data line.\n";
 
 }  // namespace
+
+bool has_empty_layer(const Bed& bedcha) {
+  const int nbed = count_nbed(bedcha);
+  for (int i = 2; i <= nbed; ++i) {
+    if (bedcha.z(i) == bedcha.z(i - 1)) return true;
+  }
+  return false;
+}
 
 FirstLines InputFile::read_first_lines(const Cconst& cconst, std::ostream& console) {
   FirstLines first;
@@ -193,14 +191,13 @@ void check_stress_line(std::int32_t mode, std::int32_t dt, double taucws, double
 
 void input1(FreeformReader& reader, std::int32_t mode, ErrList& err, std::int32_t& dt,
             double& taucws, double& sscmes, double& obs2, double& rot) {
-  using Item = FreeformReader::Item;
   const Item items[] = {Item::integer(dt), Item::real(taucws), Item::real(sscmes),
                         Item::real(obs2), Item::real(rot)};
   const std::size_t count = mode == 14 ? 5 : mode == 12 ? 3 : 2;
   for (;;) {
-    const FreeformReader::Status status = reader.read(std::span(items, count));
-    if (status == FreeformReader::Status::ok) break;
-    if (status == FreeformReader::Status::end_of_file) {
+    const Status status = reader.read(std::span(items, count));
+    if (status == Status::ok) break;
+    if (status == Status::end_of_file) {
       err[0] = kEndOfInput;
       return;
     }
