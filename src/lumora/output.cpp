@@ -1,5 +1,7 @@
 #include "lumora/output.h"
 
+#include <filesystem>
+
 #include "lumora/stop.h"
 #include "text/freeform_write.h"
 #include "text/lines.h"
@@ -136,6 +138,25 @@ std::vector<std::string> output_file_names(const std::string& base, std::int32_t
     names.push_back(base + ".da2");
   }
   return names;
+}
+
+void check_no_overwrite(const std::vector<std::string>& outputs, const std::string& infile,
+                        const std::string& constfile, std::ostream& console) {
+  const struct {
+    const std::string* name;
+    const char* what;
+  } inputs[] = {{&infile, "input file"}, {&constfile, "parameter file"}};
+  for (const std::string& output : outputs) {
+    for (const auto& input : inputs) {
+      if (input.name->empty()) continue;
+      std::error_code error;
+      if (std::filesystem::equivalent(output, *input.name, error)) {
+        console << " The output file " << output << " would overwrite the " << input.what
+                << ".\n";
+        throw Stop(1);
+      }
+    }
+  }
 }
 
 Output::Output(const std::string& base, std::int32_t mode, const std::string& line1,

@@ -58,6 +58,12 @@ std::string dat_title(const std::string& line1, std::int32_t mode);
 // The output file names of a run in the order they are created.
 std::vector<std::string> output_file_names(const std::string& base, std::int32_t mode);
 
+// Console message and Stop(1) when one of the output files is the input file
+// or the parameter file (an empty name for none): creating it would destroy
+// what the run reads.
+void check_no_overwrite(const std::vector<std::string>& outputs, const std::string& infile,
+                        const std::string& constfile, std::ostream& console);
+
 class Output {
  public:
   // Creates the files named by output_file_names in order and writes their

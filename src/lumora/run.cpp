@@ -38,27 +38,6 @@ bool file_exists(const char* name) {
   return std::filesystem::exists(name, error);
 }
 
-// Console message and Stop(1) when one of the output files is the input file
-// or the parameter file: creating it would destroy what the run reads.
-void check_no_overwrite(const std::vector<std::string>& outputs, const std::string& infile,
-                        const std::string& constfile, std::ostream& console) {
-  const struct {
-    const std::string* name;
-    const char* what;
-  } inputs[] = {{&infile, "input file"}, {&constfile, "parameter file"}};
-  for (const std::string& output : outputs) {
-    for (const auto& input : inputs) {
-      if (input.name->empty()) continue;
-      std::error_code error;
-      if (std::filesystem::equivalent(output, *input.name, error)) {
-        console << " The output file " << output << " would overwrite the " << input.what
-                << ".\n";
-        throw Stop(1);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 void Run::start(std::span<const std::string> args) {
