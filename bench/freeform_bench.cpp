@@ -34,7 +34,7 @@ template <char* (*append)(char*, double)>
 void write_reals(benchmark::State& state) {
   const std::vector<double>& values = output_values();
   for (double value : values) {  // both writers must give the same bytes
-    char fast[kMaxRealChars];
+    char fast[kRealRoom];
     char reference[kMaxRealChars + 8];
     if (std::string_view(fast, append_real(fast, value) - fast) !=
         std::string_view(reference, append_real_by_printf(reference, value) - reference)) {
@@ -42,7 +42,7 @@ void write_reals(benchmark::State& state) {
       return;
     }
   }
-  char line[kMaxRealChars * 92];
+  char line[kMaxRealChars * 92 + kRealRoom];
   for (auto _ : state) {
     for (std::size_t i = 0; i < values.size(); i += 92) {
       char* out = line;

@@ -23,12 +23,6 @@ constexpr std::array<Uint128, 23> kWidePowersOfTen = [] {
   return powers;
 }();
 
-// 10^-15 to 10^10 as doubles, the negative ones rounded.
-constexpr int kLowestDecimalPower = -15;
-constexpr std::array<double, 26> kDecimalPowers = {
-    1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3,
-    1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10};
-
 constexpr std::uint64_t kMinNineDigits = 100000000;
 constexpr std::uint64_t kMaxNineDigits = 999999999;
 
@@ -83,31 +77,71 @@ constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Nine-digit rounding for normal values from about 1e-14 to 1e8 by one
+// Binary exponents of the fast path: values from 2^-46 (about 1.4e-14) to
+// below 2^29 (about 5.4e8), so that the power of ten that scales them to nine
+// digits is exact (10^0 to 10^22).
+constexpr int kLowestFastBinary = -46;
+constexpr int kHighestFastBinary = 28;
+
+// For one binary exponent: the decimal exponent of its smallest values, and
+// the power of ten (the double nearest to it) from which on it is one more.
+struct DecimalExponentStep {
+  double next_power;
+  std::int32_t exponent;
+};
+
+// floor(log10 2^binary_exponent) for |binary_exponent| < 1000.
+constexpr int decimal_exponent_of_power_of_two(int binary_exponent) {
+  return static_cast<int>((static_cast<std::int64_t>(binary_exponent) * 1292913986) >> 32);
+}
+
+// 10^-13 to 10^9, the doubles nearest to them.
+constexpr std::array<double, 23> kDecimalPowers = {1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+                                                   1e-7,  1e-6,  1e-5,  1e-4,  1e-3, 1e-2,
+                                                   1e-1,  1e0,   1e1,   1e2,   1e3,  1e4,
+                                                   1e5,   1e6,   1e7,   1e8,   1e9};
+constexpr int kLowestDecimalPower = -13;
+
+constexpr std::array<DecimalExponentStep, kHighestFastBinary - kLowestFastBinary + 1>
+    kDecimalExponentSteps = [] {
+      std::array<DecimalExponentStep, kHighestFastBinary - kLowestFastBinary + 1> steps{};
+      for (int binary = kLowestFastBinary; binary <= kHighestFastBinary; ++binary) {
+        const int exponent = decimal_exponent_of_power_of_two(binary);
+        steps[binary - kLowestFastBinary] = {kDecimalPowers[exponent + 1 - kLowestDecimalPower],
+                                             exponent};
+      }
+      return steps;
+    }();
+
+// Nine-digit rounding for normal values from 2^-46 to 2^29 by one
 // floating-point product: magnitude * 10^k, with 10^k exact, is off the true
 // product by at most 2^-24, so its nearest integer is the true one unless the
-// product lies that close to a half; those few go the exact way. False outside
-// that range.
-bool nine_digits_fast(double magnitude, NineDigits& result) {
+// product lies that close to a half; those few, and values outside the range,
+// fail here (false) and go the exact way.
+inline bool nine_digits_fast(double magnitude, NineDigits& result) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const int binary_exponent = static_cast<int>(bits >> 52) - 1023;  // floor(log2 magnitude)
-  if (binary_exponent < -47 || binary_exponent > 29) return false;
-  // floor(binary_exponent * log10(2)) is floor(log10 magnitude) or one less; the
-  // comparison mostly decides which, the checks below settle the rest.
-  int decimal_exponent =
-      static_cast<int>((static_cast<std::int64_t>(binary_exponent) * 1292913986) >> 32);
-  decimal_exponent += magnitude >= kDecimalPowers[decimal_exponent + 1 - kLowestDecimalPower];
-  const int k = 8 - decimal_exponent;
-  if (k < 0 || k > 22) return false;
-  const double scaled = magnitude * kExactPowersOfTen[k];  // below 2^30: error <= 2^-24
-  const double nearest = (scaled + 0x1p52) - 0x1p52;       // ties to even, as C rounds
-  const double off = scaled - nearest;                     // exact
-  if (off > 0.5 - 0x1p-20 || off < -0.5 + 0x1p-20 || nearest < kMinNineDigits ||
-      nearest > kMaxNineDigits) [[unlikely]] {
-    return nine_digits_exact(magnitude, decimal_exponent, result);
+  const auto step_index = static_cast<std::uint32_t>((bits >> 52) - (1023 + kLowestFastBinary));
+  if (step_index >= kDecimalExponentSteps.size()) return false;
+  const DecimalExponentStep& step = kDecimalExponentSteps[step_index];
+  const int decimal_exponent = step.exponent + (magnitude >= step.next_power);
+  const double scaled = magnitude * kExactPowersOfTen[8 - decimal_exponent];  // error <= 2^-24
+  const double nearest = (scaled + 0x1p52) - 0x1p52;  // ties to even, as C rounds
+  const double off = scaled - nearest;                // exact
+  const auto digits = static_cast<std::uint32_t>(nearest);
+  // Far enough from a half, and nine digits (a value just below a rounded
+  // negative power of ten may be counted in the exponent above it).
+  if (std::fabs(off) > 0.5 - 0x1p-20 || digits - kMinNineDigits > kMaxNineDigits - kMinNineDigits)
+      [[unlikely]] {
+    return false;
   }
-  result = {static_cast<std::uint32_t>(nearest), decimal_exponent};
+  result = {digits, decimal_exponent};
   return true;
+}
+
+// floor(log10 magnitude) or one less, for a positive normal magnitude.
+int decimal_exponent_estimate(double magnitude) {
+  return decimal_exponent_of_power_of_two(
+      static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023);
 }
 
 // Exact nine-digit rounding of any positive finite value (ties to even).
@@ -139,9 +173,12 @@ std::uint64_t eight_digits(std::uint32_t n) {
 // exponent form otherwise. All numbers, no flags: the processor cannot predict
 // the form of random values, so the layout is computed, not branched on.
 struct Layout {
-  std::uint64_t lead;           // characters in front of the digits, first in the lowest byte
+  // The characters in front of the first digit, first in the lowest byte: two
+  // blanks (the second becomes the sign), then "0.", "0.0"... in the fixed form
+  // of a value below 1.
+  std::uint64_t head;
   std::uint64_t exponent_text;  // "E-005": written after the digits in the exponent form
-  std::int32_t lead_length;
+  std::int32_t head_length;
   std::int32_t point;      // digits in front of the point (9: no point among them)
   std::int32_t least_run;  // shortest run of digits and point: the point and the digits before it
   std::int32_t point_length;  // 1 when the point is among the digits, else 0
@@ -161,6 +198,7 @@ constexpr std::uint64_t characters(std::string_view text) {
 
 constexpr std::array<Layout, kHighestExponent - kLowestExponent + 1> kLayouts = [] {
   std::array<Layout, kHighestExponent - kLowestExponent + 1> layouts{};
+  const std::uint64_t blanks = characters("  ");
   for (int exponent = kLowestExponent; exponent <= kHighestExponent; ++exponent) {
     Layout& layout = layouts[exponent - kLowestExponent];
     if (exponent < -4 || exponent > 8) {
@@ -168,50 +206,41 @@ constexpr std::array<Layout, kHighestExponent - kLowestExponent + 1> kLayouts = 
       const char text[5] = {'E', exponent < 0 ? '-' : '+', static_cast<char>('0' + size / 100),
                             static_cast<char>('0' + size / 10 % 10),
                             static_cast<char>('0' + size % 10)};
-      layout = {0, characters(std::string_view(text, 5)), 0, 1, 2, 1, 5};
+      layout = {blanks, characters(std::string_view(text, 5)), 2, 1, 2, 1, 5};
     } else if (exponent < 0) {
       const std::string_view lead = std::string_view("0.000").substr(0, 1 - exponent);
-      layout = {characters(lead), 0, static_cast<std::int32_t>(lead.size()), 9, 0, 0, 0};
+      layout = {blanks | characters(lead) << 16, 0, static_cast<std::int32_t>(2 + lead.size()), 9,
+                0, 0, 0};
     } else {
-      layout = {0, 0, 0, exponent + 1, exponent + 2, 1, 0};
+      layout = {blanks, 0, 2, exponent + 1, exponent + 2, 1, 0};
     }
   }
   return layouts;
 }();
 
-// Copies n characters, 4 <= n <= 18, as two overlapping fixed-size copies.
-void copy_short(char* out, const char* text, std::size_t n) {
-  if (n >= 9) [[likely]] {
-    std::memcpy(out, text, 9);
-    std::memcpy(out + n - 9, text + n - 9, 9);
-  } else {
-    std::memcpy(out, text, 4);
-    std::memcpy(out + n - 4, text + n - 4, 4);
-  }
-}
+// Room the layout needs at out: the head, and an 8-byte store one place after
+// the point that lies at most 9 digits after the longest lead.
+static_assert(2 + 5 + 9 + 1 + 8 <= kRealRoom);
 
 // The free-form text of a nonzero finite real from its sign and nine digits,
-// laid out by table in a scratch buffer with fixed-size stores; only the length
-// is computed on the way to the next value.
-char* append_rounded(char* out, bool negative, NineDigits value) {
+// laid out by table with fixed-size stores straight into out, later stores
+// overwriting the scratch of earlier ones; only the length is computed on the
+// way to the next value. Nothing is read back, so no store has to reach a load.
+[[gnu::always_inline]] inline char* append_rounded(char* out, bool negative, NineDigits value) {
   const std::uint32_t first = value.digits / 100000000;
   const std::uint64_t rest = eight_digits(value.digits % 100000000);
-  // Digits without the trailing zeros. Mostly all nine: a branch the processor
-  // predicts lets it go on to the next value before these digits are known.
-  int significant = 9;
-  if ((rest >> 56) == 0) [[unlikely]] {  // the last digit is zero
-    significant = 9 - std::countl_zero(rest) / 8;
-  }
+  // Digits without the trailing zeros: up to the last nonzero byte of rest
+  // (adding 0x7F to a digit sets the byte's top bit unless the digit is 0).
+  const std::uint64_t nonzero = (rest + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080;
+  const int significant = 1 + std::bit_width(nonzero) / 8;
   const std::uint64_t after_first = rest + 0x3030303030303030;
   const Layout& layout = kLayouts[value.exponent - kLowestExponent];
   const int point = layout.point;
   const int run_length = std::max(layout.least_run, significant + layout.point_length);
 
-  char text[40];
-  text[0] = ' ';
-  text[1] = negative ? '-' : ' ';
-  std::memcpy(text + 2, &layout.lead, 8);
-  char* run = text + 2 + layout.lead_length;
+  const std::uint64_t head = layout.head | (negative ? std::uint64_t{'-' ^ ' '} << 8 : 0);
+  std::memcpy(out, &head, 8);
+  char* run = out + layout.head_length;
   run[0] = static_cast<char>('0' + first);
   std::memcpy(run + 1, &after_first, 8);
   // the digits after the point, one place on (for point 9 nothing that counts)
@@ -219,10 +248,7 @@ char* append_rounded(char* out, bool negative, NineDigits value) {
   run[point] = '.';
   std::memcpy(run + point + 1, &after_point, 8);
   std::memcpy(run + run_length, &layout.exponent_text, 8);
-  const auto length =
-      static_cast<std::size_t>(2 + layout.lead_length + run_length + layout.exponent_length);
-  copy_short(out, text, length);
-  return out + length;
+  return run + run_length + layout.exponent_length;
 }
 
 }  // namespace
@@ -245,18 +271,36 @@ char* append_integer(char* out, std::int32_t value) {
   return out + count;
 }
 
-char* append_real(char* out, double value) {
+namespace {
+
+// The values the fast path leaves: infinities, NaN, values near a rounding
+// half, and magnitudes outside 2^-46 to 2^29. Kept out of line so that the
+// fast path needs few registers.
+[[gnu::noinline]] char* append_rare_real(char* out, double value) {
   const double magnitude = std::fabs(value);
-  if (magnitude == 0 || !std::isfinite(magnitude)) {
-    out[0] = ' ';
-    out[1] = value < 0 ? '-' : ' ';
-    const char* word = magnitude == 0 ? "0." : std::isnan(magnitude) ? "NAN." : "INF.";
-    const std::size_t length = std::strlen(word);
-    std::memcpy(out + 2, word, length);
-    return out + 2 + length;
+  out[0] = ' ';
+  out[1] = value < 0 ? '-' : ' ';
+  if (!std::isfinite(magnitude)) {
+    std::memcpy(out + 2, std::isnan(magnitude) ? "NAN." : "INF.", 4);
+    return out + 6;
   }
   NineDigits rounded;
-  if (!nine_digits_fast(magnitude, rounded)) rounded = nine_digits_slow(magnitude);
+  if (!nine_digits_exact(magnitude, decimal_exponent_estimate(magnitude), rounded)) {
+    rounded = nine_digits_slow(magnitude);
+  }
+  return append_rounded(out, value < 0, rounded);
+}
+
+}  // namespace
+
+char* append_real(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) {
+    std::memcpy(out, "  0.", 4);  // -0 is not below zero: no sign
+    return out + 4;
+  }
+  NineDigits rounded;
+  if (!nine_digits_fast(magnitude, rounded)) [[unlikely]] return append_rare_real(out, value);
   return append_rounded(out, value < 0, rounded);
 }
 
@@ -273,7 +317,7 @@ FreeformWriter& FreeformWriter::integer(std::int32_t value) {
 }
 
 FreeformWriter& FreeformWriter::real(double value) {
-  char text[kMaxRealChars];
+  char text[kRealRoom];
   const char* end = append_real(text, value);
   const std::string_view characters(text, static_cast<std::size_t>(end - text));
   if (make_room(characters.size())) put(characters);

@@ -16,11 +16,14 @@ constexpr int kMaxIntegerChars = 12;
 // Longest text append_real writes: a blank, a sign or blank, nine digits, the
 // point and a signed three-digit exponent (" -1.23456789E-308").
 constexpr int kMaxRealChars = 17;
+// Room append_real needs at out: it stores whole words, which may leave
+// scratch characters after its text.
+constexpr int kRealRoom = 32;
 // Line length of free-form text on the console (characters).
 constexpr std::size_t kConsoleLineLength = 80;
 
 // Fast path: appends the free-form text of one value at out, returns the new end.
-// out must have room for kMaxIntegerChars / kMaxRealChars characters.
+// out must have room for kMaxIntegerChars / kRealRoom characters.
 // Integer: a blank, "-" if negative, the digits.
 char* append_integer(char* out, std::int32_t value);
 // Real: a blank, then "-" if value < 0 or else a blank, then |value| as C's

@@ -21,7 +21,7 @@ namespace {
 class Comparison {
  public:
   void check(double value) {
-    char fast[kMaxRealChars];
+    char fast[kRealRoom];
     char reference[kMaxRealChars + 8];
     const std::string_view fast_text(fast, append_real(fast, value) - fast);
     const std::string_view reference_text(reference,

@@ -15,7 +15,7 @@ std::string integer_text(std::int32_t value) {
 }
 
 std::string real_text(double value) {
-  char text[kMaxRealChars];
+  char text[kRealRoom];
   return std::string(text, append_real(text, value));
 }
 
