@@ -34,7 +34,7 @@ void depos(const Cconst& cconst, const Wsclass& wsclass, double d, double timedr
     wsfloc = floc_velocity(cconst, tconc1, rhow, visk);
     double sum = 0.0;
     for (int i = 1; i <= nbconc; ++i) {
-      sum = sum + std::log10(wsclass.wsc[i - 1]) * conc[i - 1] / tconc1;
+      sum = sum + wsclass.log10wsc[i - 1] * conc[i - 1] / tconc1;
     }
     meanws = std::pow(10.0, sum);
   }

@@ -150,13 +150,14 @@ void eros2(const Cconst& cconst, const Wsclass& wsclass, double tauce, double d,
            double tau0, Conc& conc, double emass, double& tconc2) {
   // The fastest class that the flow keeps in suspension over the whole
   // spread and that is not broken up at the new surface.
+  const double sqrt_tau0 = std::pow(tau0, 0.5);  // the same in every test below
   int wseroded = cconst.wsclay + 1;
   for (; wseroded <= nbconc; ++wseroded) {
     const int fastest = std::min(wseroded + cconst.nbnorm - cconst.midnorm, nbconc);
     double ws = wsclass.wsc[fastest - 1];
     if (0.64 * rhow * (ws * ws) > tau0) break;
     ws = wsclass.wsc[wseroded - 1];
-    if (ws >= cconst.cdisrupt * tauce / std::pow(tau0, 0.5)) break;
+    if (ws >= cconst.cdisrupt * tauce / sqrt_tau0) break;
   }
 
   // Spread over the window around the last class that passed; the overhang

@@ -14,6 +14,7 @@ constexpr double kStdev = 0.3;     // decades, spread of eroded mud over the cla
 void build_classes(Cconst& cconst, Wsclass& wsclass) {
   for (int i = 1; i <= nbconc; ++i) {
     wsclass.wsc[i - 1] = kWstart * std::pow(10.0, static_cast<double>(i - 1) * kDwslog);
+    wsclass.log10wsc[i - 1] = std::log10(wsclass.wsc[i - 1]);
   }
 
   // A window of a little over two standard deviations on each side; the

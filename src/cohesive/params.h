@@ -50,6 +50,9 @@ struct Cconst {
 
 struct Wsclass {
   std::array<double, 30> wsc{};  // m/s; elements 1 to 21 (index 0 to 20) are used
+  // log10 of wsc, element by element, built with it: the mean settling
+  // velocity of every sub-step needs them, and the classes never change.
+  std::array<double, 30> log10wsc{};
 };
 
 struct Mconst {

@@ -33,6 +33,15 @@ TEST(Iniconst, ClassVelocitiesSpanFourDecadesFivePerDecade) {
   for (int i = nbconc; i < 30; ++i) EXPECT_EQ(wsc[i], 0.0);
 }
 
+// Deposition takes the logarithms from the block: they must be the very
+// values log10 gives for the velocities.
+TEST(Iniconst, KeepsTheLogarithmOfEachClassVelocity) {
+  const Blocks b;
+  for (int i = 0; i < nbconc; ++i) {
+    EXPECT_EQ(b.wsclass.log10wsc[i], std::log10(b.wsclass.wsc[i])) << "class " << i + 1;
+  }
+}
+
 TEST(Iniconst, ErodedMudWeightsAreANormalisedWindowOfSeven) {
   const Blocks b;
   EXPECT_EQ(b.cconst.nbnorm, 7);
@@ -99,6 +108,7 @@ TEST(Iniconst, SecondCallRestoresTheDefaultsButNotTheLastStress) {
   b.cconst.nbnorm = 3;
   b.cconst.wsnorm[0] = 7;
   b.wsclass.wsc[3] = 0;
+  b.wsclass.log10wsc[3] = 0;
   b.mconst.g = 10;
   b.cconst.tau0eff = 1.5;  // the latest step's stress survives
   iniconst(b.cconst, b.wsclass, b.mconst);
@@ -107,6 +117,7 @@ TEST(Iniconst, SecondCallRestoresTheDefaultsButNotTheLastStress) {
   expected.tau0eff = 1.5;
   EXPECT_EQ(std::memcmp(&b.cconst, &expected, sizeof(Cconst)), 0);
   EXPECT_EQ(b.wsclass.wsc, fresh.wsclass.wsc);
+  EXPECT_EQ(b.wsclass.log10wsc, fresh.wsclass.log10wsc);
   EXPECT_EQ(b.mconst.g, fresh.mconst.g);
   EXPECT_EQ(b.mconst.pi, fresh.mconst.pi);
 }
