@@ -1,7 +1,9 @@
 // A text file written through a large buffer. A failed write is remembered,
-// so that the run reports it once; later writes are dropped.
+// so that the run reports it once; later writes are dropped. One thread at a
+// time writes a file; any thread may ask whether it failed.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -30,7 +32,7 @@ class OutputFile {
   // close failed (now or earlier).
   bool close();
 
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_.load(std::memory_order_relaxed); }
   const std::string& name() const { return name_; }
 
  private:
@@ -41,7 +43,7 @@ class OutputFile {
   std::FILE* file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
-  bool failed_ = false;
+  std::atomic<bool> failed_ = false;
 };
 
 }  // namespace lumora

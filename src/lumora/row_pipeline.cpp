@@ -1,0 +1,149 @@
+#include "lumora/row_pipeline.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace lumora {
+
+RowPipeline::Plan RowPipeline::plan_for(int cores) {
+  if (cores <= 1) return {};
+  // Text for one batch costs less than computing its rows, so a few
+  // formatters keep up; each file gets its own writer where cores allow, as
+  // the copy into the file system is the larger cost.
+  return {std::clamp(cores - 3, 1, 3), cores >= 4 ? kMaxStreams : 1};
+}
+
+int RowPipeline::usable_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+RowPipeline::RowPipeline(std::vector<std::vector<OutputFile*>> stream_files, Plan plan) {
+  for (int s = 0; s < static_cast<int>(stream_files.size()); ++s) {
+    for (OutputFile* file : stream_files[static_cast<std::size_t>(s)]) {
+      targets_.push_back({s, file, 0});
+    }
+  }
+  if (plan.formatters > 0) start_threads(plan);
+  if (slots_.empty()) slots_.push_back(std::make_unique<Slot>());
+}
+
+RowPipeline::~RowPipeline() { finish(); }
+
+void RowPipeline::start_threads(Plan plan) {
+  writers_ = std::clamp(plan.writers, 1, std::max(1, static_cast<int>(targets_.size())));
+  for (std::size_t t = 0; t < targets_.size(); ++t) {
+    targets_[t].writer = static_cast<int>(t) % writers_;
+  }
+  // Enough batches that every formatter and writer has one at hand while
+  // the run fills the next.
+  const int slot_count = 2 * plan.formatters + writers_ + 2;
+  for (int i = 0; i < slot_count; ++i) slots_.push_back(std::make_unique<Slot>());
+  try {
+    for (int f = 0; f < plan.formatters; ++f) threads_.emplace_back([this] { run_formatter(); });
+    for (int w = 0; w < writers_; ++w) threads_.emplace_back([this, w] { run_writer(w); });
+  } catch (const std::system_error&) {
+    // No threads to be had: everything in the run's thread.
+    stop_threads();
+  }
+}
+
+void RowPipeline::write_texts(const Slot& slot, int writer) const {
+  for (const Target& target : targets_) {
+    if (target.writer == writer) target.file->write(slot.texts.text(target.stream));
+  }
+}
+
+void RowPipeline::submit() {
+  Slot& slot = *slots_[fill_ % slots_.size()];
+  if (!threaded()) {
+    format_rows(slot.batch, slot.texts);
+    write_texts(slot, 0);
+    slot.batch.clear();
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  slot.sequence = fill_;
+  slot.state = SlotState::ready;
+  ++submitted_;
+  work_ready_.notify_one();
+  ++fill_;
+  Slot& next = *slots_[fill_ % slots_.size()];
+  slot_freed_.wait(lock, [&] { return next.state == SlotState::filling; });
+  lock.unlock();
+  next.batch.clear();
+}
+
+void RowPipeline::run_formatter() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_ready_.wait(lock, [&] { return next_to_format_ < submitted_ || stopping_; });
+    if (next_to_format_ == submitted_) return;  // stopping, and nothing left
+    Slot& slot = *slots_[next_to_format_++ % slots_.size()];
+    lock.unlock();
+    format_rows(slot.batch, slot.texts);
+    lock.lock();
+    slot.state = SlotState::formatted;
+    slot.writers_left = writers_;
+    formatted_.notify_all();
+  }
+}
+
+void RowPipeline::run_writer(int writer) {
+  std::unique_lock lock(mutex_);
+  for (std::uint64_t sequence = 0;; ++sequence) {
+    Slot& slot = *slots_[sequence % slots_.size()];
+    formatted_.wait(lock, [&] {
+      return (slot.state == SlotState::formatted && slot.sequence == sequence) ||
+             (stopping_ && sequence == submitted_);
+    });
+    if (slot.state != SlotState::formatted || slot.sequence != sequence) return;
+    lock.unlock();
+    write_texts(slot, writer);
+    lock.lock();
+    if (--slot.writers_left == 0) {
+      slot.state = SlotState::filling;
+      slot_freed_.notify_one();
+    }
+  }
+}
+
+void RowPipeline::stop_threads() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  formatted_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  // From here on the caller's thread does everything, with one batch.
+  std::unique_ptr<Slot> keep = std::move(slots_[fill_ % slots_.size()]);
+  keep->batch.clear();
+  slots_.clear();
+  slots_.push_back(std::move(keep));
+  fill_ = 0;
+  writers_ = 1;
+  for (Target& target : targets_) target.writer = 0;
+}
+
+void RowPipeline::finish() {
+  if (!rows().empty()) {
+    if (!threaded()) {
+      submit();
+    } else {
+      std::lock_guard lock(mutex_);
+      Slot& slot = *slots_[fill_ % slots_.size()];
+      slot.sequence = fill_;
+      slot.state = SlotState::ready;
+      ++submitted_;
+      ++fill_;
+    }
+  }
+  if (threaded()) stop_threads();
+}
+
+}  // namespace lumora

@@ -1,0 +1,99 @@
+// Carries the rows of table lines from the run to their files: the run adds
+// rows to a batch; a full batch gets its text and is written, all in order.
+// With one core that happens in the caller's thread. With more, formatter
+// threads make the text of whole batches side by side while writer threads
+// put the texts into the files in the order of the batches, so the run only
+// computes and copies values. A fixed ring of batches bounds the memory: when
+// every batch is in use the run waits.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "lumora/output_file.h"
+#include "lumora/table_rows.h"
+
+namespace lumora {
+
+class RowPipeline {
+ public:
+  // How the work is shared: formatters 0 means everything in the caller's
+  // thread (writers is then ignored).
+  struct Plan {
+    int formatters = 0;
+    int writers = 0;
+  };
+  // The plan for this many usable cores.
+  static Plan plan_for(int cores);
+  // Cores this process may run on (its affinity), at least 1.
+  static int usable_cores();
+
+  // stream_files[s]: the files that get the text of stream s. The files
+  // stay the caller's; from here until finish() only the pipeline writes
+  // them. If threads cannot be started, everything runs in the caller's
+  // thread.
+  RowPipeline(std::vector<std::vector<OutputFile*>> stream_files, Plan plan);
+  // finish(): a stop that unwinds through the run still writes what it made.
+  ~RowPipeline();
+  RowPipeline(const RowPipeline&) = delete;
+  RowPipeline& operator=(const RowPipeline&) = delete;
+
+  // The batch to add the next row to: rows().begin_row(stream), the row's
+  // values, then end_row() here.
+  RowBatch& rows() { return slots_[fill_ % slots_.size()]->batch; }
+  void end_row() {
+    rows().end_row();
+    if (rows().full()) submit();
+  }
+
+  // Writes every row added so far into the files' buffers and stops the
+  // threads. Rows added afterwards are written at the next finish().
+  void finish();
+
+  bool threaded() const { return !threads_.empty(); }
+
+ private:
+  enum class SlotState { filling, ready, formatted };
+  struct Slot {
+    RowBatch batch;
+    StreamTexts texts;
+    SlotState state = SlotState::filling;
+    std::uint64_t sequence = 0;
+    int writers_left = 0;
+  };
+
+  void submit();
+  void write_texts(const Slot& slot, int writer) const;
+  void run_formatter();
+  void run_writer(int writer);
+  void start_threads(Plan plan);
+  void stop_threads();
+
+  // (stream, file) pairs in stream order; writer w writes the files with
+  // file_writer_[f] == w.
+  struct Target {
+    int stream;
+    OutputFile* file;
+    int writer;
+  };
+  std::vector<Target> targets_;
+  int writers_ = 1;
+
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::uint64_t fill_ = 0;  // sequence number of the batch being filled
+
+  std::mutex mutex_;
+  std::condition_variable slot_freed_;  // the run waits for a free batch
+  std::condition_variable work_ready_;  // formatters wait for a batch
+  std::condition_variable formatted_;   // writers wait for text
+  std::uint64_t submitted_ = 0;         // batches handed over
+  std::uint64_t next_to_format_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,146 @@
+#include "lumora/table_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/freeform_write.h"
+#include "text/lines.h"
+
+namespace lumora {
+namespace {
+
+struct Cell {
+  bool integer;
+  double value;
+};
+using Row = std::vector<Cell>;
+
+// The line the slow way: free-form text in a 2000-character buffer, made
+// tab-separated by linetab, cut at lastch.
+std::string reference_line(const Row& row) {
+  FreeformWriter writer(FreeformWriter::Target::buffer, 2000);
+  for (const Cell& cell : row) {
+    if (cell.integer) {
+      writer.integer(static_cast<std::int32_t>(cell.value));
+    } else {
+      writer.real(cell.value);
+    }
+  }
+  std::string buffer = writer.finish();
+  linetab(buffer);
+  buffer.resize(static_cast<std::size_t>(lastch(buffer)));
+  return buffer + "\n";
+}
+
+void add(RowBatch& batch, int stream, const Row& row) {
+  batch.begin_row(stream);
+  for (const Cell& cell : row) {
+    if (cell.integer) {
+      batch.integer(static_cast<std::int32_t>(cell.value));
+    } else {
+      batch.real(cell.value);
+    }
+  }
+  batch.end_row();
+}
+
+TEST(FormatRows, WritesEachRowAsTabSeparatedFreeFormText) {
+  RowBatch batch;
+  add(batch, 0, {{true, 60}, {true, 0}, {false, 0.5}, {false, -2.25}, {false, 0.0}});
+  add(batch, 0, {{false, 1e-05}, {true, -7}, {false, 123456789}});
+  add(batch, 1, {{false, -0.001}});
+  add(batch, 0, {{true, 120}, {true, 0}, {false, 0.5}, {false, -2.25}, {false, 0.0}});
+  StreamTexts texts;
+  format_rows(batch, texts);
+  EXPECT_EQ(texts.text(0),
+            "60\t0\t0.5\t-2.25\t0.\n"
+            "1.E-005\t-7\t123456789.\n"
+            "120\t0\t0.5\t-2.25\t0.\n");
+  EXPECT_EQ(texts.text(1), "-0.001\n");
+  EXPECT_EQ(texts.text(2), "");
+}
+
+// A column keeps its text only for the same bits and the same kind: -0 and
+// 0 write alike but differ in bits; the integer 5 and the real 5 differ in
+// kind; a row may be shorter or longer than the one before.
+TEST(FormatRows, ReusesAColumnOnlyForTheSameBitsAndKind) {
+  const std::vector<Row> rows = {
+      {{true, 5}, {false, 5}, {false, 0.0}, {false, 1.5}},
+      {{false, 5}, {true, 5}, {false, -0.0}, {false, 1.5}},
+      {{false, 5}, {true, 5}},
+      {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
+      {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
+  };
+  RowBatch batch;
+  std::string expected;
+  for (const Row& row : rows) {
+    add(batch, 2, row);
+    expected += reference_line(row);
+  }
+  StreamTexts texts;
+  format_rows(batch, texts);
+  EXPECT_EQ(texts.text(2), expected);
+}
+
+// Rows like a run's: most columns unchanged from line to line, some zero,
+// a few new each time, every kind of real text, four streams interleaved,
+// and a batch filled to the brim.
+TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> log_magnitude(-16, 12);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto fresh_value = [&]() -> Cell {
+    const int kind = percent(random);
+    if (kind < 10) return {true, static_cast<double>(static_cast<std::int32_t>(random()))};
+    if (kind < 30) return {false, 0.0};
+    if (kind < 32) return {false, std::numeric_limits<double>::infinity()};
+    const double magnitude = std::pow(10.0, log_magnitude(random));
+    return {false, (random() & 1) ? -magnitude : magnitude};
+  };
+  std::vector<Row> previous(kMaxStreams);
+  std::vector<std::string> expected(kMaxStreams);
+  RowBatch batch;
+  StreamTexts texts;
+  for (int round = 0; round < 3; ++round) {
+    batch.clear();
+    for (std::string& text : expected) text.clear();
+    for (std::int64_t n = 0; !batch.full(); ++n) {
+      const int stream = static_cast<int>(random() % kMaxStreams);
+      Row& row = previous[stream];
+      const std::size_t count = n % 97 == 0 ? 1 + random() % kMaxCells : row.size();
+      row.resize(count == 0 ? 1 : count, Cell{false, 0.0});
+      for (Cell& cell : row) {
+        if (percent(random) < 15) cell = fresh_value();
+      }
+      add(batch, stream, row);
+      expected[stream] += reference_line(row);
+    }
+    format_rows(batch, texts);
+    for (int s = 0; s < kMaxStreams; ++s) {
+      EXPECT_EQ(texts.text(s), expected[s]) << "round " << round << ", stream " << s;
+    }
+  }
+}
+
+TEST(RowBatch, IsFullWhenAStreamHasItsRows) {
+  RowBatch batch;
+  EXPECT_TRUE(batch.empty());
+  for (int i = 0; i < RowBatch::kRowsPerStream; ++i) {
+    EXPECT_FALSE(batch.full());
+    add(batch, 1, {{true, 1}});
+  }
+  EXPECT_TRUE(batch.full());
+  EXPECT_EQ(batch.size(), RowBatch::kRowsPerStream);
+  batch.clear();
+  EXPECT_TRUE(batch.empty());
+  EXPECT_FALSE(batch.full());
+}
+
+}  // namespace
+}  // namespace lumora
