@@ -5,12 +5,13 @@
 namespace lumora {
 namespace {
 
-constexpr double kTickLength = 5;     // px
-constexpr double kTickFont = 11;      // px
-constexpr double kTitleFont = 12;     // px
-constexpr double kDotRadius = 2.2;    // px
-constexpr double kMarkHalfWidth = 4;  // px
-constexpr double kMarkHeight = 7;     // px
+constexpr double kTickLength = 5;       // px
+constexpr double kTickFont = 11;        // px
+constexpr double kTitleFont = 12;       // px
+constexpr double kDotRadius = 2.2;      // px
+constexpr double kLoneDotRadius = 3.5;  // px, a curve of a single point
+constexpr double kMarkHalfWidth = 4;    // px
+constexpr double kMarkHeight = 7;       // px
 constexpr const char* kAxisColor = "#333333";
 constexpr const char* kGridColor = "#e4e4e4";
 
@@ -116,7 +117,7 @@ void draw_grid_and_ticks(Svg& svg, const Chart& chart) {
 }
 
 void draw_dots(Svg& svg, const Chart& chart, const Series& series, const std::string& id,
-               const char* css_class) {
+               const char* css_class, double radius) {
   if (id.empty()) {
     svg.open("g", {{"class", css_class}, {"fill", series.color}});
   } else {
@@ -124,7 +125,7 @@ void draw_dots(Svg& svg, const Chart& chart, const Series& series, const std::st
   }
   for (const Point& p : series.points) {
     svg.empty("circle",
-              {{"cx", px(x_px(chart, p.x))}, {"cy", px(y_px(chart, p.y))}, {"r", px(kDotRadius)}});
+              {{"cx", px(x_px(chart, p.x))}, {"cy", px(y_px(chart, p.y))}, {"r", px(radius)}});
   }
   svg.close();
 }
@@ -132,7 +133,7 @@ void draw_dots(Svg& svg, const Chart& chart, const Series& series, const std::st
 void draw_series(Svg& svg, const Chart& chart, const Series& series) {
   if (series.points.empty()) return;
   if (!series.line) {
-    draw_dots(svg, chart, series, series.id, "points");
+    draw_dots(svg, chart, series, series.id, "points", kDotRadius);
     return;
   }
   const std::string dashes = series.dashed ? "6 3" : "none";
@@ -145,8 +146,10 @@ void draw_series(Svg& svg, const Chart& chart, const Series& series) {
                          {"stroke-dasharray", dashes},
                          {"stroke-linejoin", "round"}});
   // A line of one point has no length: show the point itself.
-  if (series.dots || series.points.size() == 1) {
-    draw_dots(svg, chart, series, "", "row-points");
+  if (series.points.size() == 1) {
+    draw_dots(svg, chart, series, "", "row-points", kLoneDotRadius);
+  } else if (series.dots) {
+    draw_dots(svg, chart, series, "", "row-points", kDotRadius);
   }
 }
 

@@ -63,7 +63,10 @@ int draw(const std::string& given, std::ostream& err) {
     }
   }
 
-  const std::string page = draw_page(dat, dat_name, da1 ? &*da1 : nullptr, da1_name);
+  // The page names its sources without the folders they are in.
+  const std::string page =
+      draw_page(dat, std::filesystem::path(dat_name).filename().string(), da1 ? &*da1 : nullptr,
+                std::filesystem::path(da1_name).filename().string());
   errno = 0;
   std::ofstream out(svg_name, std::ios::binary | std::ios::trunc);
   if (!out) cannot("create", svg_name);

@@ -69,7 +69,7 @@ DatRun read_dat(std::istream& in, const std::string& file_name) {
   TableReader reader(in, file_name);
   DatRun run;
   if (!reader.next_line(run.title)) {
-    reader.fail("the file is empty: expected the comment line and the column header");
+    reader.fail_at_end("the file is empty: expected the comment line and the column header");
   }
   const std::vector<std::string>& names = dat_column_names();
   reader.expect_header(names);

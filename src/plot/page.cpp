@@ -106,8 +106,10 @@ std::string subtitle_of(const DatRun& dat, const std::string& dat_name, const Da
     text += ", " + std::to_string(errors) + (errors == 1 ? " error line (" : " error lines (") +
             codes_text(dat.errors.codes(), errors) + ") marked on the time axis";
   }
-  if (dat.time_lo <= dat.time_hi) {
+  if (dat.time_lo < dat.time_hi) {
     text += "; time " + hours_text(dat.time_lo) + " to " + hours_text(dat.time_hi) + " h";
+  } else if (dat.time_lo == dat.time_hi) {
+    text += "; time " + hours_text(dat.time_lo) + " h";
   }
   if (da1 != nullptr) text += "; " + da1_name + ": " + lines_text(da1->lines);
   return text;

@@ -54,15 +54,17 @@ void TableReader::fail(const std::string& message) const {
   throw PlotError(file_name_ + ":" + std::to_string(line_number_) + ": " + message);
 }
 
+void TableReader::fail_at_end(const std::string& message) const {
+  throw PlotError(file_name_ + ":" + std::to_string(line_number_ + 1) + ": " + message);
+}
+
 void TableReader::expect_header(std::span<const std::string> names) {
-  if (!next_line(line_)) {
-    ++line_number_;  // the missing line is the one named
-    fail("the file ends before the column header line");
-  }
+  if (!next_line(line_)) fail_at_end("the file ends before the column header line");
   split_tabs(line_, fields_);
   if (fields_.size() != names.size()) {
     fail("expected a column header of " + std::to_string(names.size()) +
-         " names separated by tabs, found " + std::to_string(fields_.size()) + " names");
+         " names separated by tabs, found " + std::to_string(fields_.size()) +
+         (fields_.size() == 1 ? " name" : " names"));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (fields_[i] != names[i]) {

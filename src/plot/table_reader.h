@@ -34,6 +34,8 @@ class TableReader {
 
   // Throws PlotError with "file:line: message" for the line last read.
   [[noreturn]] void fail(const std::string& message) const;
+  // The same for the line that the end of the file kept from coming.
+  [[noreturn]] void fail_at_end(const std::string& message) const;
 
   // Checks that values[column] holds an integer (a code or a time in seconds)
   // and returns it; throws PlotError naming the column otherwise.

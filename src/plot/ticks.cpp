@@ -7,13 +7,13 @@
 namespace lumora {
 namespace {
 
-// The round step (1, 2 or 5 times a power of ten) nearest above raw_step.
+// The round step (1, 2 or 5 times a power of ten) nearest to raw_step.
 double round_step(double raw_step) {
   const double power = std::pow(10.0, std::floor(std::log10(raw_step)));
   const double fraction = raw_step / power;
-  if (fraction <= 1.0) return power;
-  if (fraction <= 2.0) return 2.0 * power;
-  if (fraction <= 5.0) return 5.0 * power;
+  if (fraction < 1.5) return power;
+  if (fraction < 3.0) return 2.0 * power;
+  if (fraction < 7.0) return 5.0 * power;
   return 10.0 * power;
 }
 
@@ -65,10 +65,10 @@ std::string tick_label(double value, const AxisScale& scale) {
     return "0";
   }
   if (scale.step < 1e-4 || largest >= 1e7) {
-    // Significant digits that the step needs, in the power-of-ten form.
-    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int digits =
-        std::max(0, exponent - static_cast<int>(std::floor(std::log10(scale.step) + 1e-9)));
+    // The same number of digits on every label: as many as the largest
+    // tick needs to show the step.
+    const int digits = std::max(0, static_cast<int>(std::floor(std::log10(largest) + 1e-9) -
+                                                    std::floor(std::log10(scale.step) + 1e-9)));
     std::snprintf(text, sizeof text, "%.*E", digits, value);
     return text;
   }
