@@ -25,6 +25,10 @@ constexpr double kProfileChartWidth = 380;
 constexpr double kProfileGap = 120;   // between the two profile charts
 constexpr double kProfileBelow = 62;  // below a profile chart: ticks, title, margin
 
+// Most ticks on the value axis of a time chart, and on either axis of a profile chart.
+constexpr int kTimeChartTicks = 7;
+constexpr int kProfileTicks = 9;
+
 constexpr double kSecondsPerHour = 3600;
 constexpr double kMillimetresPerMetre = 1000;
 
@@ -58,7 +62,8 @@ Series line_series(const std::string& id, const std::string& name, const char* c
 }
 
 // The scale over every y value (or x value) of the series.
-AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero) {
+AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero,
+                   int most_ticks) {
   double lo = 1;
   double hi = -1;
   bool any = false;
@@ -71,7 +76,7 @@ AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_ze
       any = true;
     }
   }
-  return nice_scale(lo, hi, include_zero);
+  return nice_scale(lo, hi, include_zero, 5, most_ticks);
 }
 
 std::string title_of(const DatRun& dat, const std::string& dat_name) {
@@ -162,7 +167,7 @@ void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisSca
   chart.id = "chart-" + panel.id;
   chart.frame = {kLeft, top + kChartOffset, kPlotWidth, kTimeChartHeight};
   chart.x = time_axis;
-  chart.y = scale_of(panel.series, true, panel.include_zero);
+  chart.y = scale_of(panel.series, true, panel.include_zero, kTimeChartTicks);
   chart.x_title = last ? "time (h)" : "";
   chart.y_title = panel.y_title;
   chart.series = panel.series;
@@ -206,12 +211,12 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   draw_heading(svg, kLeft, top + 14, heading);
   draw_legend(svg, kLeft + text_width(heading, 13) + 30, top + 14, legend_entries(tau), false);
 
-  std::vector<Series> all_depths = tau;
-  const AxisScale depth_axis = scale_of(all_depths, true, true);
+  // Both charts show the same rows: one depth axis.
+  const AxisScale depth_axis = scale_of(tau, true, true, kProfileTicks);
   Chart left;
   left.id = "chart-tau";
   left.frame = {kLeft, top + kChartOffset + 4, kProfileChartWidth, kProfileChartHeight};
-  left.x = scale_of(tau, false, true);
+  left.x = scale_of(tau, false, true, kProfileTicks);
   left.y = depth_axis;
   left.y_down = true;
   left.x_title = "critical erosion stress (Pa)";
@@ -223,7 +228,7 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   Chart right = left;
   right.id = "chart-density";
   right.frame.left = kLeft + kProfileChartWidth + kProfileGap;
-  right.x = scale_of(density, false, false);
+  right.x = scale_of(density, false, false, kProfileTicks);
   right.x_title = "dry density (kg/m³)";
   right.series = density;
   draw_chart(svg, right);

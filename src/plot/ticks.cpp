@@ -3,18 +3,45 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace lumora {
 namespace {
 
-// The round step (1, 2 or 5 times a power of ten) nearest to raw_step.
-double round_step(double raw_step) {
-  const double power = std::pow(10.0, std::floor(std::log10(raw_step)));
-  const double fraction = raw_step / power;
-  if (fraction < 1.5) return power;
-  if (fraction < 3.0) return 2.0 * power;
-  if (fraction < 7.0) return 5.0 * power;
-  return 10.0 * power;
+constexpr int kFewestTicks = 4;
+
+// First and last tick, as multiples of step, around lo and hi.
+std::pair<double, double> tick_span(double lo, double hi, double step) {
+  return {std::floor(lo / step + 1e-9), std::ceil(hi / step - 1e-9)};
+}
+
+// The round step (1, 2 or 5 times a power of ten) whose ticks waste the
+// least of the axis, among those giving kFewestTicks to most_ticks ticks;
+// of equal ones the one nearest to target_ticks.
+double round_step(double lo, double hi, int target_ticks, int most_ticks) {
+  const double span = hi - lo;
+  const int power = static_cast<int>(std::floor(std::log10(span)));
+  double best_step = std::pow(10.0, power);
+  double best_coverage = -1;
+  int best_distance = 0;
+  for (int exponent = power - 2; exponent <= power + 1; ++exponent) {
+    for (double mantissa : {1.0, 2.0, 5.0}) {
+      const double step = mantissa * std::pow(10.0, exponent);
+      const auto [first, last] = tick_span(lo, hi, step);
+      const int ticks = static_cast<int>(last - first) + 1;
+      if (ticks < kFewestTicks || ticks > most_ticks) continue;
+      const double coverage = span / ((last - first) * step);
+      const int distance = std::abs(ticks - target_ticks);
+      if (coverage > best_coverage + 1e-9 ||
+          (coverage > best_coverage - 1e-9 && distance < best_distance)) {
+        best_step = step;
+        best_coverage = coverage;
+        best_distance = distance;
+      }
+    }
+  }
+  return best_step;
 }
 
 // Decimals needed to write multiples of step exactly.
@@ -24,7 +51,8 @@ int decimals_of(double step) {
 
 }  // namespace
 
-AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int target_ticks) {
+AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int target_ticks,
+                     int most_ticks) {
   double lo = data_lo;
   double hi = data_hi;
   if (!(lo <= hi)) {
@@ -49,9 +77,8 @@ AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int targ
     }
   }
   AxisScale scale;
-  scale.step = round_step((hi - lo) / std::max(1, target_ticks - 1));
-  const double first = std::floor(lo / scale.step + 1e-9);
-  const double last = std::ceil(hi / scale.step - 1e-9);
+  scale.step = round_step(lo, hi, target_ticks, std::max(most_ticks, kFewestTicks + 1));
+  const auto [first, last] = tick_span(lo, hi, scale.step);
   scale.lo = first * scale.step;
   scale.hi = last * scale.step;
   for (double k = first; k <= last; k += 1.0) scale.ticks.push_back(k * scale.step);

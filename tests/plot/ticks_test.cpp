@@ -16,8 +16,11 @@ TEST(NiceScale, CoversTheDataWithRoundTicks) {
   const Case cases[] = {
       {0, 37.45, false, 0, 40, 10},     // a run of 37.45 h
       {0.12, 0.55, true, 0, 0.6, 0.1},  // stresses from 0
-      {0.12, 0.55, false, 0.1, 0.6, 0.1}, {-0.2317, 0, false, -0.25, 0, 0.05},
-      {180, 450, false, 150, 450, 50},    {3e-7, 2.2e-6, false, 0, 2.5e-6, 5e-7},
+      {0.12, 0.55, false, 0.1, 0.55, 0.05},
+      {0, 16666.6, false, 0, 18000,
+       2000},  // not 0 to 20000 by 5000 {-0.2317, 0, false, -0.25, 0, 0.05},
+      {180, 450, false, 150, 450, 50},
+      {3e-7, 2.2e-6, false, 0, 2.5e-6, 5e-7},
       {1e6, 2.6e7, false, 0, 3e7, 5e6},
   };
   for (const Case& c : cases) {
