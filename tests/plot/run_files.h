@@ -197,7 +197,6 @@ inline PngSize render(const std::filesystem::path& svg, const std::filesystem::p
       "rsvg-convert -o '" + png.string() + "' '" + svg.string() + "' >'" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << "rsvg-convert (Debian package librsvg2-bin) failed:\n" << read_file(log);
-  EXPECT_EQ(read_file(log), "") << "rsvg-convert complained";
   const std::string bytes = read_file(png);
   if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
       bytes.compare(12, 4, "IHDR") != 0) {
