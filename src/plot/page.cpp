@@ -192,7 +192,7 @@ Series profile_series(const std::string& id, const std::string& name, const char
 void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::string& empty_note) {
   std::vector<Series> tau;
   std::vector<Series> density;
-  std::string heading = "Bed profile";
+  const std::string heading = "Bed profile";
   if (dat.start && dat.end) {
     const std::string start = "start (" + hours_text(dat.start->time) + " h, " +
                               std::to_string(dat.start->depth.size()) + " rows)";
