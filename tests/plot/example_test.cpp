@@ -47,8 +47,8 @@ TEST(Example, DrawsTheBundledTidalRun) {
   const test::XmlElement root = test::plot_and_parse(folder / "tidal");
   // The run keeps the first 80 characters of the comment line.
   EXPECT_EQ(test::texts_of(root, "page-title"),
-            std::vector<std::string>{"Tidal flat, three semi-diurnal tides of bed stress over a "
-                                     "four-layer mud bed (MO"});
+            std::vector<std::string>{
+                "Tidal flat: three tides of bed stress over a four-layer mud bed (MODE 10)"});
   std::vector<std::string> panels;
   for (const test::XmlElement* panel : root.by_class("panel")) panels.push_back(panel->attr("id"));
   EXPECT_EQ(panels, (std::vector<std::string>{"panel-stress", "panel-concentration",
