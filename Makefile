@@ -25,10 +25,12 @@ asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-bench:
+# Micro-benchmarks, then whole runs timed against copying their own output.
+bench: build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
+	python3 bench/longrun/longrun.py build/release/src/lumora/lumora
 
 clean:
 	rm -rf build

@@ -16,4 +16,14 @@ void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, d
               double ustcws, double u100, double d, double rhow, double visk, double aulva,
               double& edrate, double& zs, double& sedm, double& tconc, double& taos);
 
+// Drag reduction by suspended sediment: scales the bed stress tau0 (Pa) for
+// the total concentration tconc1 (kg/m3) and sets the erosion limit of the
+// step maxemass (kg/m2) for the depth d (m). A cdragred of 0 or above means no
+// reduction and no limit in practice (1e10 kg/m2).
+void dragred(const Cconst& cconst, double& tau0, double tconc1, double d, double& maxemass);
+
+// Adds to tau0 (Pa) the stress taos (Pa) that an Ulva cover of fraction aulva
+// (0..1) passes on to the bed, and records the result as cconst.tau0eff.
+void solulva(Cconst& cconst, double& tau0, double aulva, double& taos);
+
 }  // namespace lumora

@@ -57,4 +57,9 @@ struct Mconst {
   double pi = 0;
 };
 
+// Fills the three blocks with the built-in defaults: every field of cconst
+// except tau0eff, the 21 class settling velocities and the weights of eroded
+// mud, g and pi. A second call restores exactly the same values.
+void iniconst(Cconst& cconst, Wsclass& wsclass, Mconst& mconst);
+
 }  // namespace lumora
