@@ -1,0 +1,47 @@
+#include "varnox-core/varnox.h"
+
+#include "cohesive/cohesive.h"
+#include "varnox-core/friction.h"
+#include "varnox-core/oscil.h"
+
+namespace lumora {
+
+bool varnox(Model& model, double d, double uz, double z, double cdir, double ht, double per,
+            double wdir, double gd, [[maybe_unused]] double beta, [[maybe_unused]] double rhos,
+            double rhow, [[maybe_unused]] int iopt1, double visc, Conc& conc, Bed& bedcha,
+            double timedr, double aulva, CoreResults& results) {
+  CoreResults& r = results;
+  // Transport of non-cohesive sediment is not modelled: its results stay 0.
+  r.qs = 0;
+  r.qsdir = 0;
+  r.c0a = 0;
+  r.sed = 0;
+  r.sedm = 0;
+  r.ustcrb = 0;
+  r.ustcrs = 0;
+  r.ustup = 0;
+  r.fall = 0;
+  model.prof = Prof{};
+  model.timin = Timin{};
+
+  const double visk = visc / rhow;  // kinematic viscosity, m2/s
+
+  // The bed is always the cohesive one (iopt1 7).
+  oscil(model.mconst, model.oscl, ht, per, d, r.ub);
+  if (!fricfac(model.cconst, model.mconst, model.oscl, model.fricf, uz, z, cdir, r.ub, per, wdir,
+               gd, r.z0, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw)) {
+    return false;  // the boundary layer has no answer: leave the bed alone
+  }
+
+  const Fricf& f = model.fricf;
+  if (r.ustcw == 0) r.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
+  if (r.ustcws == 0) r.ustcws = f.ustcs >= f.ustws ? f.ustcs : f.ustws;
+
+  cohesive(model.cconst, model.wsclass, conc, bedcha, timedr, r.ustcws, r.u100, d, rhow, visk,
+           aulva, r.edrate, r.zs, r.sedm, r.tconc, r.taos);
+
+  r.seddir = cdir;
+  return true;
+}
+
+}  // namespace lumora
