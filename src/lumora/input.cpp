@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cohesive/bed.h"
+#include "cohesive/water.h"
 #include "lumora/checkin.h"
 #include "lumora/stop.h"
 #include "text/freeform_write.h"
@@ -228,12 +229,14 @@ bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
   return true;
 }
 
-void check_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err) {
+void accept_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err,
+                       double& rhow, double& visc) {
   checkin(err, line.d, line.uz, line.z, line.cdir, line.ht, line.per, line.wdir, line.rhinp,
           line.rlinp, line.beta, line.salin, line.temp, line.aulva, bedcha, conc);
   // A sub-step of no or negative time would divide by zero in the rate and
   // run the settling backwards.
   if (line.dt <= 0) add_code(err, 20);
+  if (err[0] == 0) densvisc(line.temp, line.salin, rhow, visc);
 }
 
 }  // namespace lumora

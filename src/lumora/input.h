@@ -109,8 +109,11 @@ bool read_hydro_line(FreeformReader& reader, HydroLine& line);
 
 // The codes of a hydrodynamic line (err is cleared first): checkin on the
 // line, the current bed and the current concentrations (kg/m3), then 20 when
-// dt is not positive and the list has room. A dt that is not whole minutes
-// is accepted; its odd seconds are dropped by the sub-steps.
-void check_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err);
+// dt is not positive and the list has room (a dt that is not whole minutes
+// is accepted; its odd seconds are dropped by the sub-steps). A line without
+// codes then sets the water density rhow (kg/m3) and dynamic viscosity visc
+// (Pa s) from its salinity and temperature; a rejected line leaves them.
+void accept_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err,
+                       double& rhow, double& visc);
 
 }  // namespace lumora

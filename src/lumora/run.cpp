@@ -129,9 +129,7 @@ bool Run::read_hydro_line() {
   if (!lumora::read_hydro_line(input_->data(), hydro_)) return false;
   dt_ = hydro_.dt;
   sscmes_ = 0;
-  check_hydro_line(hydro_, bedcha_, conc_, err_);
-  // The water of a rejected line is not taken: rhow and visc stay.
-  if (err_[0] == 0) densvisc(hydro_.temp, hydro_.salin, rhow_, visc_);
+  accept_hydro_line(hydro_, bedcha_, conc_, err_, rhow_, visc_);
   return true;
 }
 
