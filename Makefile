@@ -8,12 +8,14 @@ build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-# Build the release program and run it on the bundled example in a scratch folder.
+# Build the release program and run it on the bundled examples in a scratch
+# folder: bed stresses (tidal.in) and waves with current (tidal_waves.in).
 run: build
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
-	@cp examples/tidal.in $(RUN_DIR)/
+	@cp examples/tidal.in examples/tidal_waves.in $(RUN_DIR)/
 	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal.in
-	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.*
+	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal_waves.in
+	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.* tidal_waves.*
 
 # Build and pass every test.
 test: build
