@@ -64,7 +64,16 @@ def fric3(ab, rkb):
 
 
 def fric2(uz, z, phi100, ub, per, rkb):
-    """A dict of the results; passes counts the outer passes."""
+    """A dict of the results; passes counts the outer passes. Python stops on
+    a division by zero or a domain error where the program's floating point
+    goes on to a NaN, which ends the iteration as not converged there too."""
+    try:
+        return fric2_iteration(uz, z, phi100, ub, per, rkb)
+    except (ZeroDivisionError, ValueError, OverflowError):
+        raise NotConverged()
+
+
+def fric2_iteration(uz, z, phi100, ub, per, rkb):
     w = (PI + PI) / per
     tol = f32(0.00001)
     phib = phi100

@@ -292,6 +292,26 @@ def main():
     write_case("mode7_rejected_lines", args=["rejects.in"], inputs={"rejects.in": text},
                expected=hydro_files("rejects", title, first, read))
 
+    # A zero roughness from the parameter file: the current alone still runs,
+    # waves with current never converge and stop the run with what was written.
+    title = "MODE 7: no bed roughness under waves and current"
+    text, read = hydro_input(title, first, [
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
+        hydro(60, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0),
+        hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
+    ])
+    tab, dat, _, da1, da2, stopped = hydro_reference.hydro_run(title, first, read, z0coh=0.0)
+    assert stopped
+    rough = " ".join(["-999."] * 25 + ["0.", "-999.", "-999", "-999"]) + "\n"
+    log = ("Following default parameters for the cohesive algorithm were modified\n"
+           "         Z0COH was set to  0.0000    \n\n\n")
+    write_case("mode7_not_converged", args=["smooth.in", "smooth", "smooth.cst"],
+               inputs={"smooth.in": text, "smooth.cst": rough},
+               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log,
+                         "smooth.da1": da1, "smooth.da2": da2},
+               console=" The wave-current boundary-layer iteration did not converge"
+                       " (check Z0COH).\n", status=1)
+
     # --- file names
     title = "Default names"
     first = still_water()
