@@ -2,14 +2,16 @@
 """Writes the case folders of tests/e2e/cases (layout in tests/e2e/e2e.h).
 
 The expected files of runs come from reference.py, an independent model of a
-stress-mode run; the console texts and the stop cases are written out here as
-the program must print them. Run it once after changing a case; the folders it
+stress-mode run, and hydro_reference.py, the same for the hydrodynamic modes;
+the console texts and the stop cases are written out here as the program must
+print them. Run it once after changing a case; the folders it
 writes are committed."""
 import os
 import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hydro_reference  # noqa: E402
 import reference  # noqa: E402
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases")
@@ -27,12 +29,16 @@ def first_line(mode, d, salin, temp, conc, bed):
     return "  ".join(values)
 
 
-def write_case(name, args=(), inputs=None, expected=None, console="", status=0, links=None):
+def write_case(name, args=(), inputs=None, expected=None, console="", status=0, links=None,
+               stdin=None):
     folder = os.path.join(CASES, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     with open(os.path.join(folder, "args"), "w") as f:
         f.write("".join(a + "\n" for a in args))
+    if stdin is not None:
+        with open(os.path.join(folder, "stdin"), "w") as f:
+            f.write(stdin)
     with open(os.path.join(folder, "console"), "w") as f:
         f.write(console)
     with open(os.path.join(folder, "status"), "w") as f:
@@ -51,6 +57,42 @@ def write_case(name, args=(), inputs=None, expected=None, console="", status=0, 
 def run_files(base, mode, title, first, lines):
     tab, dat, txt = reference.stress_run(mode, title, first, lines)
     return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt}
+
+
+def hydro_files(base, title, first, lines):
+    tab, dat, txt, da1, da2, stopped = hydro_reference.hydro_run(title, first, lines)
+    assert not stopped
+    return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt, base + ".da1": da1,
+            base + ".da2": da2}
+
+
+def hydro(dt, d, uz, z, cdir, ht, per, wdir, rhinp=0.0, rlinp=0.0, salin=30.0, temp=10.0,
+          iopt1=1, gd=0.0002, beta=0.0, rhos=2000.0, timedr=0.0, aulva=0.0):
+    """The text of a hydrodynamic data line and its values. The bed option,
+    grain size, sediment density and step length given are replaced by the
+    program."""
+    values = dict(dt=dt, iopt1=iopt1, d=d, uz=uz, z=z, cdir=cdir, ht=ht, per=per, wdir=wdir,
+                  gd=gd, rhinp=rhinp, rlinp=rlinp, beta=beta, rhos=rhos, salin=salin, temp=temp,
+                  timedr=timedr, aulva=aulva)
+    text = " ".join(str(values[k]) if isinstance(values[k], int) else repr(values[k])
+                    for k in hydro_reference.KEYS)
+    return text, values
+
+
+def hydro_input(title, first, data_lines):
+    """data_lines: texts; returns the input text and the (line number, values)
+    of the data lines (tuples of text and values)."""
+    text = title + "\n" + first_line(7, 10.0, 30.0, 10.0, first["conc"], first["bed"]) + "\n"
+    read = []
+    number = 2
+    for item in data_lines:
+        number += 1
+        if isinstance(item, str):
+            text += item + "\n"
+        else:
+            text += item[0] + "\n"
+            read.append((number, item[1]))
+    return text, read
 
 
 ZERO = [0.0] * 21
@@ -75,6 +117,22 @@ def data(number, dt, taucws, sscmes=0.0, obs2=0.0, rot=0.0):
 OPEN_ERROR = ("Error during opening of the file %s\n\n"
               "For explanation of command-line syntax, use : \"lumora -?\"\n")
 NO_FIRST_LINE = " The input file has no complete first data line.\n"
+
+
+def example_files():
+    """IN1D.DAT, OUT1D.LST and INDATA.CST as "-e" must write them, built by hand."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "example_files")
+    names = ("IN1D.DAT", "OUT1D.LST", "INDATA.CST")
+    return {name: open(os.path.join(folder, name), newline="").read() for name in names}
+
+
+def overwrite_question(name):
+    return ("\nThe existing file %s will be overwritten, \ndo you want to continue ? (Y/N)\n"
+            % name)
+
+
+def file_error(name):
+    return "\nError during opening/writing file %s\n\n" % name
 
 
 def usage_text():
@@ -206,6 +264,54 @@ def main():
                                    data(5, 60, 0.0, -0.1, 10.0, -1.0),
                                    data(6, 120, 0.0, 0.3, 100.0, 0.0)]))
 
+    # --- hydrodynamic runs: a bed that resists, little mud in suspension
+    conc = list(ZERO)
+    conc[5], conc[9], conc[13] = 0.005, 0.01, 0.005
+    first = dict(conc=conc, bed=[(0.0, 0.2, 150.0), (0.001, 2.5, 250.0), (0.05, 4.0, 400.0)])
+    title = "MODE 7: current, then waves, then both, in 10 m of water"
+    text, read = hydro_input(title, first, [
+        "DT IOPT1 D UZ Z CDIR HT PER WDIR GD RHINP RLINP BETA RHOS SALIN TEMP TIMEDR AULVA",
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0, rhinp=0.02, rlinp=0.15),
+        hydro(60, 10.0, 0.0, 1.0, 40.0, 1.0, 8.0, 70.0, salin=31.0, temp=12.0),
+        "comment: waves and current; 150 s are two sub-steps, the odd 30 s are dropped",
+        hydro(150, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0, salin=29.5, temp=9.0),
+    ])
+    write_case("mode7_current_waves_both", args=["tide7.in"], inputs={"tide7.in": text},
+               expected=hydro_files("tide7", title, first, read))
+
+    title = "MODE 7: rejected lines keep the time; codes in the .txt file"
+    text, read = hydro_input(title, first, [
+        hydro(60, 10.0, -0.1, 1.0, 0.0, 0.0, 0.0, 0.0, temp=0.0),   # 2, 19
+        hydro(60, 0.0, 0.3, 0.5, 0.0, 0.0, 0.0, 0.0),               # 1, 3, 5, 9
+        hydro(60, 10.0, 0.3, 1.0, 10.0, 0.0, 0.0, 0.0),
+        hydro(0, 10.0, 0.3, 1.0, 10.0, 0.0, 0.0, 0.0),              # 20
+        hydro(-60, 10.0, 0.3, 1.0, 10.0, 0.5, 6.0, 10.0, salin=50.0),  # 12, 20
+        hydro(90, 10.0, 0.3, 1.0, 370.0, 0.5, 6.0, 10.0),           # 4
+        hydro(90, 10.0, 0.3, 1.0, 10.0, 0.5, 6.0, 190.0),           # one sub-step of 60 s
+    ])
+    write_case("mode7_rejected_lines", args=["rejects.in"], inputs={"rejects.in": text},
+               expected=hydro_files("rejects", title, first, read))
+
+    # A zero roughness from the parameter file: the current alone still runs,
+    # waves with current never converge and stop the run with what was written.
+    title = "MODE 7: no bed roughness under waves and current"
+    text, read = hydro_input(title, first, [
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
+        hydro(60, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0),
+        hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
+    ])
+    tab, dat, _, da1, da2, stopped = hydro_reference.hydro_run(title, first, read, z0coh=0.0)
+    assert stopped
+    rough = " ".join(["-999."] * 25 + ["0.", "-999.", "-999", "-999"]) + "\n"
+    log = ("Following default parameters for the cohesive algorithm were modified\n"
+           "         Z0COH was set to  0.0000    \n\n\n")
+    write_case("mode7_not_converged", args=["smooth.in", "smooth", "smooth.cst"],
+               inputs={"smooth.in": text, "smooth.cst": rough},
+               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log,
+                         "smooth.da1": da1, "smooth.da2": da2},
+               console=" The wave-current boundary-layer iteration did not converge"
+                       " (check Z0COH).\n", status=1)
+
     # --- file names
     title = "Default names"
     first = still_water()
@@ -276,6 +382,86 @@ def main():
               " MODE 16 is not supported: use 10, 11, 12, 14 or a value below 10.\n")
     stop_case("negative_salinity", 11, "2.5", "-1.", ZERO, "1 0. 0.2 0.",
               " SALIN must not be negative.\n")
+
+
+    # --- the example files of "-e", and the example input file run as it is
+    examples = example_files()
+    lists = {name: examples[name] for name in ("OUT1D.LST", "INDATA.CST")}
+    write_case("examples_written", args=["-e"], expected=examples)
+    write_case("examples_refused", args=["-e"], stdin="n\n",
+               inputs={"IN1D.DAT": "My own input file\n"}, expected=lists,
+               console=overwrite_question("IN1D.DAT") + "\nGeneration of example IN1D.DAT aborted.\n")
+    # A folder in the way of IN1D.DAT; the arguments after the option are ignored.
+    write_case("examples_unwritable", args=["-E", "run.in", "run"], stdin="y\n",
+               inputs={"IN1D.DAT/notes": "not the example\n"}, expected=lists,
+               console=overwrite_question("IN1D.DAT") + file_error("IN1D.DAT"), status=1)
+    example_input = examples["IN1D.DAT"]
+    example_lines = example_input.split("\n")
+    example_bed = [(0.0, 0.2, 200.0), (0.005, 0.3, 300.0), (0.02, 0.4, 400.0),
+                   (0.05, 0.45, 450.0)]
+    first = dict(d=0.5, salin=35.0, temp=20.0, conc=ZERO, bed=example_bed)
+    number = example_lines.index("\t".join("120 0 2.2 0.8 0.5".split())
+                                 + "\t30.5\t0.3\t3.5\t185.\t0\t0.0\t0.0\t0.0\t0.\t35.\t15.\t0\t0.") + 1
+    write_case("example_input_run", inputs={"IN1D.DAT": example_input},
+               expected=run_files("out1d", 14, example_lines[0], first,
+                                  [data(number, 120, 0.0, 2.2, 0.8, 0.5)]))
+
+    # --- MODE 14: the flume correction of the model and of the measurement
+    title = "Gyroflume\tcalibration run"
+    first = dict(d=0.5, salin=0.0, temp=0.0, conc=[0.05] + [0.0] * 20,
+                 bed=[(0.0, 5.0, 300.0), (0.01, 5.0, 320.0)])
+    # Two one-minute lines: the second loses the first one's loss and its own. Then a
+    # line of two sub-steps: each corrects the value as read; correcting the value
+    # the first sub-step had already corrected would remove the earlier loss twice,
+    # and on long lines drive the measured value below zero. Then the flume at rest.
+    lines = ["60 0.5 0.08 0.01 1.0", "60 0.5 0.08 0.01 1.0", "120 0.5 0.08 0.01 1.0",
+             "60 0.5 0.08 0.01 0.0"]
+    write_case("flume_correction", args=["flume.in"],
+               inputs={"flume.in": simple_input(title, 14, first, lines)},
+               expected=run_files("flume", 14, title, first,
+                                  [data(3 + i, int(l.split()[0]), *map(float, l.split()[1:]))
+                                   for i, l in enumerate(lines)]))
+
+    # --- the parameter file
+    title = "Consolidation\tswitched on by the parameter file"
+    first = dict(d=1.0, salin=0.0, temp=0.0, conc=ZERO,
+                 bed=[(0.0, 5.0, 300.0), (0.01, 5.0, 320.0)])
+    parameters = "\n".join([
+        "Consolidated bed",
+        "CSULVA TMULVA TRULVA RKERO E0 CDISRUPT CLIM1 CLIM2 KFLOC MFLOC",
+        "-999.5 " + " ".join(["-999."] * 9),   # the placeholder is exactly -999
+        " ".join(["-999."] * 9),
+        " ".join(["-999."] * 8),
+        "-999 1",
+    ]) + "\n"
+    log = ("Following default parameters for the cohesive algorithm were modified\n"
+           "         CSULVA was set to -999.50    \n"
+           "         DOCOMPACT was set to   1\n\n\n")
+    TAB, DAT, TXT = (reference.stress_run(10, title, first, [data(3, 120, 0.0)], docompact=1,
+                                          log=log))
+    write_case("param_consolidation", args=["bed.in", "bed", "bed.cst"],
+               inputs={"bed.in": simple_input(title, 10, first, ["120 0."]), "bed.cst": parameters},
+               expected={"bed.tab": TAB, "bed.dat": DAT, "bed.txt": TXT})
+
+    title = "Parameter file test"
+    first = dict(d=1.0, salin=35.0, temp=20.0, conc=ZERO,
+                 bed=[(0.0, 5.0, 300.0), (0.01, 5.0, 320.0)])
+    text = simple_input(title, 10, first, ["60 0."])
+    write_case("param_example_read_back", args=["run.in", "run", "INDATA.CST"],
+               inputs={"run.in": text, "INDATA.CST": examples["INDATA.CST"]},
+               expected=run_files("run", 10, title, first, [data(3, 60, 0.0)]))
+    # The output files are open, with their header lines, when the parameter file stops the run.
+    headers_only = run_files("run", 10, title, first, [])
+    write_case("param_missing", args=["run.in", "run", "none.cst"], inputs={"run.in": text},
+               expected=headers_only, console=file_error("none.cst"), status=1)
+    write_case("param_integer_with_point", args=["run.in", "run", "point.cst"],
+               inputs={"run.in": text, "point.cst": " ".join(["-999."] * 27 + ["5.", "-999"]) + "\n"},
+               expected=headers_only, console=file_error("point.cst"), status=1)
+    write_case("param_wsclay_out_of_range", args=["run.in", "run", "range.cst"],
+               inputs={"run.in": text,
+                       "range.cst": "WSCLAY 22 would be a class that does not exist\n"
+                                    + " ".join(["-999."] * 27 + ["22", "1"]) + "\n"},
+               expected=headers_only, console=" WSCLAY must be between 0 and 21.\n", status=1)
 
 
 if __name__ == "__main__":
