@@ -226,6 +226,10 @@ static_assert(2 + 5 + 9 + 1 + 8 <= kRealRoom);
 // laid out by table with fixed-size stores straight into out, later stores
 // overwriting the scratch of earlier ones; only the length is computed on the
 // way to the next value. Nothing is read back, so no store has to reach a load.
+// With or without the two leading characters (blank, then sign or blank).
+enum class Lead { blanks, trimmed };
+
+template <Lead kLead>
 [[gnu::always_inline]] inline char* append_rounded(char* out, bool negative, NineDigits value) {
   const std::uint32_t first = value.digits / 100000000;
   const std::uint64_t rest = eight_digits(value.digits % 100000000);
@@ -238,9 +242,18 @@ static_assert(2 + 5 + 9 + 1 + 8 <= kRealRoom);
   const int point = layout.point;
   const int run_length = std::max(layout.least_run, significant + layout.point_length);
 
-  const std::uint64_t head = layout.head | (negative ? std::uint64_t{'-' ^ ' '} << 8 : 0);
-  std::memcpy(out, &head, 8);
-  char* run = out + layout.head_length;
+  char* run;
+  if constexpr (kLead == Lead::blanks) {
+    const std::uint64_t head = layout.head | (negative ? std::uint64_t{'-' ^ ' '} << 8 : 0);
+    std::memcpy(out, &head, 8);
+    run = out + layout.head_length;
+  } else {
+    out[0] = '-';  // kept only for a negative value; the next store covers it otherwise
+    out += negative;
+    const std::uint64_t lead = layout.head >> 16;
+    std::memcpy(out, &lead, 8);
+    run = out + layout.head_length - 2;
+  }
   run[0] = static_cast<char>('0' + first);
   std::memcpy(run + 1, &after_first, 8);
   // the digits after the point, one place on (for point 9 nothing that counts)
@@ -288,7 +301,16 @@ namespace {
   if (!nine_digits_exact(magnitude, decimal_exponent_estimate(magnitude), rounded)) {
     rounded = nine_digits_slow(magnitude);
   }
-  return append_rounded(out, value < 0, rounded);
+  return append_rounded<Lead::blanks>(out, value < 0, rounded);
+}
+
+[[gnu::noinline]] char* append_rare_real_trimmed(char* out, double value) {
+  char text[kRealRoom];
+  const char* end = append_rare_real(text, value);
+  const char* start = text + (text[1] == ' ' ? 2 : 1);
+  const auto length = static_cast<std::size_t>(end - start);
+  std::memcpy(out, start, length);
+  return out + length;
 }
 
 }  // namespace
@@ -301,7 +323,20 @@ char* append_real(char* out, double value) {
   }
   NineDigits rounded;
   if (!nine_digits_fast(magnitude, rounded)) [[unlikely]] return append_rare_real(out, value);
-  return append_rounded(out, value < 0, rounded);
+  return append_rounded<Lead::blanks>(out, value < 0, rounded);
+}
+
+char* append_real_trimmed(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) {
+    std::memcpy(out, "0.", 2);
+    return out + 2;
+  }
+  NineDigits rounded;
+  if (!nine_digits_fast(magnitude, rounded)) [[unlikely]] {
+    return append_rare_real_trimmed(out, value);
+  }
+  return append_rounded<Lead::trimmed>(out, value < 0, rounded);
 }
 
 FreeformWriter::FreeformWriter(Target target, std::size_t line_length)

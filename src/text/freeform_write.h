@@ -31,6 +31,9 @@ char* append_integer(char* out, std::int32_t value);
 // in ("1.E-005", "60.", "0."). Infinities and NaN: "INF.", "NAN." after the same
 // two characters.
 char* append_real(char* out, double value);
+// The same text without its leading blanks ("0.5", "-2.25", "1.E-005"), as a
+// cell of a tab-separated line holds it; out needs kRealRoom characters too.
+char* append_real_trimmed(char* out, double value);
 
 // Collects one free-form write: its values in order, then finish().
 class FreeformWriter {

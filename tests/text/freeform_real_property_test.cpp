@@ -1,6 +1,7 @@
-// append_real against the plain snprintf("%.9G") writer on millions of doubles
-// chosen where digit generation goes wrong: rounding boundaries, exact ties,
-// extremes, subnormals, and random values of every magnitude.
+// append_real and append_real_trimmed against the plain snprintf("%.9G")
+// writer on millions of doubles chosen where digit generation goes wrong:
+// rounding boundaries, exact ties, extremes, subnormals, and random values of
+// every magnitude.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -26,10 +27,16 @@ class Comparison {
     const std::string_view fast_text(fast, append_real(fast, value) - fast);
     const std::string_view reference_text(reference,
                                           append_real_by_printf(reference, value) - reference);
+    char trimmed[kRealRoom];
+    const std::string_view trimmed_text(trimmed, append_real_trimmed(trimmed, value) - trimmed);
+    const std::string_view reference_trimmed =
+        reference_text.substr(reference_text.find_first_not_of(' '));
     ++checked_;
-    if (fast_text != reference_text && ++mismatches_ <= 10) {
+    if ((fast_text != reference_text || trimmed_text != reference_trimmed) &&
+        ++mismatches_ <= 10) {
       ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << ": \"" << fast_text
-                    << "\", expected \"" << reference_text << '"';
+                    << "\" and \"" << trimmed_text << "\", expected \"" << reference_text
+                    << '"';
     }
   }
   // value and its neighbours up to `steps` representable values away on each side

@@ -85,6 +85,22 @@ TEST(AppendReal, LongestTextFitsTheLimit) {
   EXPECT_EQ(real_text(-1.23456789e-300).size(), static_cast<std::size_t>(kMaxRealChars));
 }
 
+TEST(AppendRealTrimmed, LeavesOutTheLeadingBlanks) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{60.0, "60."},         {-0.001, "-0.001"},  {1.5e-06, "1.5E-006"},
+               {0.0, "0."},           {-0.0, "0."},        {-2.0 / 3, "-0.666666667"},
+               {999999999.5, "1.E+009"}, {-1e-300, "-1.E-300"},
+               {std::numeric_limits<double>::infinity(), "INF."},
+               {-std::numeric_limits<double>::infinity(), "-INF."},
+               {std::numeric_limits<double>::quiet_NaN(), "NAN."}};
+  for (const auto& c : cases) {
+    char text[kRealRoom];
+    EXPECT_EQ(std::string(text, append_real_trimmed(text, c.value)), c.text) << c.value;
+  }
+}
+
 using Target = FreeformWriter::Target;
 
 TEST(FreeformWriter, MixesIntegersRealsAndTexts) {
