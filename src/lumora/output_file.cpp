@@ -21,15 +21,14 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::string_view bytes) {
   if (failed_) return;
-  if (used_ + bytes.size() > kBufferSize) {
+  if (bytes.size() >= kDirectWrite) {
     flush();
-    if (bytes.size() >= kBufferSize) {
-      if (!failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        failed_ = true;
-      }
-      return;
+    if (!failed_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+      failed_ = true;
     }
+    return;
   }
+  if (used_ + bytes.size() > kBufferSize) flush();
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }

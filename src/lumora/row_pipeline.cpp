@@ -58,7 +58,7 @@ void RowPipeline::write_texts(const Slot& slot, int writer) const {
 }
 
 void RowPipeline::submit() {
-  Slot& slot = *slots_[fill_ % slots_.size()];
+  Slot& slot = filling();
   if (!threaded()) {
     format_rows(slot.batch, slot.texts);
     write_texts(slot, 0);
@@ -71,7 +71,7 @@ void RowPipeline::submit() {
   ++submitted_;
   work_ready_.notify_one();
   ++fill_;
-  Slot& next = *slots_[fill_ % slots_.size()];
+  Slot& next = filling();
   slot_freed_.wait(lock, [&] { return next.state == SlotState::filling; });
   lock.unlock();
   next.batch.clear();
@@ -121,7 +121,7 @@ void RowPipeline::stop_threads() {
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
   // From here on the caller's thread does everything, with one batch.
-  std::unique_ptr<Slot> keep = std::move(slots_[fill_ % slots_.size()]);
+  std::unique_ptr<Slot> keep = std::move(slots_[fill_ % slots_.size()]);  // a free one
   keep->batch.clear();
   slots_.clear();
   slots_.push_back(std::move(keep));
@@ -131,12 +131,12 @@ void RowPipeline::stop_threads() {
 }
 
 void RowPipeline::finish() {
-  if (!rows().empty()) {
+  if (!filling().batch.empty()) {
     if (!threaded()) {
       submit();
     } else {
       std::lock_guard lock(mutex_);
-      Slot& slot = *slots_[fill_ % slots_.size()];
+      Slot& slot = filling();
       slot.sequence = fill_;
       slot.state = SlotState::ready;
       ++submitted_;

@@ -42,12 +42,12 @@ class RowPipeline {
   RowPipeline(const RowPipeline&) = delete;
   RowPipeline& operator=(const RowPipeline&) = delete;
 
-  // The batch to add the next row to: rows().begin_row(stream), the row's
-  // values, then end_row() here.
-  RowBatch& rows() { return slots_[fill_ % slots_.size()]->batch; }
+  // A line is rows().begin_row(stream), its values, then end_row() here.
+  RowBuilder& rows() { return builder_; }
   void end_row() {
-    rows().end_row();
-    if (rows().full()) submit();
+    RowBatch& batch = filling().batch;
+    builder_.end_row(batch);
+    if (batch.full()) submit();
   }
 
   // Writes every row added so far into the files' buffers and stops the
@@ -66,6 +66,7 @@ class RowPipeline {
     int writers_left = 0;
   };
 
+  Slot& filling() { return *slots_[fill_ % slots_.size()]; }
   void submit();
   void write_texts(const Slot& slot, int writer) const;
   void run_formatter();
@@ -83,6 +84,7 @@ class RowPipeline {
   std::vector<Target> targets_;
   int writers_ = 1;
 
+  RowBuilder builder_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::uint64_t fill_ = 0;  // sequence number of the batch being filled
 

@@ -1,10 +1,12 @@
 #include "lumora/table_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <utility>
 
-#include "text/freeform_write.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumora {
 
@@ -13,29 +15,49 @@ namespace {
 constexpr std::size_t kValueCapacity =
     static_cast<std::size_t>(kMaxStreams) * RowBatch::kRowsPerStream * kMaxCells;
 
-static_assert(kMaxCells <= 128, "two words of integer flags per row");
+static_assert(kMaxCells <= 128, "a cell mask has 128 bits");
 static_assert(kMaxIntegerChars <= kMaxRealChars, "no integer text is longer than a real's");
+
+// Cells first to last - 1 as bits.
+CellMask cells_between(int first, int last) {
+  CellMask mask{};
+  for (int word = 0; word < 2; ++word) {
+    const int low = std::clamp(first - 64 * word, 0, 64);
+    const int high = std::clamp(last - 64 * word, 0, 64);
+    if (high > low) {
+      const std::uint64_t below_high = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+      mask[word] = below_high & ~((std::uint64_t{1} << low) - 1);
+    }
+  }
+  return mask;
+}
+
+// Bit i set where cell i of a and b (n <= 64 cells) may write differently:
+// the values differ, or either is not a number. Equal numbers write alike, 0
+// and -0 included (neither is below zero).
+std::uint64_t differing(const std::uint64_t* a, const std::uint64_t* b, int n) {
+  std::uint64_t mask = 0;
+  int i = 0;
+#if defined(__SSE2__)
+  // Two cells at a time: the larger part of the cost of a line for the run.
+  for (; i + 2 <= n; i += 2) {
+    const __m128d x = _mm_loadu_pd(reinterpret_cast<const double*>(a + i));
+    const __m128d y = _mm_loadu_pd(reinterpret_cast<const double*>(b + i));
+    mask |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpneq_pd(x, y))) << i;
+  }
+#endif
+  for (; i < n; ++i) {
+    mask |= static_cast<std::uint64_t>(!(std::bit_cast<double>(a[i]) == std::bit_cast<double>(b[i])))
+            << i;
+  }
+  return mask;
+}
 
 }  // namespace
 
 RowBatch::RowBatch()
     : heads_(new RowHead[static_cast<std::size_t>(kMaxStreams) * kRowsPerStream]),
       values_(new double[kValueCapacity]) {}
-
-void RowBatch::begin_row(int stream) {
-  current_.stream = stream;
-  current_.count = 0;
-  current_.integers = {};
-}
-
-void RowBatch::end_row() {
-  heads_[rows_++] = {static_cast<std::uint8_t>(current_.stream),
-                     static_cast<std::uint8_t>(current_.count),
-                     static_cast<std::uint32_t>(used_values_), current_.integers};
-  used_values_ += static_cast<std::size_t>(current_.count);
-  full_ = ++stream_rows_[current_.stream] == kRowsPerStream ||
-          used_values_ + kMaxCells > kValueCapacity;
-}
 
 void RowBatch::clear() {
   rows_ = 0;
@@ -46,7 +68,44 @@ void RowBatch::clear() {
 
 RowView RowBatch::row(int i) const {
   const RowHead& head = heads_[i];
-  return {head.stream, head.count, head.integers, values_.get() + head.first_value};
+  return {head.stream, head.count, head.integers, head.changed,
+          values_.get() + head.first_value};
+}
+
+void RowBuilder::end_row(RowBatch& batch) {
+  const int s = stream_;
+  const std::uint64_t* previous = lines_[2 * s + previous_[s]].data();
+  CellMask changed{};
+  if (batch.stream_rows_[s] == 0) {
+    // The first line of the stream in the batch stands alone.
+    changed = cells_between(0, count_);
+  } else {
+    const int low_count = std::min(count_, 64);
+    changed = {differing(line_, previous, low_count),
+               differing(line_ + 64, previous + 64, count_ - low_count)};
+    const CellMask longer = cells_between(previous_count_[s], count_);
+    for (int word = 0; word < 2; ++word) {
+      changed[word] |= (integers_[word] ^ previous_integers_[s][word]) | longer[word];
+    }
+  }
+
+  RowBatch::RowHead& head = batch.heads_[batch.rows_++];
+  head = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(count_),
+          static_cast<std::uint32_t>(batch.used_values_), integers_, changed};
+  double* values = batch.values_.get() + batch.used_values_;
+  std::size_t added = 0;
+  for (int word = 0; word < 2; ++word) {
+    for (std::uint64_t bits = changed[word]; bits != 0; bits &= bits - 1) {
+      values[added++] = std::bit_cast<double>(line_[64 * word + std::countr_zero(bits)]);
+    }
+  }
+  batch.used_values_ += added;
+  batch.full_ = ++batch.stream_rows_[s] == RowBatch::kRowsPerStream ||
+                batch.used_values_ + kMaxCells > kValueCapacity;
+
+  previous_[s] = 1 - previous_[s];
+  previous_integers_[s] = integers_;
+  previous_count_[s] = count_;
 }
 
 StreamTexts::StreamTexts() {
@@ -58,68 +117,61 @@ StreamTexts::StreamTexts() {
 
 namespace {
 
-// Writes cell i of row at out: a tab unless it is the first cell, then the
-// value's free-form text without its leading blanks. The blanks land on the
-// two characters before the text, which are put back.
-char* put_cell(char* out, const RowView& row, int i) {
-  const double value = row.values[i];
-  const bool first = i == 0;
-  char* const text = first ? out : out + 1;
-  const char saved[2] = {text[-2], text[-1]};
-  char* end;
-  if (row.integer(i)) {
-    end = append_integer(text - 1, static_cast<std::int32_t>(value));
-  } else {
-    // append_real writes "-" for a value below 0, else a second blank.
-    end = append_real(text - (value < 0 ? 1 : 2), value);
-  }
-  text[-2] = saved[0];
-  text[-1] = saved[1];
-  if (!first) *out = '\t';
+// Writes a cell at out: a tab unless it is the first cell of its line, then
+// the value's free-form text without its leading blanks.
+char* put_cell(char* out, bool first, bool integer, double value) {
+  if (!first) *out++ = '\t';
+  if (!integer) return append_real_trimmed(out, value);
+  // The integer's one blank lands on the character before, which is put back.
+  const char before = out[-1];
+  char* const end = append_integer(out - 1, static_cast<std::int32_t>(value));
+  out[-1] = before;
   return end;
 }
 
-bool same_cell(const RowView& a, const RowView& b, int i) {
-  return std::bit_cast<std::uint64_t>(a.values[i]) == std::bit_cast<std::uint64_t>(b.values[i]) &&
-         a.integer(i) == b.integer(i);
+// The first changed cell from i on, or count.
+int next_changed(const CellMask& changed, int i, int count) {
+  if (i < 64) {
+    const std::uint64_t bits = changed[0] & (~std::uint64_t{0} << i);
+    if (bits != 0) return std::min(count, std::countr_zero(bits));
+    i = 64;
+  }
+  const std::uint64_t bits = changed[1] & (~std::uint64_t{0} << (i - 64));
+  return bits != 0 ? std::min(count, 64 + std::countr_zero(bits)) : count;
 }
 
-// What a stream's previous line left: its values and where each of its cell
-// texts starts (and, after the last, where its line end is).
+// Where each cell text of a stream's previous line starts (and, after its
+// last cell, where its line end is).
 struct StreamState {
-  bool has_previous = false;
-  RowView previous;
   std::array<std::array<const char*, kMaxCells + 1>, 2> starts{};
-  int previous_starts = 0;  // which of starts is the previous line's
+  int previous = 0;  // which of starts is the previous line's
 };
 
 char* format_row(const RowView& row, StreamState& state, char* out) {
-  const int shared = state.has_previous ? std::min(row.count, state.previous.count) : 0;
-  const auto& previous_starts = state.starts[state.previous_starts];
-  auto& starts = state.starts[1 - state.previous_starts];
+  const auto& previous_starts = state.starts[state.previous];
+  auto& starts = state.starts[1 - state.previous];
+  const double* value = row.values;
   int i = 0;
   while (i < row.count) {
-    if (i < shared && same_cell(row, state.previous, i)) {
+    if (row.is_changed(i)) {
+      starts[i] = out;
+      out = put_cell(out, i == 0, row.integer(i), *value++);
+      ++i;
+    } else {
       // A run of unchanged cells: one copy of their text, tabs included.
-      int j = i + 1;
-      while (j < shared && same_cell(row, state.previous, j)) ++j;
+      const int j = next_changed(row.changed, i, row.count);
       const char* from = previous_starts[i];
+      const std::ptrdiff_t shift = out - from;
+      for (int k = i; k < j; ++k) starts[k] = previous_starts[k] + shift;
       const auto length = static_cast<std::size_t>(previous_starts[j] - from);
-      for (int k = i; k < j; ++k) starts[k] = out + (previous_starts[k] - from);
       std::memcpy(out, from, length);
       out += length;
       i = j;
-    } else {
-      starts[i] = out;
-      out = put_cell(out, row, i);
-      ++i;
     }
   }
   starts[row.count] = out;
   *out++ = '\n';
-  state.previous_starts = 1 - state.previous_starts;
-  state.previous = row;
-  state.has_previous = true;
+  state.previous = 1 - state.previous;
   return out;
 }
 

@@ -1,6 +1,8 @@
 // Lines of the table files held as their values until their text is made,
-// perhaps on another thread: a batch of rows, and the formatter that turns
-// them into tab-separated lines.
+// perhaps on another thread. Most columns of a run change seldom, so a line
+// is kept as what changed since the previous line of its stream: the builder
+// finds the changes where the values are made, a batch carries them, and the
+// formatter copies the text of every unchanged value from the line before.
 #pragma once
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "text/freeform_write.h"
@@ -24,37 +25,33 @@ constexpr int kMaxStreams = 4;
 // writer stores past its text.
 constexpr std::size_t kMaxRowChars = kMaxCells * kMaxRealChars + 1 + kRealRoom;
 
-// One line as values: integers are held as doubles (exactly), with a mask
-// telling which cells they are.
+// Cells 0 to 127 as bits.
+using CellMask = std::array<std::uint64_t, 2>;
+
+// One line of a batch: its kinds of value, the cells that may write
+// differently from the previous line of its stream in the batch (every cell
+// for the first), and the values of those cells in column order. Integers
+// are held as doubles.
 struct RowView {
   int stream = 0;
   int count = 0;
-  std::array<std::uint64_t, 2> integers{};  // bit i: cell i is an integer
+  CellMask integers{};
+  CellMask changed{};
   const double* values = nullptr;
 
   bool integer(int i) const { return (integers[i >> 6] >> (i & 63)) & 1; }
+  bool is_changed(int i) const { return (changed[i >> 6] >> (i & 63)) & 1; }
 };
 
-// Rows of several streams in the order they were added, with room for
-// kRowsPerStream rows of each stream. Values are copied in, so the batch
-// holds what the run had when the row was added.
+// Lines of several streams in the order they were added, with room for
+// kRowsPerStream lines of each stream.
 class RowBatch {
  public:
   static constexpr int kRowsPerStream = 256;
 
   RowBatch();
 
-  // A row is begin_row, its values in column order, end_row. After end_row
-  // the caller checks full().
-  void begin_row(int stream);
-  void integer(std::int32_t value) {
-    current_.integers[current_.count >> 6] |= std::uint64_t{1} << (current_.count & 63);
-    values_[used_values_ + current_.count++] = value;
-  }
-  void real(double value) { values_[used_values_ + current_.count++] = value; }
-  void end_row();
-
-  // No room for one more row of every stream.
+  // No room for one more line of every stream.
   bool full() const { return full_; }
   bool empty() const { return rows_ == 0; }
   void clear();
@@ -63,11 +60,13 @@ class RowBatch {
   RowView row(int i) const;
 
  private:
+  friend class RowBuilder;
   struct RowHead {
     std::uint8_t stream;
     std::uint8_t count;
     std::uint32_t first_value;
-    std::array<std::uint64_t, 2> integers;
+    CellMask integers;
+    CellMask changed;
   };
 
   std::unique_ptr<RowHead[]> heads_;
@@ -75,8 +74,40 @@ class RowBatch {
   int rows_ = 0;
   std::size_t used_values_ = 0;
   std::array<int, kMaxStreams> stream_rows_{};
-  RowView current_;
   bool full_ = false;
+};
+
+// Makes the lines of a run one at a time: begin_row, the values in column
+// order, then end_row into the batch at hand. It keeps the previous line of
+// each stream to find what changed.
+class RowBuilder {
+ public:
+  void begin_row(int stream) {
+    stream_ = stream;
+    count_ = 0;
+    integers_ = {};
+    line_ = lines_[2 * stream + 1 - previous_[stream]].data();
+  }
+  void integer(std::int32_t value) {
+    integers_[count_ >> 6] |= std::uint64_t{1} << (count_ & 63);
+    real(value);
+  }
+  void real(double value) {
+    line_[count_++] = std::bit_cast<std::uint64_t>(value);
+  }
+  // Adds the line to batch, which must not be full.
+  void end_row(RowBatch& batch);
+
+ private:
+  // Per stream two lines, the previous one and the one being made.
+  std::array<std::array<std::uint64_t, kMaxCells>, 2 * kMaxStreams> lines_{};
+  std::array<int, kMaxStreams> previous_{};  // which of a stream's two lines is the previous
+  std::array<CellMask, kMaxStreams> previous_integers_{};
+  std::array<int, kMaxStreams> previous_count_{};
+  std::uint64_t* line_ = lines_[1].data();
+  int stream_ = 0;
+  int count_ = 0;
+  CellMask integers_{};
 };
 
 // The text of each stream of a batch, built by format_rows.
@@ -102,9 +133,7 @@ class StreamTexts {
 // The lines of batch, each appended to its stream's text: the free-form text
 // of each value without its leading blanks, the values joined by single tabs,
 // a line end after each line; the same bytes as free-form text made
-// tab-separated. A value with the same bits and kind as the value in the same
-// column of the stream's previous line in the batch takes that line's text
-// instead of being written again: most columns of a run change seldom.
+// tab-separated. An unchanged value takes its text from the line before.
 void format_rows(const RowBatch& batch, StreamTexts& texts);
 
 }  // namespace lumora

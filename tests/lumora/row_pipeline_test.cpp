@@ -62,7 +62,7 @@ void add_rows(RowPipeline& pipeline, std::int32_t first, std::int32_t count) {
   for (std::int32_t n = first; n < first + count; ++n) {
     std::mt19937_64 random(static_cast<std::uint64_t>(n));
     for (int stream = 0; stream < 3; ++stream) {
-      RowBatch& rows = pipeline.rows();
+      RowBuilder& rows = pipeline.rows();
       rows.begin_row(stream);
       rows.integer(n);
       for (int i = 0; i < 10 * (stream + 1); ++i) {

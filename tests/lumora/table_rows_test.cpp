@@ -38,24 +38,25 @@ std::string reference_line(const Row& row) {
   return buffer + "\n";
 }
 
-void add(RowBatch& batch, int stream, const Row& row) {
-  batch.begin_row(stream);
+void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
+  builder.begin_row(stream);
   for (const Cell& cell : row) {
     if (cell.integer) {
-      batch.integer(static_cast<std::int32_t>(cell.value));
+      builder.integer(static_cast<std::int32_t>(cell.value));
     } else {
-      batch.real(cell.value);
+      builder.real(cell.value);
     }
   }
-  batch.end_row();
+  builder.end_row(batch);
 }
 
 TEST(FormatRows, WritesEachRowAsTabSeparatedFreeFormText) {
+  RowBuilder builder;
   RowBatch batch;
-  add(batch, 0, {{true, 60}, {true, 0}, {false, 0.5}, {false, -2.25}, {false, 0.0}});
-  add(batch, 0, {{false, 1e-05}, {true, -7}, {false, 123456789}});
-  add(batch, 1, {{false, -0.001}});
-  add(batch, 0, {{true, 120}, {true, 0}, {false, 0.5}, {false, -2.25}, {false, 0.0}});
+  add(builder, batch, 0, {{true, 60}, {true, 0}, {false, 0.5}, {false, -2.25}, {false, 0.0}});
+  add(builder, batch, 0, {{false, 1e-05}, {true, -7}, {false, 123456789}});
+  add(builder, batch, 1, {{false, -0.001}});
+  add(builder, batch, 0, {{true, 120}, {true, 0}, {false, 0.5}, {false, -2.25}, {false, 0.0}});
   StreamTexts texts;
   format_rows(batch, texts);
   EXPECT_EQ(texts.text(0),
@@ -66,21 +67,24 @@ TEST(FormatRows, WritesEachRowAsTabSeparatedFreeFormText) {
   EXPECT_EQ(texts.text(2), "");
 }
 
-// A column keeps its text only for the same bits and the same kind: -0 and
-// 0 write alike but differ in bits; the integer 5 and the real 5 differ in
-// kind; a row may be shorter or longer than the one before.
-TEST(FormatRows, ReusesAColumnOnlyForTheSameBitsAndKind) {
+// A column keeps its text only for an equal value of the same kind: 0 and
+// -0 are equal and write alike; the integer 5 and the real 5 differ in kind;
+// a NaN equals nothing; a row may be shorter or longer than the one before.
+TEST(FormatRows, ReusesAColumnOnlyForAnEqualValueOfTheSameKind) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Row> rows = {
-      {{true, 5}, {false, 5}, {false, 0.0}, {false, 1.5}},
-      {{false, 5}, {true, 5}, {false, -0.0}, {false, 1.5}},
+      {{true, 5}, {false, 5}, {false, 0.0}, {false, 1.5}, {false, nan}},
+      {{false, 5}, {true, 5}, {false, -0.0}, {false, 1.5}, {false, nan}},
       {{false, 5}, {true, 5}},
       {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
       {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
+      {{false, -5}, {true, 5}, {false, 1.5}, {false, -nan}, {true, -3}},
   };
+  RowBuilder builder;
   RowBatch batch;
   std::string expected;
   for (const Row& row : rows) {
-    add(batch, 2, row);
+    add(builder, batch, 2, row);
     expected += reference_line(row);
   }
   StreamTexts texts;
@@ -105,6 +109,7 @@ TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
   };
   std::vector<Row> previous(kMaxStreams);
   std::vector<std::string> expected(kMaxStreams);
+  RowBuilder builder;  // one for all batches, as a run has
   RowBatch batch;
   StreamTexts texts;
   for (int round = 0; round < 3; ++round) {
@@ -118,7 +123,7 @@ TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
       for (Cell& cell : row) {
         if (percent(random) < 15) cell = fresh_value();
       }
-      add(batch, stream, row);
+      add(builder, batch, stream, row);
       expected[stream] += reference_line(row);
     }
     format_rows(batch, texts);
@@ -129,11 +134,12 @@ TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
 }
 
 TEST(RowBatch, IsFullWhenAStreamHasItsRows) {
+  RowBuilder builder;
   RowBatch batch;
   EXPECT_TRUE(batch.empty());
   for (int i = 0; i < RowBatch::kRowsPerStream; ++i) {
     EXPECT_FALSE(batch.full());
-    add(batch, 1, {{true, 1}});
+    add(builder, batch, 1, {{true, 1}});
   }
   EXPECT_TRUE(batch.full());
   EXPECT_EQ(batch.size(), RowBatch::kRowsPerStream);
