@@ -1,13 +1,17 @@
-// The line of every output event: written once as free-form values, made
-// tab-separated in place; beside it the slow way (a free-form writer into a
+// The line of every output event: the run's side (the values of a line and
+// what changed since the line before) and the formatter's side (the text of a
+// batch of lines), on lines as a run makes them and on lines where every
+// value is new; beside them the slow way (a free-form writer into a
 // 2000-character buffer, linetab, cut at lastch) that defines the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lumora/output.h"
+#include "lumora/table_rows.h"
 #include "text/freeform_write.h"
 #include "text/lines.h"
 
@@ -20,39 +24,82 @@ struct Sample {
   CohesiveLine line;
 };
 
-// Lines as a run writes them: concentrations and bed values over their ranges.
-std::vector<Sample> samples() {
-  std::vector<Sample> all(256);
+// A sequence of lines. like_a_run: as a long run writes them, where the time,
+// the stresses, the bed level and a few classes change from one sub-step to
+// the next and the bed profile only now and then. Otherwise every value is
+// new on every line.
+std::vector<Sample> samples(bool like_a_run) {
+  std::vector<Sample> all(4096);
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> exponent(-12.0, 3.0);
+  std::uniform_int_distribution<int> percent(0, 99);
   auto value = [&] { return std::pow(10.0, exponent(random)); };
-  for (Sample& s : all) {
-    for (double& c : s.conc) c = value();
-    for (int i = 1; i <= kMaxbed; ++i) {
-      s.bed.z(i) = i == 1 ? 0.0 : 0.01 * i + value() * 1e-3;
-      s.bed.tau(i) = value();
-      s.bed.rho(i) = 50.0 + 20.0 * i + value();
+  Sample state;
+  for (int i = 1; i <= 6; ++i) {
+    state.bed.z(i) = i == 1 ? 0.0 : 0.01 * i + value() * 1e-3;
+    state.bed.tau(i) = value();
+    state.bed.rho(i) = 50.0 + 20.0 * i + value();
+  }
+  for (int c = 4; c < 15; ++c) state.conc[c] = value();
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    Sample& s = all[n];
+    if (like_a_run) {
+      for (int c = 4; c < 15; ++c) {
+        if (percent(random) < 40) state.conc[c] = value();
+      }
+      if (percent(random) < 5) {
+        for (int i = 2; i <= 6; ++i) state.bed.z(i) += value() * 1e-4;
+      }
+      s.conc = state.conc;
+      s.bed = state.bed;
+    } else {
+      for (double& c : s.conc) c = value();
+      for (int i = 0; i < 3 * kMaxbed; ++i) s.bed.values[i] = value();
     }
-    s.line = CohesiveLine{123456, 0, value(), value(), -value(), value(), -value(), value(),
-                          &s.conc, &s.bed, 0.0};
+  }
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    Sample& s = all[n];
+    s.line = CohesiveLine{static_cast<std::int32_t>(60 * n), 0, value(), value(), -value(),
+                          value(), -value(), value(), &s.conc, &s.bed, 0.0};
   }
   return all;
 }
 
-void BM_CohesiveLine(benchmark::State& state) {
-  std::vector<Sample> all = samples();
-  std::array<char, kCohesiveLineCapacity> out;
+// The run's side: the values of each line and what changed.
+void BM_AddLines(benchmark::State& state) {
+  const std::vector<Sample> all = samples(state.range(0) != 0);
+  RowBuilder builder;
+  RowBatch batch;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(format_cohesive_line(all[i++ % all.size()].line, out).data());
-    benchmark::ClobberMemory();
+    add_cohesive_values(all[i++ % all.size()].line, builder);
+    builder.end_row(batch);
+    if (batch.full()) batch.clear();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CohesiveLine);
+BENCHMARK(BM_AddLines)->ArgName("like_a_run")->Arg(1)->Arg(0);
 
-void BM_CohesiveLineByFreeformWriter(benchmark::State& state) {
-  std::vector<Sample> all = samples();
+// The formatter's side: the text of a full batch, per line.
+void BM_FormatLines(benchmark::State& state) {
+  const std::vector<Sample> all = samples(state.range(0) != 0);
+  RowBuilder builder;
+  RowBatch batch;
+  for (std::size_t i = 0; !batch.full(); ++i) {
+    add_cohesive_values(all[i % all.size()].line, builder);
+    builder.end_row(batch);
+  }
+  StreamTexts texts;
+  for (auto _ : state) {
+    format_rows(batch, texts);
+    benchmark::DoNotOptimize(texts.text(kCohesiveStream).data());
+  }
+  state.SetItemsProcessed(state.iterations() * batch.size());
+}
+BENCHMARK(BM_FormatLines)->ArgName("like_a_run")->Arg(1)->Arg(0);
+
+void BM_LineByFreeformWriter(benchmark::State& state) {
+  const std::vector<Sample> all = samples(false);
   std::size_t i = 0;
   for (auto _ : state) {
     const Sample& s = all[i++ % all.size()];
@@ -74,7 +121,7 @@ void BM_CohesiveLineByFreeformWriter(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CohesiveLineByFreeformWriter);
+BENCHMARK(BM_LineByFreeformWriter);
 
 }  // namespace
 }  // namespace lumora

@@ -1,130 +1,72 @@
 #include "lumora/output.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "lumora/stop.h"
-#include "text/freeform_write.h"
 #include "text/lines.h"
 
 namespace lumora {
 
 namespace {
 
-static_assert(2 + kCohesiveLineValues * kMaxRealChars + 1 <= kCohesiveLineCapacity,
-              "a .tab line always fits its buffer");
-static_assert(kDa1LineValues <= kCohesiveLineValues && kDa2LineValues <= kCohesiveLineValues,
-              "a .da1 or .da2 line always fits the same buffer");
+static_assert(kCohesiveLineValues == 3 * kMaxbed + 32 && kCohesiveLineValues <= kMaxCells,
+              "a .tab line fits a row");
+static_assert(kDa1LineValues <= kMaxCells && kDa2LineValues <= kMaxCells, "so do the core lines");
 
 constexpr std::string_view kFlumeNote = " (corrected for diffusion from Gyroflume)";
 constexpr std::size_t kDatTitleLength = 80;
-
-}  // namespace
-
-namespace {
-
-// Builds a table line from free-form values: each value's text without its
-// leading blanks, the texts joined by tabs. This is what linetab makes of
-// the values written one after the other, since no value text holds a blank
-// inside, without a second pass over the line. Each value is written in
-// place: its leading blanks land on the tab's position and, for a real that
-// is not negative (two blanks), on the last character before it, which is
-// put back.
-class TabLine {
- public:
-  // Room before the line for the leading blanks of its first value.
-  static constexpr std::size_t kHeadroom = 2;
-
-  explicit TabLine(char* buffer) : start_(buffer + kHeadroom), end_(start_) {}
-
-  void integer(std::int32_t value) { put(1, [&](char* at) { return append_integer(at, value); }); }
-  // append_real writes "-" for a value below 0, else a second blank.
-  void real(double value) {
-    put(value < 0 ? 1 : 2, [&](char* at) { return append_real(at, value); });
-  }
-
-  // The line with its line end.
-  std::string_view finish() {
-    *end_++ = '\n';
-    return {start_, static_cast<std::size_t>(end_ - start_)};
-  }
-
- private:
-  template <typename Append>
-  void put(int blanks, Append append) {
-    if (end_ == start_) {
-      end_ = append(end_ - blanks);
-      return;
-    }
-    const char before = *(end_ - 1);  // the character a second blank covers
-    char* const text_end = append(end_ + 1 - blanks);
-    *(end_ - 1) = before;
-    *end_ = '\t';
-    end_ = text_end;
-  }
-
-  char* start_;
-  char* end_;
-};
-
-}  // namespace
-
-std::string_view format_cohesive_line(const CohesiveLine& line,
-                                      std::span<char, kCohesiveLineCapacity> buffer) {
-  TabLine text(buffer.data());
-  if (line.error == 0) {
-    text.integer(line.time);
-    text.integer(line.error);
-    text.real(line.tau0eff);
-    text.real(line.taucws);
-    text.real(line.z);
-    text.real(line.zs);
-    text.real(line.edrate);
-    text.real(line.tconc);
-    text.integer(nbconc);
-    for (double c : *line.conc) text.real(c);
-    const Bed& bed = *line.bedcha;
-    text.integer(bed.maxbed);
-    for (int i = 0; i < 3 * bed.maxbed; ++i) text.real(bed.values[i]);
-    text.real(line.sscmes);
-  } else {
-    // An error line keeps the column count and shows time 0.
-    text.real(0.0);
-    text.integer(line.error);
-    for (int i = 0; i < 3 * line.bedcha->maxbed + 30; ++i) text.real(0.0);
-  }
-  return text.finish();
-}
-
-namespace {
 
 // Codes 1 to 99 are critical errors: the line has no values to show.
 bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
 
 }  // namespace
 
-std::string_view format_da1_line(const CoreLine& line,
-                                 std::span<char, kCohesiveLineCapacity> buffer) {
-  TabLine text(buffer.data());
-  text.integer(line.time);
-  text.integer(line.error);
+void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows) {
+  rows.begin_row(kCohesiveStream);
+  if (line.error == 0) {
+    rows.integer(line.time);
+    rows.integer(line.error);
+    rows.real(line.tau0eff);
+    rows.real(line.taucws);
+    rows.real(line.z);
+    rows.real(line.zs);
+    rows.real(line.edrate);
+    rows.real(line.tconc);
+    rows.integer(nbconc);
+    for (double c : *line.conc) rows.real(c);
+    const Bed& bed = *line.bedcha;
+    rows.integer(bed.maxbed);
+    for (int i = 0; i < 3 * bed.maxbed; ++i) rows.real(bed.values[i]);
+    rows.real(line.sscmes);
+  } else {
+    // An error line keeps the column count and shows time 0.
+    rows.real(0.0);
+    rows.integer(line.error);
+    for (int i = 0; i < 3 * line.bedcha->maxbed + 30; ++i) rows.real(0.0);
+  }
+}
+
+void add_da1_values(const CoreLine& line, RowBuilder& rows) {
+  rows.begin_row(kDa1Stream);
+  rows.integer(line.time);
+  rows.integer(line.error);
   if (is_critical(line.error)) {
-    for (int i = 2; i < kDa1LineValues; ++i) text.integer(0);
+    for (int i = 2; i < kDa1LineValues; ++i) rows.integer(0);
   } else {
     const CoreResults& r = *line.results;
     for (double value : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight,
                          r.rlength, r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
-      text.real(value);
+      rows.real(value);
     }
   }
-  return text.finish();
 }
 
-std::string_view format_da2_line(const CoreLine& line,
-                                 std::span<char, kCohesiveLineCapacity> buffer) {
-  TabLine text(buffer.data());
-  text.integer(line.time);
+void add_da2_values(const CoreLine& line, RowBuilder& rows) {
+  rows.begin_row(kDa2Stream);
+  rows.integer(line.time);
   if (is_critical(line.error)) {
-    for (int i = 1; i < kDa2LineValues; ++i) text.integer(0);
+    for (int i = 1; i < kDa2LineValues; ++i) rows.integer(0);
   } else {
     const CoreResults& r = *line.results;
     const Oscl& o = line.model->oscl;
@@ -135,10 +77,9 @@ std::string_view format_da2_line(const CoreLine& line,
                          f.deltacw, f.ustcs, f.ustws, f.ustcwse, f.ustcwsb, f.ustc, f.ustw,
                          f.rplcoef, t.tb1, t.tb2, t.ts1, t.ts2, t.perbed, t.persusp, p.c0,
                          p.taocws, line.rhow, line.visc}) {
-      text.real(value);
+      rows.real(value);
     }
   }
-  return text.finish();
 }
 
 std::string dat_header() {
@@ -226,6 +167,7 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
   }
   dat_->write_line(dat_title(line1, mode));
   dat_->write_line(dat_header());
+  std::vector<std::vector<OutputFile*>> streams = {{tab_, dat_}};
   if (mode <= 9) {
     da1_->write_line(
         "DT\tERR\tUB\tFCW\tUA\tU100\tUSTCWS\tUSTCW\tZ0\tFALL\tRHEIGHT\tRLENGTH\tC0A\tQS\tQSDIR\t"
@@ -233,18 +175,26 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
     da2_->write_line(
         "IRUN\tAB\tWL\tUSTCRB\tUSTCRS\tUSTUP\tZ0C\tPHIB\tPHI100\tDELTACW\tUSTCS\tUSTWS\tUSTCWSE\t"
         "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVISC");
+    streams.push_back({da1_});
+    streams.push_back({da2_});
   }
+  // From here on the pipeline alone writes these files, after the headers.
+  rows_ = std::make_unique<RowPipeline>(std::move(streams),
+                                        RowPipeline::plan_for(RowPipeline::usable_cores()));
 }
 
+Output::~Output() = default;
+
 void Output::output1(const CohesiveLine& line) {
-  const std::string_view bytes = format_cohesive_line(line, line_);
-  tab_->write(bytes);
-  dat_->write(bytes);
+  add_cohesive_values(line, rows_->rows());
+  rows_->end_row();
 }
 
 void Output::output2(const CoreLine& line) {
-  da1_->write(format_da1_line(line, line_));
-  da2_->write(format_da2_line(line, line_));
+  add_da1_values(line, rows_->rows());
+  rows_->end_row();
+  add_da2_values(line, rows_->rows());
+  rows_->end_row();
 }
 
 void Output::write_codes(int input_line, const ErrList& err) {
@@ -267,6 +217,7 @@ void Output::check(std::ostream& console) const {
 }
 
 void Output::close(std::ostream& console) {
+  rows_->finish();
   const OutputFile* first_failed = nullptr;
   for (const auto& file : files_) {
     if (!file->close() && first_failed == nullptr) first_failed = file.get();

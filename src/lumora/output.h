@@ -3,20 +3,19 @@
 // of every output event, and the codes of rejected data lines.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
 #include "lumora/codes.h"
 #include "lumora/output_file.h"
+#include "lumora/row_pipeline.h"
+#include "lumora/table_rows.h"
 #include "varnox-core/blocks.h"
 #include "varnox-core/varnox.h"
 
@@ -38,13 +37,15 @@ struct CohesiveLine {
 };
 
 constexpr int kCohesiveLineValues = 92;
-// Room for the longest line: every value at its longest, tabs and the line end.
-constexpr std::size_t kCohesiveLineCapacity = 2048;
 
-// Writes the tab-separated .tab/.dat line of `line`, with its line end, into
-// buffer and returns it. An error line (error not 0) shows time 0 and zeros.
-std::string_view format_cohesive_line(const CohesiveLine& line,
-                                      std::span<char, kCohesiveLineCapacity> buffer);
+// The streams of table rows, each with its files: the .tab/.dat line, the
+// .da1 line and the .da2 line.
+enum TableStream : int { kCohesiveStream = 0, kDa1Stream = 1, kDa2Stream = 2 };
+
+// Begins the row of the .tab/.dat line of `line` in rows and adds its
+// values; the caller ends the row. An error line (error not 0) shows time 0
+// and zeros.
+void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows);
 
 // The values of one .da1 line and its .da2 line.
 struct CoreLine {
@@ -59,13 +60,12 @@ struct CoreLine {
 constexpr int kDa1LineValues = 18;
 constexpr int kDa2LineValues = 27;
 
-// The .da1 and .da2 lines of `line`, with their line ends, written into
-// buffer. A critical error (first code 1 to 99) keeps the time and shows
-// integer zeros in place of the values; a warning keeps the values.
-std::string_view format_da1_line(const CoreLine& line,
-                                 std::span<char, kCohesiveLineCapacity> buffer);
-std::string_view format_da2_line(const CoreLine& line,
-                                 std::span<char, kCohesiveLineCapacity> buffer);
+// Begin the rows of the .da1 and the .da2 line of `line` in rows and add
+// their values; the caller ends each row. A critical error (first code 1 to
+// 99) keeps the time and shows integer zeros in place of the values; a
+// warning keeps the values.
+void add_da1_values(const CoreLine& line, RowBuilder& rows);
+void add_da2_values(const CoreLine& line, RowBuilder& rows);
 
 // The .dat column header line, without line end.
 std::string dat_header();
@@ -93,6 +93,9 @@ class Output {
   // header lines. A file that cannot be created: console message, Stop(1).
   Output(const std::string& base, std::int32_t mode, const std::string& line1,
          std::ostream& console);
+  // Writes what the run made (a stop unwinding through it included), then
+  // closes the files.
+  ~Output();
 
   // One .tab line and the same .dat line.
   void output1(const CohesiveLine& line);
@@ -116,7 +119,9 @@ class Output {
   OutputFile* txt_ = nullptr;
   OutputFile* da1_ = nullptr;  // hydrodynamic modes only
   OutputFile* da2_ = nullptr;
-  std::array<char, kCohesiveLineCapacity> line_{};
+  // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
+  // it finishes writing before they close.
+  std::unique_ptr<RowPipeline> rows_;
 };
 
 }  // namespace lumora

@@ -41,9 +41,20 @@ std::string reference_line(const CohesiveLine& line) {
   return buffer.substr(0, lastch(buffer)) + "\n";
 }
 
+// The text of one row, by the formatter of the output files.
+template <typename Line>
+std::string row_text(const Line& line, void (*add_values)(const Line&, RowBuilder&), int stream) {
+  RowBuilder builder;
+  RowBatch rows;
+  add_values(line, builder);
+  builder.end_row(rows);
+  StreamTexts texts;
+  format_rows(rows, texts);
+  return std::string(texts.text(stream));
+}
+
 std::string fast_line(const CohesiveLine& line) {
-  std::array<char, kCohesiveLineCapacity> buffer;
-  return std::string(format_cohesive_line(line, buffer));
+  return row_text(line, add_cohesive_values, kCohesiveStream);
 }
 
 TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
@@ -132,15 +143,9 @@ struct DistinctCore {
   Model m;
 };
 
-std::string da1(const CoreLine& line) {
-  std::array<char, kCohesiveLineCapacity> buffer;
-  return std::string(format_da1_line(line, buffer));
-}
+std::string da1(const CoreLine& line) { return row_text(line, add_da1_values, kDa1Stream); }
 
-std::string da2(const CoreLine& line) {
-  std::array<char, kCohesiveLineCapacity> buffer;
-  return std::string(format_da2_line(line, buffer));
-}
+std::string da2(const CoreLine& line) { return row_text(line, add_da2_values, kDa2Stream); }
 
 TEST(CoreLines, HoldTheValuesInTheOrderOfTheirHeaders) {
   const DistinctCore core;
