@@ -94,6 +94,12 @@ def bench(name, binary, make_input, repeat, workdir):
     outputs = [os.path.join(run_dir, name + ext) for ext in (".tab", ".dat")]
     runs, copies = [], []
     for _ in range(repeat):
+        # Both write new files: the run's outputs of the last round go first, as
+        # the copy's do (replacing a file costs its truncation as well).
+        for ext in (".tab", ".dat", ".txt", ".da1", ".da2"):
+            old = os.path.join(run_dir, name + ext)
+            if os.path.exists(old):
+                os.remove(old)
         wall, _, _ = timed([binary, name + ".in"], run_dir)
         runs.append(wall)
         for target in os.listdir(copy_dir):
