@@ -26,10 +26,11 @@ struct Sample {
 
 // A sequence of lines. like_a_run: as a long run writes them, where the time,
 // the stresses, the bed level and a few classes change from one sub-step to
-// the next and the bed profile only now and then. Otherwise every value is
-// new on every line.
+// the next and the bed profile only now and then; few of them, so that they
+// stay in the cache as a run's state does. Otherwise every value is new on
+// every line.
 std::vector<Sample> samples(bool like_a_run) {
-  std::vector<Sample> all(4096);
+  std::vector<Sample> all(like_a_run ? 32 : 4096);
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> exponent(-12.0, 3.0);
   std::uniform_int_distribution<int> percent(0, 99);
