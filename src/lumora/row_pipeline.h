@@ -1,10 +1,11 @@
-// Carries the rows of table lines from the run to their files: the run adds
-// rows to a batch; a full batch gets its text and is written, all in order.
-// With one core that happens in the caller's thread. With more, formatter
-// threads make the text of whole batches side by side while writer threads
-// put the texts into the files in the order of the batches, so the run only
-// computes and copies values. A fixed ring of batches bounds the memory: when
-// every batch is in use the run waits.
+// Carries the lines of the table files from the run to their files: the run
+// adds each line's values to a batch; a full batch gets its text and is
+// written, all in order. With one core that happens in the run's thread.
+// With more, formatter threads make the text of whole batches side by side
+// while writer threads put the texts into the files in the order of the
+// batches, so the run itself only computes and hands over values. A fixed
+// ring of batches bounds the memory: when every batch is in use the run
+// waits.
 #pragma once
 
 #include <condition_variable>
@@ -74,8 +75,8 @@ class RowPipeline {
   void start_threads(Plan plan);
   void stop_threads();
 
-  // (stream, file) pairs in stream order; writer w writes the files with
-  // file_writer_[f] == w.
+  // The files of each stream, in stream order, each with the writer thread
+  // that writes it.
   struct Target {
     int stream;
     OutputFile* file;

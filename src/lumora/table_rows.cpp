@@ -25,7 +25,8 @@ CellMask cells_between(int first, int last) {
     const int low = std::clamp(first - 64 * word, 0, 64);
     const int high = std::clamp(last - 64 * word, 0, 64);
     if (high > low) {
-      const std::uint64_t below_high = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+      const std::uint64_t below_high =
+          high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
       mask[word] = below_high & ~((std::uint64_t{1} << low) - 1);
     }
   }
@@ -47,8 +48,8 @@ std::uint64_t differing(const std::uint64_t* a, const std::uint64_t* b, int n) {
   }
 #endif
   for (; i < n; ++i) {
-    mask |= static_cast<std::uint64_t>(!(std::bit_cast<double>(a[i]) == std::bit_cast<double>(b[i])))
-            << i;
+    const bool equal = std::bit_cast<double>(a[i]) == std::bit_cast<double>(b[i]);
+    mask |= static_cast<std::uint64_t>(!equal) << i;
   }
   return mask;
 }
@@ -68,8 +69,7 @@ void RowBatch::clear() {
 
 RowView RowBatch::row(int i) const {
   const RowHead& head = heads_[i];
-  return {head.stream, head.count, head.integers, head.changed,
-          values_.get() + head.first_value};
+  return {head.stream, head.count, head.integers, head.changed, values_.get() + head.first_value};
 }
 
 void RowBuilder::end_row(RowBatch& batch) {

@@ -92,9 +92,7 @@ class RowBuilder {
     integers_[count_ >> 6] |= std::uint64_t{1} << (count_ & 63);
     real(value);
   }
-  void real(double value) {
-    line_[count_++] = std::bit_cast<std::uint64_t>(value);
-  }
+  void real(double value) { line_[count_++] = std::bit_cast<std::uint64_t>(value); }
   // Adds the line to batch, which must not be full.
   void end_row(RowBatch& batch);
 
