@@ -69,9 +69,12 @@ void RowPipeline::submit() {
   slot.sequence = fill_;
   slot.state = SlotState::ready;
   ++submitted_;
-  work_ready_.notify_one();
   ++fill_;
   Slot& next = filling();
+  // The formatter woken here should not find the lock still taken.
+  lock.unlock();
+  work_ready_.notify_one();
+  lock.lock();
   slot_freed_.wait(lock, [&] { return next.state == SlotState::filling; });
   lock.unlock();
   next.batch.clear();
@@ -88,7 +91,9 @@ void RowPipeline::run_formatter() {
     lock.lock();
     slot.state = SlotState::formatted;
     slot.writers_left = writers_;
+    lock.unlock();
     formatted_.notify_all();
+    lock.lock();
   }
 }
 
