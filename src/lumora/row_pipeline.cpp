@@ -21,29 +21,29 @@ int RowPipeline::usable_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-RowPipeline::RowPipeline(std::vector<std::vector<OutputFile*>> stream_files, Plan plan) {
+RowPipeline::RowPipeline(std::vector<std::vector<OutputFile*>> stream_files, Plan plan)
+    : plan_(plan) {
   for (int s = 0; s < static_cast<int>(stream_files.size()); ++s) {
     for (OutputFile* file : stream_files[static_cast<std::size_t>(s)]) {
       targets_.push_back({s, file, 0});
     }
   }
-  if (plan.formatters > 0) start_threads(plan);
-  if (slots_.empty()) slots_.push_back(std::make_unique<Slot>());
+  slots_.push_back(std::make_unique<Slot>());
 }
 
 RowPipeline::~RowPipeline() { finish(); }
 
-void RowPipeline::start_threads(Plan plan) {
-  writers_ = std::clamp(plan.writers, 1, std::max(1, static_cast<int>(targets_.size())));
+void RowPipeline::start_threads() {
+  writers_ = std::clamp(plan_.writers, 1, std::max(1, static_cast<int>(targets_.size())));
   for (std::size_t t = 0; t < targets_.size(); ++t) {
     targets_[t].writer = static_cast<int>(t) % writers_;
   }
   // Enough batches that every formatter and writer has one at hand while
-  // the run fills the next.
-  const int slot_count = 2 * plan.formatters + writers_ + 2;
-  for (int i = 0; i < slot_count; ++i) slots_.push_back(std::make_unique<Slot>());
+  // the run fills the next; the batch being filled stays the first.
+  const int slot_count = 2 * plan_.formatters + writers_ + 2;
+  while (static_cast<int>(slots_.size()) < slot_count) slots_.push_back(std::make_unique<Slot>());
   try {
-    for (int f = 0; f < plan.formatters; ++f) threads_.emplace_back([this] { run_formatter(); });
+    for (int f = 0; f < plan_.formatters; ++f) threads_.emplace_back([this] { run_formatter(); });
     for (int w = 0; w < writers_; ++w) threads_.emplace_back([this, w] { run_writer(w); });
   } catch (const std::system_error&) {
     // No threads to be had: everything in the run's thread.
@@ -58,6 +58,11 @@ void RowPipeline::write_texts(const Slot& slot, int writer) const {
 }
 
 void RowPipeline::submit() {
+  // Threads only for a run longer than a batch.
+  if (plan_.formatters > 0 && !threads_tried_) {
+    threads_tried_ = true;
+    start_threads();
+  }
   Slot& slot = filling();
   if (!threaded()) {
     format_rows(slot.batch, slot.texts);
@@ -126,8 +131,7 @@ void RowPipeline::stop_threads() {
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
   // From here on the caller's thread does everything, with one batch.
-  std::unique_ptr<Slot> keep = std::move(slots_[fill_ % slots_.size()]);  // a free one
-  keep->batch.clear();
+  std::unique_ptr<Slot> keep = std::move(slots_[fill_ % slots_.size()]);
   slots_.clear();
   slots_.push_back(std::move(keep));
   fill_ = 0;
@@ -148,7 +152,10 @@ void RowPipeline::finish() {
       ++fill_;
     }
   }
-  if (threaded()) stop_threads();
+  if (threaded()) {
+    stop_threads();
+    filling().batch.clear();  // written long ago: a free batch from the ring
+  }
 }
 
 }  // namespace lumora

@@ -35,7 +35,8 @@ class RowPipeline {
 
   // stream_files[s]: the files that get the text of stream s. The files
   // stay the caller's; from here until finish() only the pipeline writes
-  // them. If threads cannot be started, everything runs in the caller's
+  // them. The threads start when the first batch is full, so a short run
+  // has none; if they cannot be started, everything runs in the caller's
   // thread.
   RowPipeline(std::vector<std::vector<OutputFile*>> stream_files, Plan plan);
   // finish(): a stop that unwinds through the run still writes what it made.
@@ -72,7 +73,7 @@ class RowPipeline {
   void write_texts(const Slot& slot, int writer) const;
   void run_formatter();
   void run_writer(int writer);
-  void start_threads(Plan plan);
+  void start_threads();
   void stop_threads();
 
   // The files of each stream, in stream order, each with the writer thread
@@ -83,6 +84,8 @@ class RowPipeline {
     int writer;
   };
   std::vector<Target> targets_;
+  Plan plan_;
+  bool threads_tried_ = false;
   int writers_ = 1;
 
   RowBuilder builder_;

@@ -106,6 +106,20 @@ TEST(RowPipeline, PlansThreadsOnlyWithMoreThanOneCore) {
   EXPECT_GE(RowPipeline::usable_cores(), 1);
 }
 
+// A short run (the most common in tests and calibration by hand) starts no
+// threads at all.
+TEST(RowPipeline, StartsItsThreadsWhenTheFirstBatchIsFull) {
+  TempFolder folder;
+  Files files(folder.path());
+  RowPipeline pipeline(files.streams(), {2, 2});
+  add_rows(pipeline, 0, RowBatch::kRowsPerStream - 1);
+  EXPECT_FALSE(pipeline.threaded());
+  add_rows(pipeline, RowBatch::kRowsPerStream - 1, 1);
+  EXPECT_TRUE(pipeline.threaded());
+  pipeline.finish();
+  EXPECT_FALSE(pipeline.threaded());
+}
+
 // A stop unwinds through the run: the rows made before it are in the files.
 TEST(RowPipeline, AStopStillWritesEveryRowAddedBeforeIt) {
   TempFolder folder;
