@@ -1,6 +1,16 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts(" LUMORA: the run driver is not built yet.");
-  return 0;
+#include "lumora/run.h"
+#include "lumora/stop.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  lumora::Run run(std::cout, std::cin);
+  try {
+    return run.execute(args);
+  } catch (const lumora::Stop& stop) {
+    return stop.status();
+  }
 }

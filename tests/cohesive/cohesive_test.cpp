@@ -7,30 +7,12 @@
 #include <random>
 #include <string>
 
+#include "test_bed.h"
+
 namespace lumora {
 namespace {
 
-struct Row {
-  double z, tau, rho;
-};
-
-Bed make_bed(std::initializer_list<Row> rows) {
-  Bed bed;
-  int i = 1;
-  for (const Row& r : rows) {
-    bed.z(i) = r.z;
-    bed.tau(i) = r.tau;
-    bed.rho(i) = r.rho;
-    ++i;
-  }
-  return bed;
-}
-
-double total(const Conc& conc) {
-  double t = 0;
-  for (double c : conc) t += c;
-  return t;
-}
+using namespace testing_bed;
 
 // Dry mass of sediment (kg/m2) above a fixed level deep in the uniform bed
 // below the last row, less that level's constant share, plus the water

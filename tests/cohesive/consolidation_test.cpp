@@ -3,27 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <random>
+
+#include "test_bed.h"
 
 namespace lumora {
 namespace {
 
-struct Row {
-  double z, tau, rho;
-};
-
-Bed make_bed(std::initializer_list<Row> rows) {
-  Bed bed;
-  int i = 1;
-  for (const Row& r : rows) {
-    bed.z(i) = r.z;
-    bed.tau(i) = r.tau;
-    bed.rho(i) = r.rho;
-    ++i;
-  }
-  return bed;
-}
+using namespace testing_bed;
 
 class Consolidation : public ::testing::Test {
  protected:

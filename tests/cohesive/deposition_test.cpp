@@ -3,38 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
+
+#include "test_bed.h"
 
 namespace lumora {
 namespace {
 
-struct Row {
-  double z, tau, rho;
-};
-
-Bed make_bed(std::initializer_list<Row> rows) {
-  Bed bed;
-  int i = 1;
-  for (const Row& r : rows) {
-    bed.z(i) = r.z;
-    bed.tau(i) = r.tau;
-    bed.rho(i) = r.rho;
-    ++i;
-  }
-  return bed;
-}
-
-double table_mass(const Bed& bed) {
-  double m = 0;
-  for (int i = 1; i < count_nbed(bed); ++i) m += layer_mass(bed, i);
-  return m;
-}
-
-double total(const Conc& conc) {
-  double t = 0;
-  for (double c : conc) t += c;
-  return t;
-}
+using namespace testing_bed;
 
 class Deposition : public ::testing::Test {
  protected:

@@ -4,33 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
+
+#include "test_bed.h"
 
 namespace lumora {
 namespace {
 
-struct Row {
-  double z, tau, rho;
-};
-
-Bed make_bed(std::initializer_list<Row> rows) {
-  Bed bed;
-  int i = 1;
-  for (const Row& r : rows) {
-    bed.z(i) = r.z;
-    bed.tau(i) = r.tau;
-    bed.rho(i) = r.rho;
-    ++i;
-  }
-  return bed;
-}
-
-double table_mass(const Bed& bed) {
-  double m = 0;
-  for (int i = 1; i < count_nbed(bed); ++i) m += layer_mass(bed, i);
-  return m;
-}
+using namespace testing_bed;
 
 class Erosion : public ::testing::Test {
  protected:

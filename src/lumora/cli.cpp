@@ -1,0 +1,58 @@
+#include "lumora/cli.h"
+
+#include "text/lines.h"
+
+namespace lumora {
+
+std::string padded_name(std::string_view text) {
+  std::string name(text.substr(0, kNameLength));
+  name.resize(kNameLength, ' ');
+  return name;
+}
+
+std::string trimmed_name(std::string_view padded) {
+  return std::string(padded.substr(0, lastch(padded)));
+}
+
+FileNames default_file_names() {
+  return {padded_name("in1d.dat"), padded_name("out1d"), padded_name("")};
+}
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The output base name for an input name given alone: the part before the
+// first "." unless the name ends in .dat, .tab or .log (any letter case), or
+// has no "." after its first character; then the default stands.
+void derive_outfile(const std::string& infile, std::string& outfile) {
+  const int end = lastch(infile);
+  const int start = end >= 4 ? end - 4 : 0;
+  std::string ending;
+  for (int i = start; i < end; ++i) ending += lower(infile[i]);
+  if (ending == ".dat" || ending == ".tab" || ending == ".log") return;
+  const std::size_t dot = infile.find('.');
+  if (dot == std::string::npos || dot == 0) return;
+  outfile = padded_name(std::string_view(infile).substr(0, dot));
+}
+
+}  // namespace
+
+Action comarg2(std::span<const std::string> args, FileNames& names) {
+  if (args.empty()) return Action::run;
+  // Compared as a blank-padded text: trailing blanks do not count.
+  std::string_view arg = args[0];
+  while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
+  if (arg == "-?" || arg == "/?" || arg == "-c" || arg == "-C") return Action::usage;
+  if (arg == "-l" || arg == "-L") return Action::licence;
+  if (arg == "-e" || arg == "-E") return Action::examples;
+
+  names.constfile = padded_name("");
+  names.infile = padded_name(args[0]);
+  if (args.size() > 1) names.outfile = padded_name(args[1]);
+  if (args.size() > 2) names.constfile = padded_name(args[2]);
+  if (args.size() == 1) derive_outfile(names.infile, names.outfile);
+  return Action::run;
+}
+
+}  // namespace lumora

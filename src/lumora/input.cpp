@@ -1,0 +1,209 @@
+#include "lumora/input.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "cohesive/bed.h"
+#include "lumora/stop.h"
+#include "text/freeform_write.h"
+#include "text/record_format.h"
+
+namespace lumora {
+
+std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::ostream& console) {
+  // The first data line is read twice (see read_first_data_line), so only a
+  // regular file will do; a folder, a pipe or a device cannot be opened.
+  std::error_code error;
+  std::unique_ptr<std::ifstream> stream;
+  if (std::filesystem::is_regular_file(name, error)) {
+    stream = std::make_unique<std::ifstream>(name, std::ios::binary);
+  }
+  if (stream == nullptr || !stream->is_open()) {
+    console << "Error during opening of the file " << name << "\n\n"
+            << "For explanation of command-line syntax, use : \"lumora -?\"\n";
+    throw Stop(1);
+  }
+  return std::make_unique<InputFile>(std::move(stream));
+}
+
+InputFile::InputFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
+
+namespace {
+
+[[noreturn]] void stop_with(std::ostream& console, std::string_view message) {
+  console << message;
+  throw Stop(1);
+}
+
+void reject_bed(const FirstLines& first, std::ostream& console) {
+  Record record;
+  record.end_line().end_line().text("BEDCHA is incorrect !").end_line().end_line();
+  console << record.str() << console_line("NBED = ", first.nbed);
+  for (int i = 1; i <= first.nbed; ++i) {
+    console << format_i(3, i) << format_f(16, 8, first.bedcha.z(i))
+            << format_f(16, 8, first.bedcha.tau(i)) << format_f(16, 8, first.bedcha.rho(i))
+            << '\n';
+  }
+  throw Stop(1);
+}
+
+void check_first_data_line(FirstLines& first, const Cconst& cconst, std::ostream& console) {
+  Bed& bed = first.bedcha;
+  if (first.nbed > bed.maxbed) {
+    stop_with(console, console_line("NBED must not be larger than ", bed.maxbed, "."));
+  }
+  if (first.d <= 0 && first.mode > 9) stop_with(console, console_line("D must be greather than 0."));
+  for (double c : first.conc) {
+    if (c < 0) stop_with(console, console_line("All elements of CONC must be greather than 0."));
+  }
+  double total = 0;
+  for (double c : first.conc) total += c;
+  if (total > 100) stop_with(console, console_line("The total of CONC is too large."));
+
+  if (first.nbed == 1) {
+    if (bed.tau(1) > 0) {
+      bedini(bed, cconst, bed.tau(1));
+    } else if (bed.rho(1) > 0) {
+      bedini(bed, cconst, bed.rho(1));
+    } else {
+      stop_with(console, console_line("BEDCHA is not defined !"));
+    }
+  } else {
+    for (int i = std::max(first.nbed, 0) + 1; i <= bed.maxbed; ++i) {
+      bed.z(i) = 0;
+      bed.tau(i) = 0;
+      bed.rho(i) = 0;
+    }
+  }
+  // A layer of zero thickness would make erosion divide by zero.
+  if (!checkbedcha(bed) || has_empty_layer(bed)) reject_bed(first, console);
+}
+
+using Item = FreeformReader::Item;
+using Status = FreeformReader::Status;
+
+// The items of the first data line up to nbed.
+std::vector<Item> head_items(FirstLines& first) {
+  std::vector<Item> items = {Item::integer(first.mode), Item::real(first.d),
+                             Item::real(first.salin), Item::real(first.temp)};
+  for (double& c : first.conc) items.push_back(Item::real(c));
+  items.push_back(Item::integer(first.nbed));
+  return items;
+}
+
+// Where the stream stands; an end of file met before is cleared first.
+std::streampos position(std::istream& in) {
+  in.clear();
+  return in.tellg();
+}
+
+// The number of line ends before `end`; the stream is left at `end`.
+int lines_before(std::istream& in, std::streampos end) {
+  in.clear();
+  in.seekg(0);
+  int lines = 0;
+  std::array<char, 1 << 16> buffer;
+  for (std::streamoff left = end; left > 0;) {
+    in.read(buffer.data(), std::min<std::streamoff>(left, buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    lines += static_cast<int>(std::count(buffer.data(), buffer.data() + got, '\n'));
+    left -= got;
+  }
+  in.clear();
+  in.seekg(end);
+  return lines;
+}
+
+constexpr std::string_view kNoFirstLine = " The input file has no complete first data line.\n";
+
+}  // namespace
+
+bool has_empty_layer(const Bed& bedcha) {
+  const int nbed = count_nbed(bedcha);
+  for (int i = 2; i <= nbed; ++i) {
+    if (bedcha.z(i) == bedcha.z(i - 1)) return true;
+  }
+  return false;
+}
+
+FirstLines InputFile::read_first_lines(const Cconst& cconst, std::ostream& console) {
+  FirstLines first;
+  FreeformReader title(*in_);
+  if (title.read_line(first.line1, kTitleLength) != Status::ok) stop_with(console, kNoFirstLine);
+  if (!read_first_data_line(first)) stop_with(console, kNoFirstLine);
+  line_offset_ = lines_before(*in_, position(*in_));
+  data_.emplace(*in_);
+  check_first_data_line(first, cconst, console);
+  return first;
+}
+
+bool InputFile::read_first_data_line(FirstLines& first) {
+  // How many bed values the line holds is the nbed read in the same list. So
+  // each attempt reads up to nbed into a copy, then reads the whole list from
+  // the same place again. A line that cannot be read is passed over, as the
+  // one read would do.
+  for (;;) {
+    const std::streampos start = position(*in_);
+    FirstLines head = first;
+    Status status = FreeformReader(*in_).read(head_items(head));
+    if (status == Status::end_of_file) return false;
+    if (status == Status::error) continue;
+
+    const int rows = std::clamp(head.nbed, 0, first.bedcha.maxbed);
+    std::vector<Item> items = head_items(first);
+    for (int i = 1; i <= rows; ++i) items.push_back(Item::real(first.bedcha.z(i)));
+    for (int i = 1; i <= rows; ++i) items.push_back(Item::real(first.bedcha.tau(i)));
+    for (int i = 1; i <= rows; ++i) items.push_back(Item::real(first.bedcha.rho(i)));
+    in_->clear();
+    in_->seekg(start);
+    status = FreeformReader(*in_).read(items);
+    if (status == Status::ok) return true;
+    if (status == Status::end_of_file) return false;
+  }
+}
+
+void check_run_mode(const FirstLines& first, std::ostream& console) {
+  // These modes have no data-line layout: nothing could be read after the first line.
+  if (first.mode == 13 || first.mode >= 15) {
+    stop_with(console, " MODE " + std::to_string(first.mode) +
+                           " is not supported: use 10, 11, 12, 14 or a value below 10.\n");
+  }
+  // A negative salinity has no density.
+  if (first.mode > 9 && first.salin < 0) stop_with(console, " SALIN must not be negative.\n");
+}
+
+void check_stress_line(std::int32_t mode, std::int32_t dt, double taucws, double sscmes,
+                       double obs2, double rot, ErrList& err) {
+  err.fill(0);
+  if (dt <= 0 || (dt > 60 && dt % 60 != 0)) add_code(err, 20);
+  if (taucws < 0) add_code(err, 21);
+  if (mode == 14) {
+    if (sscmes < 0 || obs2 > 100) add_code(err, 22);
+    if (obs2 < 0 || obs2 > 100) add_code(err, 23);
+    if (rot < 0) add_code(err, 24);
+  }
+}
+
+void input1(FreeformReader& reader, std::int32_t mode, ErrList& err, std::int32_t& dt,
+            double& taucws, double& sscmes, double& obs2, double& rot) {
+  const Item items[] = {Item::integer(dt), Item::real(taucws), Item::real(sscmes),
+                        Item::real(obs2), Item::real(rot)};
+  const std::size_t count = mode == 14 ? 5 : mode == 12 ? 3 : 2;
+  for (;;) {
+    const Status status = reader.read(std::span(items, count));
+    if (status == Status::ok) break;
+    if (status == Status::end_of_file) {
+      err[0] = kEndOfInput;
+      return;
+    }
+    // A line that cannot be read (a comment line) is passed over.
+  }
+  check_stress_line(mode, dt, taucws, sscmes, obs2, rot, err);
+}
+
+}  // namespace lumora

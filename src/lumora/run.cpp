@@ -1,0 +1,159 @@
+#include "lumora/run.h"
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "cohesive/cohesive.h"
+#include "cohesive/params.h"
+#include "cohesive/water.h"
+#include "lumora/stop.h"
+#include "lumora/texts.h"
+
+namespace lumora {
+
+SubSteps choose_substeps(std::int32_t first_code, std::int32_t dt, std::int32_t mode) {
+  if (first_code != 0) return {1, 0.0};
+  if (dt <= 60 || mode == 11) return {1, static_cast<double>(dt)};
+  return {dt / 60, 60.0};
+}
+
+Run::Run(std::ostream& console, std::istream& console_in)
+    : console_(console), console_in_(console_in) {}
+
+int Run::execute(std::span<const std::string> args) {
+  start(args);
+  while (next_line()) {
+  }
+  finish();
+  return 0;
+}
+
+namespace {
+
+bool all_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+bool file_exists(const char* name) {
+  std::error_code error;
+  return std::filesystem::exists(name, error);
+}
+
+}  // namespace
+
+void Run::start(std::span<const std::string> args) {
+  iniconst(model_.cconst, model_.wsclass, model_.mconst);
+  names_ = default_file_names();
+  switch (comarg2(args, names_)) {
+    case Action::run:
+      break;
+    case Action::usage:
+      console_ << usage_text();
+      throw Stop(0);
+    case Action::licence:
+      console_ << licence_text();
+      throw Stop(0);
+    case Action::examples:
+      // The example files (example2, then setcconst in its example role) are
+      // written here; they are not part of this build yet.
+      console_ << " The example files are not available in this build.\n";
+      throw Stop(1);
+  }
+  // The example input file that "-e" writes is found under its own name.
+  if (args.empty() && !file_exists("in1d.dat") && file_exists("IN1D.DAT")) {
+    names_.infile = padded_name("IN1D.DAT");
+  }
+  open_files();
+
+  // The parameter file, when one is named, changes cconst here and logs its
+  // changes to the .txt file (setcconst); not part of this build yet.
+
+  if (mode_ > 9) {
+    u100_ = 1.0;
+    aulva_ = 0;
+    sscmes_ = 0;
+    densvisc(temp_, salin_, rhow_, visc_);
+  }
+  time_ = 0;
+  zbed_ = 0;
+  tconc_ = 0;
+  for (double c : conc_) tconc_ += c;
+  nbstep_ = -1;
+}
+
+void Run::open_files() {
+  const std::string infile = trimmed_name(names_.infile);
+  input_ = InputFile::open(infile, console_);
+  FirstLines first = input_->read_first_lines(model_.cconst, console_);
+  check_run_mode(first, console_);
+  if (first.mode <= 9) {
+    // The hydrodynamic modes (the driver's own read of each line, checkin,
+    // densvisc per line, varnox and output2) come with the wave-current
+    // boundary layer.
+    console_ << " MODE " << first.mode << " (hydrodynamic) is not available in this build.\n";
+    throw Stop(1);
+  }
+  mode_ = first.mode;
+  d_ = first.d;
+  salin_ = first.salin;
+  temp_ = first.temp;
+  conc_ = first.conc;
+  bedcha_ = first.bedcha;
+
+  const std::string base = trimmed_name(names_.outfile);
+  const std::string constfile = all_blank(names_.constfile) ? "" : trimmed_name(names_.constfile);
+  check_no_overwrite(output_file_names(base, mode_), infile, constfile, console_);
+  output_ = std::make_unique<Output>(base, mode_, first.line1, console_);
+}
+
+void Run::write_line(std::int32_t time, double taucws, double zs, double edrate) {
+  CohesiveLine line;
+  line.time = time;
+  line.error = err_[0];
+  line.tau0eff = model_.cconst.tau0eff;
+  line.taucws = taucws;
+  line.z = zbed_;
+  line.zs = zs;
+  line.edrate = edrate;
+  line.tconc = tconc_;
+  line.conc = &conc_;
+  line.bedcha = &bedcha_;
+  line.sscmes = sscmes_;
+  output_->output1(line);
+}
+
+bool Run::next_line() {
+  input1(input_->data(), mode_, err_, dt_, taucws_, sscmes_, obs2_, rot_);
+  if (err_[0] == kEndOfInput) return false;
+  if (err_[0] != 0) output_->write_codes(input_->last_read_line(), err_);
+
+  if (nbstep_ == -1) write_line(0, 0.0, 0.0, 0.0);  // the initial state
+  const SubSteps substeps = choose_substeps(err_[0], dt_, mode_);
+  nbstep_ = substeps.nbstep;
+  timedr_ = substeps.timedr;
+  for (std::int32_t step = 0; step < nbstep_; ++step) {
+    time_ = static_cast<std::int32_t>(time_ + timedr_);
+    if (err_[0] == 0) {
+      stress_substep();
+      zbed_ = zbed_ - zs_;
+    }
+    write_line(time_, taucws_, zs_, edrate_);
+  }
+  output_->check(console_);
+  return true;
+}
+
+void Run::stress_substep() {
+  ustcws_ = std::pow(taucws_ / rhow_, 0.5);
+  cohesive(model_.cconst, model_.wsclass, conc_, bedcha_, timedr_, ustcws_, u100_, d_, rhow_,
+           visc_ / rhow_, aulva_, edrate_, zs_, sedm_, tconc_, taos_);
+  if (mode_ == 14) {
+    // The flume diffusion correction of conc and sscmes (gyrodiff) comes here.
+  }
+}
+
+void Run::finish() {
+  input_.reset();
+  output_->close(console_);
+}
+
+}  // namespace lumora

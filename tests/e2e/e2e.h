@@ -1,0 +1,137 @@
+// Whole runs of the built program (header only: every test file here is its
+// own executable). Each case folder under tests/e2e/cases holds what the run
+// gets and what it must leave:
+//
+//   args      the command-line arguments, one per line (none when absent)
+//   stdin     the console input (none when absent)
+//   links     symbolic links made in the run folder first: "name target" per line
+//   input/    files (and folders) copied into a fresh, empty run folder
+//   expected/ every file the run must create, with its whole content
+//   console   the whole console output
+//   status    the exit status
+//
+// After the run the folder must hold exactly the input files, unchanged, the
+// links and the expected files.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lumora::e2e {
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A fresh empty folder, removed with its content when the object goes.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumora-e2e-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::string console;  // standard output
+  std::string errors;   // standard error
+};
+
+// Runs the program in `folder` with `args`, standard input from `stdin_text`.
+inline Outcome run_program(const std::filesystem::path& folder,
+                           const std::vector<std::string>& args, const std::string& stdin_text) {
+  TempFolder capture;  // outside the run folder, so the run does not see it
+  const std::string in = (capture.path() / "stdin").string();
+  const std::string out = (capture.path() / "stdout").string();
+  const std::string err = (capture.path() / "stderr").string();
+  write_file(in, stdin_text);
+  std::vector<std::string> argv_text = {LUMORA_BINARY};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    const int in_fd = ::open(in.c_str(), O_RDONLY);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  Outcome outcome;
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  outcome.console = read_file(out);
+  outcome.errors = read_file(err);
+  return outcome;
+}
+
+// Every regular file under `folder`, by path relative to it, with its content;
+// symbolic links are left out, folders count only by their files.
+inline std::map<std::string, std::string> files_under(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_symlink() || !entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), folder).string()] = read_file(entry.path());
+  }
+  return files;
+}
+
+// The case folders under tests/e2e/cases, in name order.
+inline std::vector<std::filesystem::path> case_folders() {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(LUMORA_SOURCE_DIR) / "tests" /
+                                           "e2e" / "cases")) {
+    if (entry.is_directory()) folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+}  // namespace lumora::e2e

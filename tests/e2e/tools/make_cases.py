@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""Writes the case folders of tests/e2e/cases (layout in tests/e2e/e2e.h).
+
+The expected files of runs come from reference.py, an independent model of a
+stress-mode run; the console texts and the stop cases are written out here as
+the program must print them. Run it once after changing a case; the folders it
+writes are committed."""
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference  # noqa: E402
+
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases")
+
+
+def conc_text(conc):
+    return " ".join(repr(c) if c else "0." for c in conc)
+
+
+def first_line(mode, d, salin, temp, conc, bed):
+    rows = len(bed)
+    values = [str(mode), repr(d), repr(salin), repr(temp), conc_text(conc), str(rows)]
+    for column in range(3):
+        values += [repr(row[column]) for row in bed]
+    return "  ".join(values)
+
+
+def write_case(name, args=(), inputs=None, expected=None, console="", status=0, links=None):
+    folder = os.path.join(CASES, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "args"), "w") as f:
+        f.write("".join(a + "\n" for a in args))
+    with open(os.path.join(folder, "console"), "w") as f:
+        f.write(console)
+    with open(os.path.join(folder, "status"), "w") as f:
+        f.write("%d\n" % status)
+    if links:
+        with open(os.path.join(folder, "links"), "w") as f:
+            f.write("".join("%s %s\n" % link for link in links))
+    for sub, files in (("input", inputs), ("expected", expected)):
+        for path, text in (files or {}).items():
+            full = os.path.join(folder, sub, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", newline="") as f:
+                f.write(text)
+
+
+def run_files(base, mode, title, first, lines):
+    tab, dat, txt = reference.stress_run(mode, title, first, lines)
+    return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt}
+
+
+ZERO = [0.0] * 21
+BED3 = [(0.0, 0.1, 150.0), (0.01, 0.2, 200.0), (0.05, 0.4, 300.0)]
+
+
+def still_water(mode=10):
+    """No stress and no suspended sediment: nothing changes but the time."""
+    return dict(d=2.5, salin=30.0, temp=10.0, conc=ZERO, bed=BED3)
+
+
+def simple_input(title, mode, first, data_lines):
+    text = title + "\n" + first_line(mode, first["d"], first["salin"], first["temp"],
+                                     first["conc"], first["bed"]) + "\n"
+    return text + "".join(l + "\n" for l in data_lines)
+
+
+def data(number, dt, taucws, sscmes=0.0, obs2=0.0, rot=0.0):
+    return (number, dt, taucws, sscmes, obs2, rot)
+
+
+OPEN_ERROR = ("Error during opening of the file %s\n\n"
+              "For explanation of command-line syntax, use : \"lumora -?\"\n")
+NO_FIRST_LINE = " The input file has no complete first data line.\n"
+
+
+def usage_text():
+    """The usage text built from its record layout: pieces, T columns and line ends."""
+    p, v = "LUMORA", "version 1.04"
+
+    def at(column, text, line=""):
+        return line.ljust(column - 1) + text
+
+    lines = [
+        "",
+        "Command-line syntax for using the 1D-time version of Varnox" + " (" + v + ")",
+        "",
+        p + " -?  Show the present help text",
+        p + '     By default the input file is "IN1D.DAT"',
+        '           and output files are "OUT1D.*", ',
+        "",
+        "The files can also be specified as follow:",
+        p + " inputfile",
+        p + " inputfile outputfile",
+        p + " inputfile outputfile paramfile     Modify the default" + " parameters ",
+        at(46, 'according to the file "paramfile"'),
+        "",
+        '"inputfile" must be with extension, "outputfile must be without' + " extension.",
+        "",
+        at(12, "Show the licence", p + " -L"),
+        at(12, 'Generate the example files "IN1D.DAT" (input data)' + " and ", p + " -e"),
+        at(12, '"INDATA.CST" (modification of default parameters), and ' + "write the "),
+        at(12, "list of abbreviations used in the output files to the " + "file"),
+        at(12, '"OUT1D.LST"'),
+        "",
+    ]
+    return "".join(line + "\n" for line in lines)
+
+
+def licence_text():
+    """The project's licence, under the program's name and version."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+    licence = open(os.path.join(root, "LICENSE")).read()
+    return "\nLUMORA version 1.04\n\n" + licence + "\n"
+
+
+def main():
+    shutil.rmtree(CASES, ignore_errors=True)
+    os.makedirs(CASES)
+
+    # --- text options
+    usage = usage_text()
+    write_case("usage", args=["-?"], console=usage)
+    write_case("usage_c_ignores_other_arguments", args=["-C", "x.in", "y"], console=usage)
+    write_case("licence", args=["-l"], console=licence_text())
+
+    # --- runs
+    title = "One data line, no stress and no suspended sediment"
+    first = still_water()
+    text = simple_input(title, 10, first, ["60 0."])
+    write_case("one_line_run", args=["flume.in"], inputs={"flume.in": text},
+               expected=run_files("flume", 10, title, first, [data(3, 60, 0.0)]))
+
+    title = "A first data line and nothing else"
+    write_case("first_line_only", args=["only.first.in"],
+               inputs={"only.first.in": simple_input(title, 10, first, [])},
+               expected=run_files("only", 10, title, first, []))
+
+    title = "Rejected lines: codes in the .txt file, no time for them"
+    lines = ["DT TAUCWS", "90 0.5", "60 -1", "120 0.", "90 -0.5", "60 0."]
+    write_case("error_lines", args=["errors.in"],
+               inputs={"errors.in": simple_input(title, 10, first, lines)},
+               expected=run_files("errors", 10, title, first,
+                                  [data(4, 90, 0.5), data(5, 60, -1.0), data(6, 120, 0.0),
+                                   data(7, 90, -0.5), data(8, 60, 0.0)]))
+
+    # Deposition in MODE 11: one sub-step per line, whatever its length.
+    title = "MODE 11: settling from still water, one step per line"
+    conc = list(ZERO)
+    conc[5], conc[9], conc[13] = 0.02, 0.03, 0.01
+    first = dict(d=2.0, salin=30.0, temp=10.0, conc=conc, bed=BED3)
+    write_case("mode11_deposition", args=["settle.in"],
+               inputs={"settle.in": simple_input(title, 11, first, ["300 0.", "3600 0.", "45 0."])},
+               expected=run_files("settle", 11, title, first,
+                                  [data(3, 300, 0.0), data(4, 3600, 0.0), data(5, 45, 0.0)]))
+
+    # Erosion, then deposition on the eroded bed, then erosion of the fresh mud and below.
+    title = "MODE 10: erosion, deposition, erosion again"
+    bed = [(0.0, 0.1, 150.0), (0.002, 0.3, 250.0), (0.02, 0.6, 400.0)]
+    first = dict(d=2.5, salin=30.0, temp=10.0, conc=ZERO, bed=bed)
+    write_case("mode10_erosion_deposition", args=["tide.in"],
+               inputs={"tide.in": simple_input(title, 10, first, ["300 0.4", "600 0.", "180 0.25"])},
+               expected=run_files("tide", 10, title, first,
+                                  [data(3, 300, 0.4), data(4, 600, 0.0), data(5, 180, 0.25)]))
+
+    # MODE 12 shows the measured concentration; free-form syntax of every kind, CR LF ends.
+    title = "Free-form input: commas, tabs, repeat counts, comments, CR LF line ends"
+    first = dict(d=3.0, salin=30.0, temp=10.0, conc=ZERO, bed=[(0.0, 0.1, 100.0), (0.3, 0.2, 200.0)])
+    text = "\r\n".join([
+        title,                               # 1
+        "MODE DEPTH SALIN TEMP",             # 2: a word, passed over
+        "12, 3.0, 30., 10.,",                # 3: the first data line starts here
+        "\t21*0.",                           # 4
+        " 2  0. 0.3\t0.1 0.2  100. 200.",    # 5: ... and ends here
+        "",                                  # 6
+        "DT TAUCWS SSCMES",                  # 7
+        "60 0. 0.5",                         # 8
+        "120,0.,0.25 values after the last one are ignored",  # 9
+        "60 0. /",                           # 10: the measured value stands
+        "comment 1",                         # 11: 'comment' is not a number
+        "60 /",                              # 12
+        "1.5 0. 0.1",                        # 13: an integer with a decimal point
+        "60 2*0.",                           # 14
+        "60,,0.4",                           # 15: an empty value keeps the stress
+        "30 -0.1 0.",                        # 16: code 21
+        "  30",                              # 17: a data line over two lines
+        "  0. 0.125",                        # 18
+    ]) + "\r\n"
+    lines = [data(8, 60, 0.0, 0.5), data(9, 120, 0.0, 0.25), data(10, 60, 0.0, 0.25),
+             data(12, 60, 0.0, 0.25), data(14, 60, 0.0, 0.0), data(15, 60, 0.0, 0.4),
+             data(16, 30, -0.1, 0.0), data(17, 30, 0.0, 0.125)]
+    write_case("mode12_freeform_syntax", args=["syntax.inp"], inputs={"syntax.inp": text},
+               expected=run_files("syntax", 12, title, first, lines))
+
+    # MODE 14: the title announces the flume correction; codes 22 to 24.
+    title = "Flume\trun\t\t3"
+    first = still_water()
+    lines = ["60 0. 0.2 10. 0.5", "90 0. 0.1 150. 1.", "60 0. -0.1 10. -1", "120 0. 0.3 100. 0."]
+    write_case("mode14_codes", args=["gyro.in"],
+               inputs={"gyro.in": simple_input(title, 14, first, lines)},
+               expected=run_files("gyro", 14, title, first,
+                                  [data(3, 60, 0.0, 0.2, 10.0, 0.5), data(4, 90, 0.0, 0.1, 150.0, 1.0),
+                                   data(5, 60, 0.0, -0.1, 10.0, -1.0),
+                                   data(6, 120, 0.0, 0.3, 100.0, 0.0)]))
+
+    # --- file names
+    title = "Default names"
+    first = still_water()
+    text = simple_input(title, 10, first, ["60 0."])
+    out1d = run_files("out1d", 10, title, first, [data(3, 60, 0.0)])
+    write_case("default_names", inputs={"in1d.dat": text}, expected=out1d)
+    write_case("example_file_name", inputs={"IN1D.DAT": text}, expected=out1d)
+    write_case("dat_input_keeps_default_base", args=["Run.DAT"], inputs={"Run.DAT": text},
+               expected=out1d)
+    write_case("second_name_is_the_base", args=["a.in", "result.x"], inputs={"a.in": text},
+               expected=run_files("result.x", 10, title, first, [data(3, 60, 0.0)]))
+    write_case("output_would_overwrite_input", args=["run.txt"], inputs={"run.txt": text},
+               console=" The output file run.txt would overwrite the input file.\n", status=1)
+    write_case("output_would_overwrite_parameter_file", args=["a.in", "p", "p.dat"],
+               inputs={"a.in": text, "p.dat": "-999\n"},
+               console=" The output file p.dat would overwrite the parameter file.\n", status=1)
+    write_case("output_folder_missing", args=["a.in", "missing/out"], inputs={"a.in": text},
+               console="Error during opening of the file missing/out.tab\n", status=1)
+    # The .tab file is created before the .dat file fails; it stays, empty.
+    write_case("dat_file_cannot_be_created", args=["a.in", "out"],
+               inputs={"a.in": text, "out.dat/keep": ""}, expected={"out.tab": ""},
+               console="Error during opening of the file out.dat\n", status=1)
+    files = dict(out1d)
+    del files["out1d.tab"]
+    write_case("write_error", inputs={"in1d.dat": text}, expected=files,
+               links=[("out1d.tab", "/dev/full")],
+               console=" Error during writing of the file out1d.tab\n", status=1)
+
+    # --- stops before any output file
+    write_case("missing_input", console=OPEN_ERROR % "in1d.dat", status=1)
+    write_case("option_like_name", args=["-h"], console=OPEN_ERROR % "-h", status=1)
+    write_case("input_is_a_folder", args=["data.in"], inputs={"data.in/keep": ""},
+               console=OPEN_ERROR % "data.in", status=1)
+    write_case("empty_input", inputs={"in1d.dat": ""}, console=NO_FIRST_LINE, status=1)
+    write_case("comment_line_only", args=["c.in"], inputs={"c.in": "Only a title\n"},
+               console=NO_FIRST_LINE, status=1)
+    write_case("incomplete_first_line", args=["c.in"],
+               inputs={"c.in": "Title\n10 2.5 30. 10. 0. 0. 0.\nDT TAUCWS\n"},
+               console=NO_FIRST_LINE, status=1)
+
+    def stop_case(name, mode, d, salin, conc, bed_text, console):
+        text = "Title\n%d %s %s 10. %s %s\n60 0.\n" % (mode, d, salin, conc_text(conc), bed_text)
+        write_case(name, args=["s.in"], inputs={"s.in": text}, console=console, status=1)
+
+    stop_case("nbed_too_large", 10, "2.5", "30.", ZERO, "21 60*0.5",
+              " NBED must not be larger than  20.\n")
+    stop_case("depth_zero", 12, "0.", "30.", ZERO, "1 0. 0.2 0.",
+              " D must be greather than 0.\n")
+    bad = list(ZERO)
+    bad[2] = -0.1
+    stop_case("negative_concentration", 10, "2.5", "30.", bad, "1 0. 0.2 0.",
+              " All elements of CONC must be greather than 0.\n")
+    stop_case("total_concentration", 10, "2.5", "30.", [50.5, 50.5] + [0.0] * 19, "1 0. 0.2 0.",
+              " The total of CONC is too large.\n")
+    stop_case("bed_not_defined", 10, "2.5", "30.", ZERO, "1 0. 0. 0.",
+              " BEDCHA is not defined !\n")
+    stop_case("bed_incorrect_nbed_0", 10, "2.5", "30.", ZERO, "0",
+              "\n\nBEDCHA is incorrect !\n\n\n NBED =  0\n")
+    stop_case("bed_layer_of_zero_thickness", 10, "2.5", "30.", ZERO,
+              "3 0. 0.01 0.01 0.1 0.2 0.3 150. 200. 300.",
+              "\n\nBEDCHA is incorrect !\n\n\n NBED =  3\n"
+              "  1      0.00000000      0.10000000    150.00000000\n"
+              "  2      0.01000000      0.20000000    200.00000000\n"
+              "  3      0.01000000      0.30000000    300.00000000\n")
+    stop_case("mode_13", 13, "2.5", "30.", ZERO, "1 0. 0.2 0.",
+              " MODE 13 is not supported: use 10, 11, 12, 14 or a value below 10.\n")
+    stop_case("mode_16", 16, "2.5", "30.", ZERO, "1 0. 0.2 0.",
+              " MODE 16 is not supported: use 10, 11, 12, 14 or a value below 10.\n")
+    stop_case("negative_salinity", 11, "2.5", "-1.", ZERO, "1 0. 0.2 0.",
+              " SALIN must not be negative.\n")
+
+
+if __name__ == "__main__":
+    main()

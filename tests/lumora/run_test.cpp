@@ -1,0 +1,119 @@
+#include "lumora/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lumora/stop.h"
+
+namespace lumora {
+namespace {
+
+TEST(ChooseSubsteps, CutsADataLineIntoMinutes) {
+  const struct {
+    int first_code, dt, mode;
+    int nbstep;
+    double timedr;
+  } cases[] = {
+      {0, 60, 10, 1, 60.0},   {0, 45, 10, 1, 45.0},      {0, 1, 12, 1, 1.0},
+      {0, 300, 10, 5, 60.0},  {0, 3600, 14, 60, 60.0},   {0, 120, 12, 2, 60.0},
+      {0, 300, 11, 1, 300.0},  // MODE 11: one sub-step of the whole line
+      {0, 30, 11, 1, 30.0},
+      {0, 150, 7, 2, 60.0},    // the odd 30 s are dropped
+      {0, 0, 7, 1, 0.0},       {0, -5, 7, 1, -5.0},
+      {20, 90, 10, 1, 0.0},    // an error line: one sub-step of no time
+      {21, 300, 11, 1, 0.0},   {17, 600, 7, 1, 0.0},
+  };
+  for (const auto& c : cases) {
+    const SubSteps steps = choose_substeps(c.first_code, c.dt, c.mode);
+    EXPECT_EQ(steps.nbstep, c.nbstep) << c.first_code << " " << c.dt << " " << c.mode;
+    EXPECT_EQ(steps.timedr, c.timedr) << c.first_code << " " << c.dt << " " << c.mode;
+  }
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-run-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string input_text(const char* conc3, const char* stress) {
+  std::string text = "Two runs\n12 2.0 30. 10.";
+  for (int i = 1; i <= 21; ++i) text += i == 3 ? std::string(" ") + conc3 : " 0.";
+  text += " 3 0. 0.01 0.05 0.1 0.2 0.4 150. 200. 300.\n";
+  for (int i = 0; i < 5; ++i) text += std::string("600 ") + stress + " 0.1\n";
+  return text;
+}
+
+// Two runs in one process, stepped in turns, give what each gives alone.
+TEST(Run, TwoRunsShareNothing) {
+  TempFolder folder;
+  const std::filesystem::path dir = folder.path();
+  std::ofstream(dir / "a.in") << input_text("0.05", "0.3");
+  std::ofstream(dir / "b.in") << input_text("0.2", "0.05");
+  const std::vector<std::string> args_a = {(dir / "a.in").string(), (dir / "alone_a").string()};
+  const std::vector<std::string> args_b = {(dir / "b.in").string(), (dir / "alone_b").string()};
+  std::istringstream no_input;
+  std::ostringstream console;
+  EXPECT_EQ(lumora::Run(console, no_input).execute(args_a), 0);
+  EXPECT_EQ(lumora::Run(console, no_input).execute(args_b), 0);
+
+  lumora::Run a(console, no_input);
+  lumora::Run b(console, no_input);
+  a.start(std::vector<std::string>{args_a[0], (dir / "turns_a").string()});
+  b.start(std::vector<std::string>{args_b[0], (dir / "turns_b").string()});
+  bool more_a = true;
+  bool more_b = true;
+  while (more_a || more_b) {
+    if (more_a) more_a = a.next_line();
+    if (more_b) more_b = b.next_line();
+  }
+  a.finish();
+  b.finish();
+  EXPECT_EQ(console.str(), "");
+  for (const char* ext : {".tab", ".dat", ".txt"}) {
+    EXPECT_EQ(read_file(dir / (std::string("turns_a") + ext)),
+              read_file(dir / (std::string("alone_a") + ext)));
+    EXPECT_EQ(read_file(dir / (std::string("turns_b") + ext)),
+              read_file(dir / (std::string("alone_b") + ext)));
+  }
+  EXPECT_NE(read_file(dir / "alone_a.tab"), read_file(dir / "alone_b.tab"));
+  EXPECT_NE(read_file(dir / "alone_a.tab").find('\n'), std::string::npos);
+}
+
+TEST(Run, TextOptionsStopWithStatusZero) {
+  std::istringstream no_input;
+  for (const char* option : {"-?", "/?", "-c", "-C", "-l", "-L"}) {
+    std::ostringstream console;
+    lumora::Run run(console, no_input);
+    try {
+      run.execute(std::vector<std::string>{option});
+      ADD_FAILURE() << option << " did not stop";
+    } catch (const Stop& stop) {
+      EXPECT_EQ(stop.status(), 0) << option;
+    }
+    EXPECT_FALSE(console.str().empty()) << option;
+  }
+}
+
+}  // namespace
+}  // namespace lumora
