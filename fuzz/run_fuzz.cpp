@@ -53,13 +53,27 @@ constexpr std::int64_t kMaxSubsteps = 3000;
     }                                                                                 \
   } while (false)
 
-const fs::path& scratch() {
-  static const fs::path folder = [] {
+// The scratch folder of this process, removed with its files at exit.
+class Scratch {
+ public:
+  Scratch() {
     std::string pattern = (fs::temp_directory_path() / "lumora-fuzz-XXXXXX").string();
     require(::mkdtemp(pattern.data()) != nullptr);
-    return fs::path(pattern);
-  }();
-  return folder;
+    path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& scratch() {
+  static const Scratch folder;
+  return folder.path();
 }
 
 std::string read_file(const fs::path& path) {
