@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct BadInput {
     return *this;
   }
 };
+
+// Test names and failures show a case by its name.
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 // A run of the input file in.dat, with the base name "out", that ends with
 // console text `console` and exit status 1 (unless changed) without output.
