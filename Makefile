@@ -9,11 +9,13 @@ build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-# Build the release program and run it on the bundled example in a scratch folder.
+# Build the release program, run it on the bundled example in a scratch folder
+# and draw the run's page, tidal.svg.
 run: build
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	@cp examples/tidal.in $(RUN_DIR)/
 	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal.in
+	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal
 	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.*
 
 # Build and pass every test.

@@ -8,6 +8,8 @@
 #include "cohesive/cohesive.h"
 #include "cohesive/params.h"
 #include "cohesive/water.h"
+#include "lumora/examples.h"
+#include "lumora/paramfile.h"
 #include "lumora/stop.h"
 #include "lumora/texts.h"
 
@@ -57,11 +59,12 @@ void Run::start(std::span<const std::string> args) {
     case Action::licence:
       console_ << licence_text();
       throw Stop(0);
-    case Action::examples:
-      // The example files (example2, then setcconst in its example role) are
-      // written here; they are not part of this build yet.
-      console_ << " The example files are not available in this build.\n";
-      throw Stop(1);
+    case Action::examples: {
+      Prompt prompt(console_in_, console_);
+      const bool examples_written = example2(prompt);
+      const bool indata_written = setcconst_example(prompt);
+      throw Stop(examples_written && indata_written ? 0 : 1);
+    }
   }
   // The example input file that "-e" writes is found under its own name.
   if (args.empty() && !file_exists("in1d.dat") && file_exists("IN1D.DAT")) {
@@ -69,8 +72,9 @@ void Run::start(std::span<const std::string> args) {
   }
   open_files();
 
-  // The parameter file, when one is named, changes cconst here and logs its
-  // changes to the .txt file (setcconst); not part of this build yet.
+  if (!all_blank(names_.constfile)) {
+    output_->txt().write(setcconst(names_.constfile, model_.cconst, console_));
+  }
 
   if (mode_ > 9) {
     u100_ = 1.0;
@@ -110,7 +114,7 @@ void Run::open_files() {
   output_ = std::make_unique<Output>(base, mode_, first.line1, console_);
 }
 
-void Run::write_line(std::int32_t time, double taucws, double zs, double edrate) {
+void Run::write_line(std::int32_t time, double taucws, double zs, double edrate, double sscmes) {
   CohesiveLine line;
   line.time = time;
   line.error = err_[0];
@@ -122,7 +126,7 @@ void Run::write_line(std::int32_t time, double taucws, double zs, double edrate)
   line.tconc = tconc_;
   line.conc = &conc_;
   line.bedcha = &bedcha_;
-  line.sscmes = sscmes_;
+  line.sscmes = sscmes;
   output_->output1(line);
 }
 
@@ -134,29 +138,30 @@ bool Run::next_line() {
   if (err_[0] == 0 && passes_time_limit(time_, choose_substeps(0, dt_, mode_))) add_code(err_, 20);
   if (err_[0] != 0) output_->write_codes(input_->last_read_line(), err_);
 
-  if (nbstep_ == -1) write_line(0, 0.0, 0.0, 0.0);  // the initial state
+  if (nbstep_ == -1) write_line(0, 0.0, 0.0, 0.0, sscmes_);  // the initial state
   const SubSteps substeps = choose_substeps(err_[0], dt_, mode_);
   nbstep_ = substeps.nbstep;
   timedr_ = substeps.timedr;
   for (std::int32_t step = 0; step < nbstep_; ++step) {
     time_ = static_cast<std::int32_t>(time_ + timedr_);
+    // Every sub-step starts from the measured value as read: in MODE 14 it
+    // loses what the flume lost since the rotation started, once.
+    double sscmes = sscmes_;
     if (err_[0] == 0) {
-      stress_substep();
+      stress_substep(sscmes);
       zbed_ = zbed_ - zs_;
     }
-    write_line(time_, taucws_, zs_, edrate_);
+    write_line(time_, taucws_, zs_, edrate_, sscmes);
   }
   output_->check(console_);
   return true;
 }
 
-void Run::stress_substep() {
+void Run::stress_substep(double& sscmes) {
   ustcws_ = std::pow(taucws_ / rhow_, 0.5);
   cohesive(model_.cconst, model_.wsclass, conc_, bedcha_, timedr_, ustcws_, u100_, d_, rhow_,
            visc_ / rhow_, aulva_, edrate_, zs_, sedm_, tconc_, taos_);
-  if (mode_ == 14) {
-    // The flume diffusion correction of conc and sscmes (gyrodiff) comes here.
-  }
+  if (mode_ == 14) gyrodiff(tconc_, conc_, timedr_, sscmes, obs2_, rot_, gyroflume_);
 }
 
 void Run::finish() {

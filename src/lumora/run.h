@@ -13,6 +13,7 @@
 #include "cohesive/params.h"
 #include "lumora/cli.h"
 #include "lumora/codes.h"
+#include "lumora/gyroflume.h"
 #include "lumora/input.h"
 #include "lumora/output.h"
 #include "varnox-core/blocks.h"
@@ -53,8 +54,8 @@ class Run {
 
  private:
   void open_files();
-  void write_line(std::int32_t time, double taucws, double zs, double edrate);
-  void stress_substep();
+  void write_line(std::int32_t time, double taucws, double zs, double edrate, double sscmes);
+  void stress_substep(double& sscmes);
 
   std::ostream& console_;
   std::istream& console_in_;
@@ -94,6 +95,7 @@ class Run {
   double sscmes_ = 0;    // kg/m3, measured concentration
   double obs2_ = 0;      // flume exchange concentration
   double rot_ = 0;       // flume rotation
+  Gyroflume gyroflume_;  // MODE 14: the flume loss accumulated since the rotation started
 };
 
 }  // namespace lumora

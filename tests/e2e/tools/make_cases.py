@@ -27,12 +27,16 @@ def first_line(mode, d, salin, temp, conc, bed):
     return "  ".join(values)
 
 
-def write_case(name, args=(), inputs=None, expected=None, console="", status=0, links=None):
+def write_case(name, args=(), inputs=None, expected=None, console="", status=0, links=None,
+               stdin=None):
     folder = os.path.join(CASES, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     with open(os.path.join(folder, "args"), "w") as f:
         f.write("".join(a + "\n" for a in args))
+    if stdin is not None:
+        with open(os.path.join(folder, "stdin"), "w") as f:
+            f.write(stdin)
     with open(os.path.join(folder, "console"), "w") as f:
         f.write(console)
     with open(os.path.join(folder, "status"), "w") as f:
@@ -75,6 +79,22 @@ def data(number, dt, taucws, sscmes=0.0, obs2=0.0, rot=0.0):
 OPEN_ERROR = ("Error during opening of the file %s\n\n"
               "For explanation of command-line syntax, use : \"lumora -?\"\n")
 NO_FIRST_LINE = " The input file has no complete first data line.\n"
+
+
+def example_files():
+    """IN1D.DAT, OUT1D.LST and INDATA.CST as "-e" must write them, built by hand."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "example_files")
+    names = ("IN1D.DAT", "OUT1D.LST", "INDATA.CST")
+    return {name: open(os.path.join(folder, name), newline="").read() for name in names}
+
+
+def overwrite_question(name):
+    return ("\nThe existing file %s will be overwritten, \ndo you want to continue ? (Y/N)\n"
+            % name)
+
+
+def file_error(name):
+    return "\nError during opening/writing file %s\n\n" % name
 
 
 def usage_text():
@@ -276,6 +296,86 @@ def main():
               " MODE 16 is not supported: use 10, 11, 12, 14 or a value below 10.\n")
     stop_case("negative_salinity", 11, "2.5", "-1.", ZERO, "1 0. 0.2 0.",
               " SALIN must not be negative.\n")
+
+
+    # --- the example files of "-e", and the example input file run as it is
+    examples = example_files()
+    lists = {name: examples[name] for name in ("OUT1D.LST", "INDATA.CST")}
+    write_case("examples_written", args=["-e"], expected=examples)
+    write_case("examples_refused", args=["-e"], stdin="n\n",
+               inputs={"IN1D.DAT": "My own input file\n"}, expected=lists,
+               console=overwrite_question("IN1D.DAT") + "\nGeneration of example IN1D.DAT aborted.\n")
+    # A folder in the way of IN1D.DAT; the arguments after the option are ignored.
+    write_case("examples_unwritable", args=["-E", "run.in", "run"], stdin="y\n",
+               inputs={"IN1D.DAT/notes": "not the example\n"}, expected=lists,
+               console=overwrite_question("IN1D.DAT") + file_error("IN1D.DAT"), status=1)
+    example_input = examples["IN1D.DAT"]
+    example_lines = example_input.split("\n")
+    example_bed = [(0.0, 0.2, 200.0), (0.005, 0.3, 300.0), (0.02, 0.4, 400.0),
+                   (0.05, 0.45, 450.0)]
+    first = dict(d=0.5, salin=35.0, temp=20.0, conc=ZERO, bed=example_bed)
+    number = example_lines.index("\t".join("120 0 2.2 0.8 0.5".split())
+                                 + "\t30.5\t0.3\t3.5\t185.\t0\t0.0\t0.0\t0.0\t0.\t35.\t15.\t0\t0.") + 1
+    write_case("example_input_run", inputs={"IN1D.DAT": example_input},
+               expected=run_files("out1d", 14, example_lines[0], first,
+                                  [data(number, 120, 0.0, 2.2, 0.8, 0.5)]))
+
+    # --- MODE 14: the flume correction of the model and of the measurement
+    title = "Gyroflume\tcalibration run"
+    first = dict(d=0.5, salin=0.0, temp=0.0, conc=[0.05] + [0.0] * 20,
+                 bed=[(0.0, 5.0, 300.0), (0.01, 5.0, 320.0)])
+    # Two one-minute lines: the second loses the first one's loss and its own. Then a
+    # line of two sub-steps: each corrects the value as read; correcting the value
+    # the first sub-step had already corrected would remove the earlier loss twice,
+    # and on long lines drive the measured value below zero. Then the flume at rest.
+    lines = ["60 0.5 0.08 0.01 1.0", "60 0.5 0.08 0.01 1.0", "120 0.5 0.08 0.01 1.0",
+             "60 0.5 0.08 0.01 0.0"]
+    write_case("flume_correction", args=["flume.in"],
+               inputs={"flume.in": simple_input(title, 14, first, lines)},
+               expected=run_files("flume", 14, title, first,
+                                  [data(3 + i, int(l.split()[0]), *map(float, l.split()[1:]))
+                                   for i, l in enumerate(lines)]))
+
+    # --- the parameter file
+    title = "Consolidation\tswitched on by the parameter file"
+    first = dict(d=1.0, salin=0.0, temp=0.0, conc=ZERO,
+                 bed=[(0.0, 5.0, 300.0), (0.01, 5.0, 320.0)])
+    parameters = "\n".join([
+        "Consolidated bed",
+        "CSULVA TMULVA TRULVA RKERO E0 CDISRUPT CLIM1 CLIM2 KFLOC MFLOC",
+        "-999.5 " + " ".join(["-999."] * 9),   # the placeholder is exactly -999
+        " ".join(["-999."] * 9),
+        " ".join(["-999."] * 8),
+        "-999 1",
+    ]) + "\n"
+    log = ("Following default parameters for the cohesive algorithm were modified\n"
+           "         CSULVA was set to -999.50    \n"
+           "         DOCOMPACT was set to   1\n\n\n")
+    TAB, DAT, TXT = (reference.stress_run(10, title, first, [data(3, 120, 0.0)], docompact=1,
+                                          log=log))
+    write_case("param_consolidation", args=["bed.in", "bed", "bed.cst"],
+               inputs={"bed.in": simple_input(title, 10, first, ["120 0."]), "bed.cst": parameters},
+               expected={"bed.tab": TAB, "bed.dat": DAT, "bed.txt": TXT})
+
+    title = "Parameter file test"
+    first = dict(d=1.0, salin=35.0, temp=20.0, conc=ZERO,
+                 bed=[(0.0, 5.0, 300.0), (0.01, 5.0, 320.0)])
+    text = simple_input(title, 10, first, ["60 0."])
+    write_case("param_example_read_back", args=["run.in", "run", "INDATA.CST"],
+               inputs={"run.in": text, "INDATA.CST": examples["INDATA.CST"]},
+               expected=run_files("run", 10, title, first, [data(3, 60, 0.0)]))
+    # The output files are open, with their header lines, when the parameter file stops the run.
+    headers_only = run_files("run", 10, title, first, [])
+    write_case("param_missing", args=["run.in", "run", "none.cst"], inputs={"run.in": text},
+               expected=headers_only, console=file_error("none.cst"), status=1)
+    write_case("param_integer_with_point", args=["run.in", "run", "point.cst"],
+               inputs={"run.in": text, "point.cst": " ".join(["-999."] * 27 + ["5.", "-999"]) + "\n"},
+               expected=headers_only, console=file_error("point.cst"), status=1)
+    write_case("param_wsclay_out_of_range", args=["run.in", "run", "range.cst"],
+               inputs={"run.in": text,
+                       "range.cst": "WSCLAY 22 would be a class that does not exist\n"
+                                    + " ".join(["-999."] * 27 + ["22", "1"]) + "\n"},
+               expected=headers_only, console=" WSCLAY must be between 0 and 21.\n", status=1)
 
 
 if __name__ == "__main__":

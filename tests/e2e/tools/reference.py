@@ -1,12 +1,13 @@
-"""A slow, independent reference of a stress-mode run (MODE 10, 11, 12 and 14
-without suspended sediment in MODE 14), used once to make the expected files of
+"""A slow, independent reference of a stress-mode run (MODE 10, 11, 12 and 14),
+used once to make the expected files of
 the end-to-end cases. Python floats are IEEE doubles and math.exp, math.sqrt
 and ** call the same C library as the program, so the numbers agree to the bit
 when every operation is done in the same order.
 
 Covered: erosion, release into the classes, deposition without flocculation
 (total concentration at most CLIM1), new surface rows and thickened fresh-mud
-layers while the table has room; no consolidation, no Ulva, no row removal."""
+layers while the table has room, consolidation when switched on, the flume
+correction of MODE 14; no Ulva, no row removal."""
 import math
 import struct
 
@@ -24,7 +25,9 @@ CSULVA, TMULVA, TRULVA = 159.4, 0.001054, 0.0013
 RKERO, E0 = 5.88, 1.95e-05
 CDISRUPT, CLIM1 = 0.001, 0.1
 CTAUDEP, PRS, RHOMUD = 10.0, 0.0, 50.0
-TEROA, TEROB = 6e-10, 3.0
+TEROA, TEROB, TEROC, TEROD = 6e-10, 3.0, 3.47, -1.915
+DPROFA, DPROFB, DPROFC, DPROFD, DPROFE = 470.0, 150.0, 0.015, 0.0, 0.0
+CONSOA = 1e-05
 CDRAGRED = -0.0893
 WSCLAY = 5
 
@@ -237,7 +240,48 @@ def beddep(nbed, bed, tau0, dmass, zs):
     return nbed, zs - dz
 
 
-def cohesive(conc, bed, timedr, ustcws, d, rhow):
+def compact(bed, timedr, zs):
+    """Consolidation of every row over timedr; returns zs with the lowering added."""
+    z, tau, rho = bed.z, bed.tau, bed.rho
+    above, dzold, oldrho = [0.0] * (MAXBED + 1), [0.0] * (MAXBED + 1), [0.0] * (MAXBED + 1)
+    nbed = MAXBED
+    for ib in range(2, MAXBED + 1):
+        if z[ib] == 0:
+            nbed = ib - 1
+            break
+        above[ib] = above[ib - 1] + (z[ib] - z[ib - 1]) * 0.5 * (rho[ib] + rho[ib - 1])
+        dzold[ib] = z[ib] - z[ib - 1]
+    for ib in range(1, nbed + 1):
+        oldrho[ib] = rho[ib]
+        final = (DPROFA - DPROFB * math.exp(-DPROFC * above[ib])
+                 - DPROFD * math.exp(-DPROFE * above[ib]))
+        if final > rho[ib]:
+            rho[ib] = final + (rho[ib] - final) * math.exp(-CONSOA * timedr)
+        tauce = TEROA * rho[ib] ** TEROB * (1 + TEROC * (1 - math.exp(TEROD * above[ib])))
+        tau[ib] = max(tau[ib], tauce)
+    for ib in range(2, nbed + 1):
+        dznew = dzold[ib] * (oldrho[ib] + oldrho[ib - 1]) / (rho[ib] + rho[ib - 1])
+        zs = zs + (dzold[ib] - dznew)
+        z[ib] = z[ib - 1] + dznew
+    return zs
+
+
+def gyrodiff(tconc, conc, timedr, sscmes, obs2, rot, tdiff):
+    """The flume loss of one sub-step; returns the corrected sscmes and tdiff."""
+    if tconc <= 0:
+        return sscmes, tdiff
+    diff = (tconc - obs2) * timedr * 0.574 * rot / 400
+    rdiff = (tconc - diff) / tconc
+    for i in range(NBCONC):
+        conc[i] = conc[i] * rdiff
+    if rot <= f32(0.01):
+        return sscmes, 0.0
+    sscmes = sscmes - tdiff
+    diff = (sscmes - obs2) * timedr * 0.574 * rot / 400
+    return sscmes - diff, tdiff + diff
+
+
+def cohesive(conc, bed, timedr, ustcws, d, rhow, docompact=0):
     """One step; returns tau0eff, edrate, zs, tconc."""
     zs, emass, dmass = 0.0, 0.0, 0.0
     nbed = bed.nbed()
@@ -259,6 +303,8 @@ def cohesive(conc, bed, timedr, ustcws, d, rhow):
     if emass > 0:
         tconc = eros2(tauce, d, rhow, tau0, conc, emass)
     edrate = (emass - dmass) / timedr
+    if docompact:
+        zs = compact(bed, timedr, zs)
     return tau0eff, edrate, zs, tconc
 
 
@@ -288,11 +334,12 @@ def dat_header():
     return "\t".join(names + ["SSCmeasured"])
 
 
-def stress_run(mode, title, first, lines):
+def stress_run(mode, title, first, lines, docompact=0, log=""):
     """The .tab, .dat and .txt texts of a run.
 
     first: dict with d, salin, temp, conc (21 values), bed (rows of z, tau, rho).
-    lines: (input line number, dt, taucws, sscmes, obs2, rot) of every data line read."""
+    lines: (input line number, dt, taucws, sscmes, obs2, rot) of every data line read.
+    docompact: the switch as a parameter file sets it; log: that file's log."""
     d = first["d"]
     rhow, visc = densvisc(first["temp"], first["salin"])
     conc = list(first["conc"])
@@ -300,6 +347,7 @@ def stress_run(mode, title, first, lines):
     tconc = total(conc)
     tau0eff = 0.0
     time, zbed = 0, 0.0
+    tdiff = 0.0
     tab, txt = [], []
 
     def line(t, err, taucws, zs, edrate, sscmes):
@@ -341,18 +389,22 @@ def stress_run(mode, title, first, lines):
         for _ in range(nbstep):
             time = int(time + timedr)
             zs = edrate = 0.0
+            # Each sub-step corrects the measured value as read.
+            substep_sscmes = shown_sscmes
             if not err:
                 ustcws = (taucws / rhow) ** 0.5
-                tau0eff, edrate, zs, tconc = cohesive(conc, bed, timedr, ustcws, d, rhow)
+                tau0eff, edrate, zs, tconc = cohesive(conc, bed, timedr, ustcws, d, rhow,
+                                                      docompact)
                 if mode == 14:
-                    assert tconc <= 0, "the flume correction is not covered"
+                    substep_sscmes, tdiff = gyrodiff(tconc, conc, timedr, shown_sscmes, obs2, rot,
+                                                     tdiff)
                 zbed = zbed - zs
-            tab.append(line(time, err, taucws, zs, edrate, shown_sscmes))
+            tab.append(line(time, err, taucws, zs, edrate, substep_sscmes))
     tab_text = "".join(l + "\n" for l in tab)
     title = title[:80].rstrip(" ") or " "
     if mode == 14:
         title = (title.replace("\t", " ").rstrip(" ") or " ")
         title = (title + " (corrected for diffusion from Gyroflume)")[:80].rstrip(" ")
     dat_text = title + "\n" + dat_header() + "\n" + tab_text
-    txt_text = "".join(l + "\n" for l in txt)
+    txt_text = log + "".join(l + "\n" for l in txt)
     return tab_text, dat_text, txt_text

@@ -1,0 +1,49 @@
+#include "plot/da1_file.h"
+
+#include <algorithm>
+
+#include "plot/table_reader.h"
+
+namespace lumora {
+namespace {
+
+// 0-based columns of the values drawn.
+constexpr std::size_t kTime = 0;
+constexpr std::size_t kError = 1;
+constexpr std::size_t kUb = 2;
+constexpr std::size_t kU100 = 5;
+
+constexpr long long kLastCriticalCode = 99;
+
+}  // namespace
+
+const std::vector<std::string>& da1_column_names() {
+  static const std::vector<std::string> names = {
+      "DT",   "ERR",     "UB",      "FCW", "UA", "U100",  "USTCWS", "USTCW", "Z0",
+      "FALL", "RHEIGHT", "RLENGTH", "C0A", "QS", "QSDIR", "SEDM",   "SED",   "SEDDIR"};
+  return names;
+}
+
+Da1Run read_da1(std::istream& in, const std::string& file_name) {
+  TableReader reader(in, file_name);
+  const std::vector<std::string>& names = da1_column_names();
+  reader.expect_header(names);
+  Da1Run run;
+  std::vector<double> values;
+  bool any_time = false;
+  while (reader.next_values(names, values)) {
+    ++run.lines;
+    const double time = static_cast<double>(reader.integer_at(names, values, kTime));
+    const long long code = reader.integer_at(names, values, kError);
+    if (code >= 1 && code <= kLastCriticalCode) continue;
+    if (!any_time) run.time_lo = run.time_hi = time;
+    run.time_lo = std::min(run.time_lo, time);
+    run.time_hi = std::max(run.time_hi, time);
+    any_time = true;
+    run.u100.add(time, values[kU100]);
+    run.ub.add(time, values[kUb]);
+  }
+  return run;
+}
+
+}  // namespace lumora

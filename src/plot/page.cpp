@@ -1,0 +1,330 @@
+#include "plot/page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "plot/chart.h"
+#include "plot/svg.h"
+#include "plot/ticks.h"
+
+namespace lumora {
+namespace {
+
+// Page geometry, px.
+constexpr double kWidth = 1000;
+constexpr double kLeft = 90;
+constexpr double kPlotWidth = 880;
+constexpr double kFirstPanelTop = 76;
+constexpr double kPanelHeight = 200;  // one time panel, gap included
+constexpr double kChartOffset = 24;   // from the panel top to its chart
+constexpr double kTimeChartHeight = 140;
+constexpr double kTimeTitleSpace = 34;  // below the last time chart, for "time (h)"
+constexpr double kProfileChartHeight = 240;
+constexpr double kProfileChartWidth = 380;
+constexpr double kProfileGap = 120;   // between the two profile charts
+constexpr double kProfileBelow = 62;  // below a profile chart: ticks, title, margin
+
+// Most ticks on the value axis of a time chart, and on either axis of a profile chart.
+constexpr int kTimeChartTicks = 7;
+constexpr int kProfileTicks = 9;
+
+constexpr double kSecondsPerHour = 3600;
+constexpr double kMillimetresPerMetre = 1000;
+
+constexpr const char* kBlue = "#1f77b4";
+constexpr const char* kOrange = "#ff7f0e";
+constexpr const char* kGreen = "#2ca02c";
+constexpr const char* kPurple = "#9467bd";
+constexpr const char* kBrown = "#8c564b";
+constexpr const char* kCyan = "#17becf";
+
+std::string hours_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", seconds / kSecondsPerHour);
+  return text;
+}
+
+std::vector<Point> scaled(const std::vector<Point>& points, double x_factor, double y_factor) {
+  std::vector<Point> out;
+  out.reserve(points.size());
+  for (const Point& p : points) out.push_back({p.x * x_factor, p.y * y_factor});
+  return out;
+}
+
+std::vector<Point> against_time(const Decimator& curve, double y_factor = 1.0) {
+  return scaled(curve.points(), 1.0 / kSecondsPerHour, y_factor);
+}
+
+Series line_series(const std::string& id, const std::string& name, const char* color, bool dashed,
+                   std::vector<Point> points) {
+  return {id, name, color, true, dashed, false, std::move(points)};
+}
+
+// The scale over every y value (or x value) of the series.
+AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero,
+                   int most_ticks) {
+  double lo = 1;
+  double hi = -1;
+  bool any = false;
+  for (const Series& s : series) {
+    for (const Point& p : s.points) {
+      const double v = of_y ? p.y : p.x;
+      if (!any) lo = hi = v;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      any = true;
+    }
+  }
+  return nice_scale(lo, hi, include_zero, 5, most_ticks);
+}
+
+std::string title_of(const DatRun& dat, const std::string& dat_name) {
+  const std::size_t first = dat.title.find_first_not_of(" \t");
+  if (first == std::string::npos) return dat_name;
+  const std::size_t last = dat.title.find_last_not_of(" \t");
+  return dat.title.substr(first, last - first + 1);
+}
+
+std::string codes_text(const std::vector<long long>& codes, long long lines) {
+  std::string text = codes.size() == 1 ? "code " : "codes ";
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(codes[i]);
+  }
+  // Only a few distinct codes are kept; say so when there may be more.
+  if (codes.size() == ErrorMarks::kMaxCodes && lines > static_cast<long long>(codes.size())) {
+    text += ", ...";
+  }
+  return text;
+}
+
+std::string lines_text(long long lines) {
+  return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
+std::string subtitle_of(const DatRun& dat, const std::string& dat_name, const Da1Run* da1,
+                        const std::string& da1_name) {
+  std::string text = dat_name + ": " + lines_text(dat.lines);
+  const long long errors = dat.errors.lines();
+  if (errors > 0) {
+    text += ", " + std::to_string(errors) + (errors == 1 ? " error line (" : " error lines (") +
+            codes_text(dat.errors.codes(), errors) + ") marked on the time axis";
+  }
+  if (dat.time_lo < dat.time_hi) {
+    text += "; time " + hours_text(dat.time_lo) + " to " + hours_text(dat.time_hi) + " h";
+  } else if (dat.time_lo == dat.time_hi) {
+    text += "; time " + hours_text(dat.time_lo) + " h";
+  }
+  if (da1 != nullptr) text += "; " + da1_name + ": " + lines_text(da1->lines);
+  return text;
+}
+
+std::vector<AxisMark> marks_of(const ErrorMarks& errors) {
+  std::vector<AxisMark> marks;
+  for (const ErrorMark& mark : errors.marks()) {
+    std::string tooltip =
+        mark.lines == 1 ? "error line" : std::to_string(mark.lines) + " error lines";
+    tooltip += " at " + hours_text(mark.time) + " h (" + codes_text(mark.codes, mark.lines) + ")";
+    marks.push_back({mark.time / kSecondsPerHour, tooltip});
+  }
+  return marks;
+}
+
+struct TimePanel {
+  std::string id;  // "stress": the panel is "panel-stress", its chart "chart-stress"
+  std::string heading;
+  std::string y_title;
+  bool include_zero = false;
+  std::vector<Series> series;
+};
+
+void draw_heading(Svg& svg, double x, double y, const std::string& text) {
+  svg.text_element("text",
+                   {{"class", "panel-heading"},
+                    {"x", px(x)},
+                    {"y", px(y)},
+                    {"font-size", "13"},
+                    {"font-weight", "bold"},
+                    {"fill", "#222222"}},
+                   text);
+}
+
+std::vector<const Series*> legend_entries(const std::vector<Series>& series) {
+  std::vector<const Series*> entries;
+  for (const Series& s : series) entries.push_back(&s);
+  return entries;
+}
+
+void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisScale& time_axis,
+                     const std::vector<AxisMark>& marks, bool first, bool last,
+                     const std::string& empty_note) {
+  svg.open("g", {{"class", "panel"}, {"id", "panel-" + panel.id}});
+  draw_heading(svg, kLeft, top + 14, panel.heading);
+  draw_legend(svg, kLeft + text_width(panel.heading, 13) + 30, top + 14,
+              legend_entries(panel.series), first && !marks.empty());
+  Chart chart;
+  chart.id = "chart-" + panel.id;
+  chart.frame = {kLeft, top + kChartOffset, kPlotWidth, kTimeChartHeight};
+  chart.x = time_axis;
+  chart.y = scale_of(panel.series, true, panel.include_zero, kTimeChartTicks);
+  chart.x_title = last ? "time (h)" : "";
+  chart.y_title = panel.y_title;
+  chart.series = panel.series;
+  chart.marks = marks;
+  chart.empty_note = empty_note;
+  draw_chart(svg, chart);
+  svg.close();
+}
+
+// A profile against depth (mm), each row a dot; dashed for the end profile,
+// so that it stays visible where it covers the start.
+Series profile_series(const std::string& id, const std::string& name, const char* color,
+                      bool dashed, const std::vector<double>& values,
+                      const std::vector<double>& depth) {
+  Series series{id, name, color, true, dashed, true, {}};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    series.points.push_back({values[i], depth[i] * kMillimetresPerMetre});
+  }
+  return series;
+}
+
+void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::string& empty_note) {
+  std::vector<Series> tau;
+  std::vector<Series> density;
+  const std::string heading = "Bed profile";
+  if (dat.start && dat.end) {
+    const std::string start = "start (" + hours_text(dat.start->time) + " h, " +
+                              std::to_string(dat.start->depth.size()) + " rows)";
+    const std::string end = "end (" + hours_text(dat.end->time) + " h, " +
+                            std::to_string(dat.end->depth.size()) + " rows)";
+    tau.push_back(
+        profile_series("profile-Te-start", start, kBlue, false, dat.start->tau, dat.start->depth));
+    tau.push_back(
+        profile_series("profile-Te-end", end, kOrange, true, dat.end->tau, dat.end->depth));
+    density.push_back(profile_series("profile-r-start", start, kBlue, false, dat.start->density,
+                                     dat.start->depth));
+    density.push_back(
+        profile_series("profile-r-end", end, kOrange, true, dat.end->density, dat.end->depth));
+  }
+  svg.open("g", {{"class", "panel"}, {"id", "panel-profile"}});
+  draw_heading(svg, kLeft, top + 14, heading);
+  draw_legend(svg, kLeft + text_width(heading, 13) + 30, top + 14, legend_entries(tau), false);
+
+  // Both charts show the same rows: one depth axis.
+  const AxisScale depth_axis = scale_of(tau, true, true, kProfileTicks);
+  Chart left;
+  left.id = "chart-tau";
+  left.frame = {kLeft, top + kChartOffset + 4, kProfileChartWidth, kProfileChartHeight};
+  left.x = scale_of(tau, false, true, kProfileTicks);
+  left.y = depth_axis;
+  left.y_down = true;
+  left.x_title = "critical erosion stress (Pa)";
+  left.y_title = "depth below the surface (mm)";
+  left.series = tau;
+  left.empty_note = empty_note;
+  draw_chart(svg, left);
+
+  Chart right = left;
+  right.id = "chart-density";
+  right.frame.left = kLeft + kProfileChartWidth + kProfileGap;
+  right.x = scale_of(density, false, false, kProfileTicks);
+  right.x_title = "dry density (kg/m³)";
+  right.series = density;
+  draw_chart(svg, right);
+  svg.close();
+}
+
+}  // namespace
+
+std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1Run* da1,
+                      const std::string& da1_name) {
+  std::vector<TimePanel> panels;
+  panels.push_back(
+      {"stress",
+       "Bed shear stress",
+       "stress (Pa)",
+       true,
+       {line_series("curve-TauCWS", "TauCWS", kBlue, false, against_time(dat.taucws)),
+        line_series("curve-Tau0eff", "Tau0eff", kOrange, true, against_time(dat.tau0eff))}});
+  panels.push_back({"concentration",
+                    "Total suspended concentration",
+                    "tconc (kg/m³)",
+                    true,
+                    {line_series("curve-tconc", "tconc", kGreen, false, against_time(dat.tconc))}});
+  if (dat.ssc_measured.added() > 0) {
+    Series measured = line_series("curve-SSCmeasured", "SSCmeasured", kPurple, false,
+                                  against_time(dat.ssc_measured));
+    measured.line = false;
+    panels.back().series.push_back(measured);
+  }
+  panels.push_back(
+      {"elevation",
+       "Bed elevation",
+       "z (mm)",
+       false,
+       {line_series("curve-z", "z", kBrown, false, against_time(dat.z, kMillimetresPerMetre))}});
+  if (da1 != nullptr) {
+    panels.push_back({"hydro",
+                      "Current at 1 m and wave orbital velocity",
+                      "velocity (m/s)",
+                      true,
+                      {line_series("curve-U100", "U100", kBlue, false, against_time(da1->u100)),
+                       line_series("curve-UB", "UB", kCyan, true, against_time(da1->ub))}});
+  }
+
+  double time_lo = dat.time_lo;
+  double time_hi = dat.time_hi;
+  if (da1 != nullptr && da1->time_lo <= da1->time_hi) {
+    if (time_lo > time_hi) {
+      time_lo = da1->time_lo;
+      time_hi = da1->time_hi;
+    }
+    time_lo = std::min(time_lo, da1->time_lo);
+    time_hi = std::max(time_hi, da1->time_hi);
+  }
+  const AxisScale time_axis =
+      time_lo <= time_hi ? nice_scale(time_lo / kSecondsPerHour, time_hi / kSecondsPerHour, false)
+                         : nice_scale(1, -1, false);
+  const std::vector<AxisMark> marks = marks_of(dat.errors);
+  const std::string empty_note = dat.lines == 0
+                                     ? "no data line: the run wrote no output line"
+                                     : "no line to draw: every line of the run is an error line";
+
+  const double profile_top =
+      kFirstPanelTop + static_cast<double>(panels.size()) * kPanelHeight + kTimeTitleSpace;
+  const double height = profile_top + kChartOffset + 4 + kProfileChartHeight + kProfileBelow;
+  Svg svg(kWidth, height);
+  const std::string title = title_of(dat, dat_name);
+  svg.text_element("title", {}, title);
+  svg.empty("rect", {{"class", "background"},
+                     {"x", "0"},
+                     {"y", "0"},
+                     {"width", px(kWidth)},
+                     {"height", px(height)},
+                     {"fill", "#ffffff"}});
+  svg.open("g", {{"font-family", "DejaVu Sans, Verdana, Arial, sans-serif"}});
+  svg.text_element("text",
+                   {{"class", "page-title"},
+                    {"x", px(kLeft)},
+                    {"y", "32"},
+                    {"font-size", "18"},
+                    {"font-weight", "bold"},
+                    {"fill", "#111111"}},
+                   title);
+  svg.text_element("text",
+                   {{"class", "page-subtitle"},
+                    {"x", px(kLeft)},
+                    {"y", "54"},
+                    {"font-size", "12"},
+                    {"fill", "#555555"}},
+                   subtitle_of(dat, dat_name, da1, da1_name));
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    draw_time_panel(svg, panels[i], kFirstPanelTop + static_cast<double>(i) * kPanelHeight,
+                    time_axis, marks, i == 0, i + 1 == panels.size(), empty_note);
+  }
+  draw_profile_panel(svg, dat, profile_top, empty_note);
+  return svg.finish();
+}
+
+}  // namespace lumora

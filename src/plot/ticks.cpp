@@ -1,0 +1,106 @@
+#include "plot/ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace lumora {
+namespace {
+
+constexpr int kFewestTicks = 4;
+
+// First and last tick, as multiples of step, around lo and hi.
+std::pair<double, double> tick_span(double lo, double hi, double step) {
+  return {std::floor(lo / step + 1e-9), std::ceil(hi / step - 1e-9)};
+}
+
+// The round step (1, 2 or 5 times a power of ten) whose ticks waste the
+// least of the axis, among those giving kFewestTicks to most_ticks ticks;
+// of equal ones the one nearest to target_ticks.
+double round_step(double lo, double hi, int target_ticks, int most_ticks) {
+  const double span = hi - lo;
+  const int power = static_cast<int>(std::floor(std::log10(span)));
+  double best_step = std::pow(10.0, power);
+  double best_coverage = -1;
+  int best_distance = 0;
+  for (int exponent = power - 2; exponent <= power + 1; ++exponent) {
+    for (double mantissa : {1.0, 2.0, 5.0}) {
+      const double step = mantissa * std::pow(10.0, exponent);
+      const auto [first, last] = tick_span(lo, hi, step);
+      const int ticks = static_cast<int>(last - first) + 1;
+      if (ticks < kFewestTicks || ticks > most_ticks) continue;
+      const double coverage = span / ((last - first) * step);
+      const int distance = std::abs(ticks - target_ticks);
+      if (coverage > best_coverage + 1e-9 ||
+          (coverage > best_coverage - 1e-9 && distance < best_distance)) {
+        best_step = step;
+        best_coverage = coverage;
+        best_distance = distance;
+      }
+    }
+  }
+  return best_step;
+}
+
+// Decimals needed to write multiples of step exactly.
+int decimals_of(double step) {
+  return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+}
+
+}  // namespace
+
+AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int target_ticks,
+                     int most_ticks) {
+  double lo = data_lo;
+  double hi = data_hi;
+  if (!(lo <= hi)) {
+    lo = 0.0;
+    hi = 1.0;
+  }
+  if (include_zero) {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+  }
+  // Values written with nine digits that differ only in the last ones are
+  // a constant for the eye: treat them as one.
+  const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
+  if (hi - lo <= 1e-9 * magnitude || hi == lo) {
+    const double centre = 0.5 * (lo + hi);
+    const double pad = centre == 0.0 ? 1.0 : 0.1 * std::fabs(centre);
+    lo = centre - pad;
+    hi = centre + pad;
+    if (data_lo >= 0.0 && lo < 0.0) {
+      lo = 0.0;
+      if (centre == 0.0) hi = 1.0;
+    }
+  }
+  AxisScale scale;
+  scale.step = round_step(lo, hi, target_ticks, std::max(most_ticks, kFewestTicks + 1));
+  const auto [first, last] = tick_span(lo, hi, scale.step);
+  scale.lo = first * scale.step;
+  scale.hi = last * scale.step;
+  for (double k = first; k <= last; k += 1.0) scale.ticks.push_back(k * scale.step);
+  return scale;
+}
+
+std::string tick_label(double value, const AxisScale& scale) {
+  const double largest = std::max(std::fabs(scale.lo), std::fabs(scale.hi));
+  char text[64];
+  if (std::fabs(value) < 1e-9 * scale.step) {
+    return "0";
+  }
+  if (scale.step < 1e-4 || largest >= 1e7) {
+    // The same number of digits on every label: as many as the largest
+    // tick needs to show the step.
+    const int digits = std::max(0, static_cast<int>(std::floor(std::log10(largest) + 1e-9) -
+                                                    std::floor(std::log10(scale.step) + 1e-9)));
+    std::snprintf(text, sizeof text, "%.*E", digits, value);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%.*f", decimals_of(scale.step), value);
+  return text;
+}
+
+}  // namespace lumora

@@ -1,0 +1,73 @@
+// The page of the bundled example: the program runs examples/tidal.in and
+// lumora-plot draws what it wrote.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "run_files.h"
+
+namespace lumora {
+namespace {
+
+// The points a curve of n points keeps: all of them while they fit into the
+// buckets, else two per bucket but one for a last bucket of a single point.
+std::size_t kept_points(std::size_t n) {
+  std::size_t bucket = 1;
+  while ((n + bucket - 1) / bucket > Decimator::kDefaultBuckets) bucket *= 2;
+  if (bucket == 1) return n;
+  const std::size_t buckets = (n + bucket - 1) / bucket;
+  return 2 * buckets - (n % bucket == 1 ? 1 : 0);
+}
+
+TEST(Example, DrawsTheBundledTidalRun) {
+  const test::ScratchFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(LUMORA_SOURCE_DIR) / "examples" / "tidal.in",
+                             folder / "tidal.in");
+  const std::string command =
+      "cd '" + folder.path().string() + "' && '" + LUMORA_BINARY + "' tidal.in >run.log 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::read_file(folder / "run.log");
+
+  // Lines of the run, and those that are not error lines.
+  std::istringstream dat(test::read_file(folder / "tidal.dat"));
+  std::string line;
+  std::size_t lines = 0;
+  std::size_t drawn = 0;
+  for (int header = 0; header < 2; ++header) std::getline(dat, line);
+  while (std::getline(dat, line)) {
+    ++lines;
+    const std::size_t tab = line.find('\t');
+    if (line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1) == "0") ++drawn;
+  }
+  ASSERT_EQ(lines, 75u * 30u + 1u);  // 75 half-hours of 30 one-minute steps, and the start
+
+  const test::XmlElement root = test::plot_and_parse(folder / "tidal");
+  // The run keeps the first 80 characters of the comment line.
+  EXPECT_EQ(test::texts_of(root, "page-title"),
+            std::vector<std::string>{
+                "Tidal flat: three tides of bed stress over a four-layer mud bed (MODE 10)"});
+  std::vector<std::string> panels;
+  for (const test::XmlElement* panel : root.by_class("panel")) panels.push_back(panel->attr("id"));
+  EXPECT_EQ(panels, (std::vector<std::string>{"panel-stress", "panel-concentration",
+                                              "panel-elevation", "panel-profile"}));
+  for (const char* id : {"curve-TauCWS", "curve-Tau0eff", "curve-tconc", "curve-z"}) {
+    const test::XmlElement* curve = root.by_id(id);
+    ASSERT_NE(curve, nullptr) << id;
+    EXPECT_EQ(test::point_count(*curve), kept_points(drawn)) << id;
+  }
+  EXPECT_EQ(root.by_id("curve-SSCmeasured"), nullptr);  // MODE 10 measures nothing
+  EXPECT_EQ(
+      test::texts_of(*root.by_id("chart-elevation")->by_class("axis-x").front(), "tick-label"),
+      (std::vector<std::string>{"0", "10", "20", "30", "40"}));       // 37.5 h
+  EXPECT_EQ(test::point_count(*root.by_id("profile-Te-start")), 4u);  // the four layers
+
+  const test::PngSize size = test::render(folder / "tidal.svg", folder / "tidal.png");
+  EXPECT_EQ(size.width, 1000);
+  EXPECT_EQ(size.height, std::lround(std::stod(root.attr("height"))));
+}
+
+}  // namespace
+}  // namespace lumora

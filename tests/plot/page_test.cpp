@@ -1,0 +1,255 @@
+// The page drawn for whole runs: its structure read back as XML, and its
+// rendering by rsvg-convert.
+#include "plot/page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "run_files.h"
+
+namespace lumora {
+namespace {
+
+using test::DatLine;
+using test::XmlElement;
+
+// A tidal run of `lines` lines, one per minute from 0 s, with error lines
+// after the lines listed in errors_after and a measured concentration on
+// every measured_every-th line (0: none).
+std::string tidal_dat(int lines, const std::set<int>& errors_after, int measured_every) {
+  std::string text = test::dat_header("Tidal flat, three tides (MODE 12)");
+  for (int i = 0; i < lines; ++i) {
+    DatLine line;
+    line.time = 60LL * i;
+    line.taucws = 0.55 * std::fabs(std::sin(i / 120.0));
+    line.tau0eff = 0.9 * line.taucws;
+    line.tconc = 0.05 + 0.1 * line.taucws * line.taucws;
+    line.z = -1e-7 * i;
+    if (measured_every > 0 && i % measured_every == 0) line.ssc = 1.1 * line.tconc;
+    text += test::dat_line(line);
+    if (errors_after.count(i)) text += test::dat_line(DatLine{.code = 20});
+  }
+  return text;
+}
+
+std::string hydro_da1(int lines) {
+  std::string text = test::da1_header();
+  for (int i = 1; i < lines; ++i) text += test::da1_line(60LL * i, 0, 0.3, 0.01 * (i % 50));
+  return text;
+}
+
+const XmlElement& get(const XmlElement& root, const std::string& id) {
+  const XmlElement* found = root.by_id(id);
+  if (found == nullptr) throw std::runtime_error("no element with id " + id);
+  return *found;
+}
+
+// The plot area of the chart holding an element, as x, y, width, height.
+std::array<double, 4> area_of(const XmlElement& chart) {
+  const XmlElement& rect = *chart.by_class("plot-area").front();
+  return {std::stod(rect.attr("x")), std::stod(rect.attr("y")), std::stod(rect.attr("width")),
+          std::stod(rect.attr("height"))};
+}
+
+void expect_inside(const XmlElement& chart, const XmlElement& polyline) {
+  const auto [x, y, width, height] = area_of(chart);
+  for (const auto& [px, py] : test::point_pairs(polyline)) {
+    ASSERT_GE(px, x - 0.05);
+    ASSERT_LE(px, x + width + 0.05);
+    ASSERT_GE(py, y - 0.05);
+    ASSERT_LE(py, y + height + 0.05);
+  }
+}
+
+void expect_renders(const std::filesystem::path& base, const XmlElement& root) {
+  const test::PngSize size = test::render(base.string() + ".svg", base.string() + ".png");
+  EXPECT_EQ(size.width, std::lround(std::stod(root.attr("width"))));
+  EXPECT_EQ(size.height, std::lround(std::stod(root.attr("height"))));
+}
+
+TEST(Page, DrawsAStressRunInPanelsOverTime) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "tidal";
+  constexpr int kLines = 301;  // five hours
+  test::write_file(base.string() + ".dat", tidal_dat(kLines, {100, 200}, 10));
+  const XmlElement root = test::plot_and_parse(base);
+
+  EXPECT_EQ(root.name, "svg");
+  EXPECT_EQ(root.attr("width"), "1000");
+  EXPECT_EQ(test::texts_of(root, "page-title"),
+            std::vector<std::string>{"Tidal flat, three tides (MODE 12)"});
+  std::vector<std::string> panels;
+  for (const XmlElement* panel : root.by_class("panel")) panels.push_back(panel->attr("id"));
+  EXPECT_EQ(panels, (std::vector<std::string>{"panel-stress", "panel-concentration",
+                                              "panel-elevation", "panel-profile"}));
+
+  // Every line but the error lines is a point while the run is short.
+  for (const char* id : {"curve-TauCWS", "curve-Tau0eff", "curve-tconc", "curve-z"}) {
+    const XmlElement& curve = get(root, id);
+    EXPECT_EQ(curve.name, "polyline");
+    EXPECT_EQ(test::point_count(curve), static_cast<std::size_t>(kLines)) << id;
+  }
+  expect_inside(get(root, "chart-stress"), get(root, "curve-TauCWS"));
+  expect_inside(get(root, "chart-elevation"), get(root, "curve-z"));
+  EXPECT_EQ(get(root, "curve-SSCmeasured").by_name("circle").size(), 31u);
+
+  // Ticks at round numbers of hours, on each time panel.
+  const std::vector<std::string> hours = {"0", "1", "2", "3", "4", "5"};
+  for (const char* id : {"chart-stress", "chart-concentration", "chart-elevation"}) {
+    EXPECT_EQ(test::texts_of(*get(root, id).by_class("axis-x").front(), "tick-label"), hours);
+  }
+  std::vector<std::string> titles = test::texts_of(root, "axis-title");
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "critical erosion stress (Pa)", "depth below the surface (mm)",
+                        "depth below the surface (mm)", "dry density (kg/m³)", "stress (Pa)",
+                        "tconc (kg/m³)", "time (h)", "z (mm)"}));
+  std::vector<std::string> legend = test::texts_of(get(root, "panel-stress"), "legend-entry");
+  for (const XmlElement* entry : get(root, "panel-stress").by_class("legend-entry")) {
+    legend.push_back(entry->by_name("text").front()->text);
+  }
+  EXPECT_EQ(std::count(legend.begin(), legend.end(), "TauCWS"), 1);
+  EXPECT_EQ(std::count(legend.begin(), legend.end(), "Tau0eff"), 1);
+  EXPECT_EQ(std::count(legend.begin(), legend.end(), "error line (not simulated)"), 1);
+
+  // Two error lines, marked where the run had got to, on every time panel.
+  for (const char* id : {"chart-stress", "chart-concentration", "chart-elevation"}) {
+    const std::vector<const XmlElement*> marks = get(root, id).by_class("error-mark");
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0]->by_name("title").front()->text, "error line at 1.66667 h (code 20)");
+    EXPECT_EQ(marks[1]->by_name("title").front()->text, "error line at 3.33333 h (code 20)");
+  }
+
+  // The bed at the start and at the end, four used rows each.
+  for (const char* id :
+       {"profile-Te-start", "profile-Te-end", "profile-r-start", "profile-r-end"}) {
+    EXPECT_EQ(test::point_count(get(root, id)), 4u) << id;
+  }
+  expect_inside(get(root, "chart-density"), get(root, "profile-r-end"));
+  expect_renders(base, root);
+}
+
+TEST(Page, AddsCurrentAndWavesForAHydrodynamicRun) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "waves";
+  test::write_file(base.string() + ".dat", tidal_dat(121, {}, 0));
+  test::write_file(base.string() + ".da1", hydro_da1(121));
+  const XmlElement root = test::plot_and_parse(base);
+  ASSERT_NE(root.by_id("panel-hydro"), nullptr);
+  EXPECT_EQ(test::point_count(get(root, "curve-U100")), 120u);
+  EXPECT_EQ(test::point_count(get(root, "curve-UB")), 120u);
+  EXPECT_EQ(root.by_id("curve-SSCmeasured"), nullptr);  // no measurements
+  // The time axis title goes under the last time panel only.
+  EXPECT_EQ(test::texts_of(get(root, "chart-hydro"), "axis-title"),
+            (std::vector<std::string>{"time (h)", "velocity (m/s)"}));
+  EXPECT_EQ(test::texts_of(get(root, "chart-elevation"), "axis-title"),
+            std::vector<std::string>{"z (mm)"});
+  expect_renders(base, root);
+}
+
+TEST(Page, ThinsALongRunToAFewThousandPointsKeepingTheExtremes) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "long";
+  constexpr int kLines = 5000;
+  constexpr int kSpike = 3001;
+  std::string text = test::dat_header("long");
+  for (int i = 0; i < kLines; ++i) {
+    DatLine line{.time = 60LL * i, .taucws = i == kSpike ? 2.0 : 0.2 + 0.1 * std::sin(i / 50.0)};
+    text += test::dat_line(line);
+  }
+  test::write_file(base.string() + ".dat", text);
+  const XmlElement root = test::plot_and_parse(base);
+  // 5000 lines fit into 2048 buckets of 4 lines: 1250 buckets, 2 points each.
+  const XmlElement& curve = get(root, "curve-TauCWS");
+  ASSERT_EQ(test::point_count(curve), 2500u);
+  const auto points = test::point_pairs(curve);
+  const auto top = std::min_element(points.begin(), points.end(),
+                                    [](const auto& a, const auto& b) { return a[1] < b[1]; });
+  EXPECT_EQ((top - points.begin()) / 2, kSpike / 4);  // the spike's bucket kept it
+  // Tau0eff stays 0 all along: two points per bucket, its first and its last.
+  EXPECT_EQ(test::point_count(get(root, "curve-Tau0eff")), 2500u);
+  expect_renders(base, root);
+}
+
+TEST(Page, DrawsARunOfOneLine) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "one";
+  test::write_file(base.string() + ".dat", test::dat_header("one") + test::dat_line(DatLine{}));
+  const XmlElement root = test::plot_and_parse(base);
+  const XmlElement& curve = get(root, "curve-tconc");
+  EXPECT_EQ(test::point_count(curve), 1u);
+  // A line of one point has no length: the point is drawn as a dot.
+  EXPECT_EQ(get(root, "chart-concentration").by_class("row-points").size(), 1u);
+  EXPECT_EQ(test::texts_of(*get(root, "chart-stress").by_class("axis-x").front(), "tick-label"),
+            (std::vector<std::string>{"0", "0.2", "0.4", "0.6", "0.8", "1.0"}));
+  expect_renders(base, root);
+}
+
+TEST(Page, PadsTheAxisOfAConstantQuantity) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "constant";
+  std::string text = test::dat_header("constant");
+  for (int i = 0; i < 30; ++i) {
+    text += test::dat_line(DatLine{.time = 60LL * i, .taucws = 0.3, .z = -0.002, .tconc = 0.05});
+  }
+  test::write_file(base.string() + ".dat", text);
+  const XmlElement root = test::plot_and_parse(base);
+  for (const char* id : {"chart-stress", "chart-concentration", "chart-elevation"}) {
+    const std::vector<std::string> labels =
+        test::texts_of(*get(root, id).by_class("axis-y").front(), "tick-label");
+    ASSERT_GE(labels.size(), 3u) << id;
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size()) << id;
+    expect_inside(get(root, id), *get(root, id).by_name("polyline").front());
+  }
+  // The bed elevation of -2 mm gets an axis around it, not through it.
+  EXPECT_EQ(test::texts_of(*get(root, "chart-elevation").by_class("axis-y").front(), "tick-label"),
+            (std::vector<std::string>{"-2.2", "-2.1", "-2.0", "-1.9", "-1.8"}));
+  expect_renders(base, root);
+}
+
+TEST(Page, SaysSoWhenThereIsNothingToDraw) {
+  struct Case {
+    std::string name;
+    std::string dat;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"empty", test::dat_header(" "), "no data line: the run wrote no output line"},
+      {"errors",
+       test::dat_header("x") + test::dat_line(DatLine{.code = 20}) +
+           test::dat_line(DatLine{.code = 21}),
+       "no line to draw: every line of the run is an error line"},
+  };
+  const test::ScratchFolder folder;
+  for (const Case& c : cases) {
+    const auto base = folder / c.name;
+    test::write_file(base.string() + ".dat", c.dat);
+    const XmlElement root = test::plot_and_parse(base);
+    const std::vector<std::string> notes = test::texts_of(root, "note");
+    EXPECT_EQ(notes, std::vector<std::string>(5, c.note)) << c.name;  // 3 time charts, 2 profile
+    EXPECT_TRUE(root.by_name("polyline").empty()) << c.name;
+    expect_renders(base, root);
+  }
+  // An empty comment line: the page is titled with the file.
+  const XmlElement root = test::parse_xml(test::read_file(folder / "empty.svg"));
+  EXPECT_EQ(test::texts_of(root, "page-title"), std::vector<std::string>{"empty.dat"});
+}
+
+TEST(Page, KeepsAnyTitleWellFormed) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "title";
+  // A comment line with markup characters, a tab and a Latin-1 letter.
+  test::write_file(base.string() + ".dat",
+                   test::dat_header("Flume <A> & \"B\"\tcaf\xe9") + test::dat_line(DatLine{}));
+  const XmlElement root = test::plot_and_parse(base);
+  EXPECT_EQ(test::texts_of(root, "page-title"),
+            std::vector<std::string>{"Flume <A> & \"B\" caf\xc3\xa9"});
+  EXPECT_EQ(root.by_name("title").front()->text, "Flume <A> & \"B\" caf\xc3\xa9");
+  expect_renders(base, root);
+}
+
+}  // namespace
+}  // namespace lumora
