@@ -219,6 +219,44 @@ std::vector<BadInput> cases() {
                                                       "120 0.2\n" + comments)
                     .runs(three_lines));
 
+  // Parameter files that end before their 29 values: missing, 28 values,
+  // binary garbage, an integer beyond 32 bits (its line cannot be read). The
+  // output files exist by then and keep what was written.
+  const std::string placeholders_27 = [] {
+    std::string text;
+    for (int i = 0; i < 27; ++i) text += "-999. ";
+    return text;
+  }();
+  const auto with_parameters = [&](std::string name, std::string parameters) {
+    BadInput c = bad_input(std::move(name), whole,
+                           "\nError during opening/writing file par.cst\n\n");
+    if (!parameters.empty()) c.files["par.cst"] = std::move(parameters);
+    c.args.push_back("par.cst");
+    c.created = {"out.tab", "out.dat", "out.txt"};
+    c.check = [](const Files& files) {
+      EXPECT_EQ(files.at("out.tab"), "");
+      EXPECT_EQ(lines_of(files.at("out.dat")).size(), 2u);  // the comment and header lines
+      EXPECT_EQ(files.at("out.txt"), "");
+    };
+    return c;
+  };
+  all.push_back(with_parameters("missing_parameter_file", ""));
+  all.push_back(with_parameters("parameter_file_with_28_values", placeholders_27 + "-999\n"));
+  all.push_back(with_parameters("parameter_file_of_binary_garbage", garbage(5000, true)));
+  all.push_back(with_parameters("parameter_beyond_32_bits", placeholders_27 + "2147483648 0\n"));
+  {
+    // A real of 1d99999 is applied as it is: infinity, logged so.
+    BadInput c = bad_input("parameter_of_1d99999", whole);
+    c.files["par.cst"] = "1d99999 " + placeholders_27.substr(6) + "-999 -999\n";
+    c.args.push_back("par.cst");
+    c.runs([](const Files& files) {
+      EXPECT_EQ(files.at("out.txt"),
+                "Following default parameters for the cohesive algorithm were modified\n"
+                "         CSULVA was set to    Infinity\n\n\n");
+    });
+    all.push_back(c);
+  }
+
   // Output files that cannot be written: in a folder that does not exist, as
   // the name of a folder, on a full disk.
   BadInput missing_folder = bad_input("output_base_in_a_missing_folder", whole,
