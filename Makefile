@@ -9,14 +9,17 @@ build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-# Build the release program, run it on the bundled example in a scratch folder
-# and draw the run's page, tidal.svg.
+# Build the release program, run it in a scratch folder on the bundled
+# examples, bed stresses (tidal.in) and waves with current (tidal_waves.in),
+# and draw each run's page (tidal.svg, tidal_waves.svg).
 run: build
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
-	@cp examples/tidal.in $(RUN_DIR)/
+	@cp examples/tidal.in examples/tidal_waves.in $(RUN_DIR)/
 	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal.in
 	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal
-	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.*
+	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal_waves.in
+	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal_waves
+	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.* tidal_waves.*
 
 # Build and pass every test.
 test: build

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cohesive/bed.h"
+#include "cohesive/water.h"
+#include "lumora/checkin.h"
 #include "lumora/stop.h"
 #include "text/freeform_write.h"
 #include "text/record_format.h"
@@ -204,6 +206,37 @@ void input1(FreeformReader& reader, std::int32_t mode, ErrList& err, std::int32_
     // A line that cannot be read (a comment line) is passed over.
   }
   check_stress_line(mode, dt, taucws, sscmes, obs2, rot, err);
+}
+
+bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
+  const Item items[] = {
+      Item::integer(line.dt), Item::integer(line.iopt1), Item::real(line.d),
+      Item::real(line.uz),    Item::real(line.z),        Item::real(line.cdir),
+      Item::real(line.ht),    Item::real(line.per),      Item::real(line.wdir),
+      Item::real(line.gd),    Item::real(line.rhinp),    Item::real(line.rlinp),
+      Item::real(line.beta),  Item::real(line.rhos),     Item::real(line.salin),
+      Item::real(line.temp),  Item::real(line.timedr),   Item::real(line.aulva)};
+  for (;;) {
+    const Status status = reader.read(items);
+    if (status == Status::ok) break;
+    if (status == Status::end_of_file) return false;
+    // A line that cannot be read (a comment line) is passed over.
+  }
+  // The bed is always cohesive, of fine mud grains.
+  line.iopt1 = 7;
+  line.gd = 5e-05;
+  line.rhos = 2650.0;
+  return true;
+}
+
+void accept_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err,
+                       double& rhow, double& visc) {
+  checkin(err, line.d, line.uz, line.z, line.cdir, line.ht, line.per, line.wdir, line.rhinp,
+          line.rlinp, line.beta, line.salin, line.temp, line.aulva, bedcha, conc);
+  // A sub-step of no or negative time would divide by zero in the rate and
+  // run the settling backwards.
+  if (line.dt <= 0) add_code(err, 20);
+  if (err[0] == 0) densvisc(line.temp, line.salin, rhow, visc);
 }
 
 }  // namespace lumora

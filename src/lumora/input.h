@@ -1,5 +1,5 @@
 // The input file: its comment line, its first data line with the initial
-// state of the run, and the data lines of the stress modes.
+// state of the run, and the data lines of the stress and hydrodynamic modes.
 #pragma once
 
 #include <cstdint>
@@ -78,5 +78,42 @@ void check_stress_line(std::int32_t mode, std::int32_t dt, double taucws, double
 // code to kEndOfInput at the end of the file.
 void input1(FreeformReader& reader, std::int32_t mode, ErrList& err, std::int32_t& dt,
             double& taucws, double& sscmes, double& obs2, double& rot);
+
+// A hydrodynamic data line, its values in the order they are read.
+struct HydroLine {
+  std::int32_t dt = 0;     // s, duration of the data line
+  std::int32_t iopt1 = 0;  // bed option; always the cohesive bed (7)
+  double d = 0;            // m, water depth
+  double uz = 0;           // m/s, current speed at height z
+  double z = 0;            // m, height of the current measurement
+  double cdir = 0;         // degrees from north, current direction
+  double ht = 0;           // m, wave height
+  double per = 0;          // s, wave period
+  double wdir = 0;         // degrees from north, wave direction
+  double gd = 0;           // m, grain size; always the fixed one
+  double rhinp = 0;        // m, ripple height
+  double rlinp = 0;        // m, ripple length
+  double beta = 0;         // degrees, bed slope
+  double rhos = 0;         // kg/m3, sediment density; always the fixed one
+  double salin = 0;        // salinity
+  double temp = 0;         // degrees C
+  double timedr = 0;       // s, read but replaced by the sub-step length
+  double aulva = 0;        // Ulva cover, 0..1
+};
+
+// Reads the next hydrodynamic data line into line (values that a "/" leaves
+// unread keep theirs), passing over the lines that cannot be read, then
+// replaces the bed option, grain size and sediment density read by the fixed
+// ones of a cohesive bed. False at the end of the file.
+bool read_hydro_line(FreeformReader& reader, HydroLine& line);
+
+// The codes of a hydrodynamic line (err is cleared first): checkin on the
+// line, the current bed and the current concentrations (kg/m3), then 20 when
+// dt is not positive and the list has room (a dt that is not whole minutes
+// is accepted; its odd seconds are dropped by the sub-steps). A line without
+// codes then sets the water density rhow (kg/m3) and dynamic viscosity visc
+// (Pa s) from its salinity and temperature; a rejected line leaves them.
+void accept_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err,
+                       double& rhow, double& visc);
 
 }  // namespace lumora

@@ -12,6 +12,8 @@ namespace {
 
 static_assert(2 + kCohesiveLineValues * kMaxRealChars + 1 <= kCohesiveLineCapacity,
               "a .tab line always fits its buffer");
+static_assert(kDa1LineValues <= kCohesiveLineValues && kDa2LineValues <= kCohesiveLineValues,
+              "a .da1 or .da2 line always fits the same buffer");
 
 constexpr std::string_view kFlumeNote = " (corrected for diffusion from Gyroflume)";
 constexpr std::size_t kDatTitleLength = 80;
@@ -89,6 +91,52 @@ std::string_view format_cohesive_line(const CohesiveLine& line,
     text.real(0.0);
     text.integer(line.error);
     for (int i = 0; i < 3 * line.bedcha->maxbed + 30; ++i) text.real(0.0);
+  }
+  return text.finish();
+}
+
+namespace {
+
+// Codes 1 to 99 are critical errors: the line has no values to show.
+bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
+
+}  // namespace
+
+std::string_view format_da1_line(const CoreLine& line,
+                                 std::span<char, kCohesiveLineCapacity> buffer) {
+  TabLine text(buffer.data());
+  text.integer(line.time);
+  text.integer(line.error);
+  if (is_critical(line.error)) {
+    for (int i = 2; i < kDa1LineValues; ++i) text.integer(0);
+  } else {
+    const CoreResults& r = *line.results;
+    for (double value : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight,
+                         r.rlength, r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
+      text.real(value);
+    }
+  }
+  return text.finish();
+}
+
+std::string_view format_da2_line(const CoreLine& line,
+                                 std::span<char, kCohesiveLineCapacity> buffer) {
+  TabLine text(buffer.data());
+  text.integer(line.time);
+  if (is_critical(line.error)) {
+    for (int i = 1; i < kDa2LineValues; ++i) text.integer(0);
+  } else {
+    const CoreResults& r = *line.results;
+    const Oscl& o = line.model->oscl;
+    const Fricf& f = line.model->fricf;
+    const Timin& t = line.model->timin;
+    const Prof& p = line.model->prof;
+    for (double value : {o.ab, o.wl, r.ustcrb, r.ustcrs, r.ustup, f.z0c, f.phib, f.phi100,
+                         f.deltacw, f.ustcs, f.ustws, f.ustcwse, f.ustcwsb, f.ustc, f.ustw,
+                         f.rplcoef, t.tb1, t.tb2, t.ts1, t.ts2, t.perbed, t.persusp, p.c0,
+                         p.taocws, line.rhow, line.visc}) {
+      text.real(value);
+    }
   }
   return text.finish();
 }
@@ -172,13 +220,17 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
   tab_ = files_[0].get();
   dat_ = files_[1].get();
   txt_ = files_[2].get();
+  if (mode <= 9) {
+    da1_ = files_[3].get();
+    da2_ = files_[4].get();
+  }
   dat_->write_line(dat_title(line1, mode));
   dat_->write_line(dat_header());
   if (mode <= 9) {
-    files_[3]->write_line(
+    da1_->write_line(
         "DT\tERR\tUB\tFCW\tUA\tU100\tUSTCWS\tUSTCW\tZ0\tFALL\tRHEIGHT\tRLENGTH\tC0A\tQS\tQSDIR\t"
         "SEDM\tSED\tSEDDIR");
-    files_[4]->write_line(
+    da2_->write_line(
         "IRUN\tAB\tWL\tUSTCRB\tUSTCRS\tUSTUP\tZ0C\tPHIB\tPHI100\tDELTACW\tUSTCS\tUSTWS\tUSTCWSE\t"
         "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVISC");
   }
@@ -188,6 +240,11 @@ void Output::output1(const CohesiveLine& line) {
   const std::string_view bytes = format_cohesive_line(line, line_);
   tab_->write(bytes);
   dat_->write(bytes);
+}
+
+void Output::output2(const CoreLine& line) {
+  da1_->write(format_da1_line(line, line_));
+  da2_->write(format_da2_line(line, line_));
 }
 
 void Output::write_codes(int input_line, const ErrList& err) {

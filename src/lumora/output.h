@@ -17,6 +17,8 @@
 #include "cohesive/params.h"
 #include "lumora/codes.h"
 #include "lumora/output_file.h"
+#include "varnox-core/blocks.h"
+#include "varnox-core/varnox.h"
 
 namespace lumora {
 
@@ -43,6 +45,27 @@ constexpr std::size_t kCohesiveLineCapacity = 2048;
 // buffer and returns it. An error line (error not 0) shows time 0 and zeros.
 std::string_view format_cohesive_line(const CohesiveLine& line,
                                       std::span<char, kCohesiveLineCapacity> buffer);
+
+// The values of one .da1 line and its .da2 line.
+struct CoreLine {
+  std::int32_t time = 0;   // s from the start of the run
+  std::int32_t error = 0;  // first code of the data line
+  const CoreResults* results = nullptr;  // of the last core step
+  const Model* model = nullptr;          // its result blocks
+  double rhow = 0;                       // kg/m3, water density
+  double visc = 0;                       // Pa s, dynamic viscosity
+};
+
+constexpr int kDa1LineValues = 18;
+constexpr int kDa2LineValues = 27;
+
+// The .da1 and .da2 lines of `line`, with their line ends, written into
+// buffer. A critical error (first code 1 to 99) keeps the time and shows
+// integer zeros in place of the values; a warning keeps the values.
+std::string_view format_da1_line(const CoreLine& line,
+                                 std::span<char, kCohesiveLineCapacity> buffer);
+std::string_view format_da2_line(const CoreLine& line,
+                                 std::span<char, kCohesiveLineCapacity> buffer);
 
 // The .dat column header line, without line end.
 std::string dat_header();
@@ -73,6 +96,8 @@ class Output {
 
   // One .tab line and the same .dat line.
   void output1(const CohesiveLine& line);
+  // One .da1 line and one .da2 line (hydrodynamic modes).
+  void output2(const CoreLine& line);
   // The codes of a rejected data line, in the .txt file.
   void write_codes(int input_line, const ErrList& err);
 
@@ -89,6 +114,8 @@ class Output {
   OutputFile* tab_ = nullptr;
   OutputFile* dat_ = nullptr;
   OutputFile* txt_ = nullptr;
+  OutputFile* da1_ = nullptr;  // hydrodynamic modes only
+  OutputFile* da2_ = nullptr;
   std::array<char, kCohesiveLineCapacity> line_{};
 };
 

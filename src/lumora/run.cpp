@@ -12,6 +12,8 @@
 #include "lumora/paramfile.h"
 #include "lumora/stop.h"
 #include "lumora/texts.h"
+#include "text/freeform_write.h"
+#include "varnox-core/varnox.h"
 
 namespace lumora {
 
@@ -94,17 +96,14 @@ void Run::open_files() {
   input_ = InputFile::open(infile, console_);
   FirstLines first = input_->read_first_lines(model_.cconst, console_);
   check_run_mode(first, console_);
-  if (first.mode <= 9) {
-    // The hydrodynamic modes (the driver's own read of each line, checkin,
-    // densvisc per line, varnox and output2) come with the wave-current
-    // boundary layer.
-    console_ << " MODE " << first.mode << " (hydrodynamic) is not available in this build.\n";
-    throw Stop(1);
-  }
   mode_ = first.mode;
   d_ = first.d;
   salin_ = first.salin;
   temp_ = first.temp;
+  // A hydrodynamic line that a "/" ends early keeps these of the first line.
+  hydro_.d = first.d;
+  hydro_.salin = first.salin;
+  hydro_.temp = first.temp;
   conc_ = first.conc;
   bedcha_ = first.bedcha;
 
@@ -130,9 +129,21 @@ void Run::write_line(std::int32_t time, double taucws, double zs, double edrate,
   output_->output1(line);
 }
 
-bool Run::next_line() {
+bool Run::read_stress_line() {
   input1(input_->data(), mode_, err_, dt_, taucws_, sscmes_, obs2_, rot_);
-  if (err_[0] == kEndOfInput) return false;
+  return err_[0] != kEndOfInput;
+}
+
+bool Run::read_hydro_line() {
+  if (!lumora::read_hydro_line(input_->data(), hydro_)) return false;
+  dt_ = hydro_.dt;
+  sscmes_ = 0;
+  accept_hydro_line(hydro_, bedcha_, conc_, err_, rhow_, visc_);
+  return true;
+}
+
+bool Run::next_line() {
+  if (!(mode_ > 9 ? read_stress_line() : read_hydro_line())) return false;
   // The time column counts seconds in 32 bits: a line that would run past it
   // is rejected for its duration.
   if (err_[0] == 0 && passes_time_limit(time_, choose_substeps(0, dt_, mode_))) add_code(err_, 20);
@@ -148,10 +159,24 @@ bool Run::next_line() {
     // loses what the flume lost since the rotation started, once.
     double sscmes = sscmes_;
     if (err_[0] == 0) {
-      stress_substep(sscmes);
+      if (mode_ > 9) {
+        stress_substep(sscmes);
+      } else {
+        hydro_substep();
+      }
       zbed_ = zbed_ - zs_;
     }
     write_line(time_, taucws_, zs_, edrate_, sscmes);
+    if (mode_ <= 9) {
+      CoreLine line;
+      line.time = time_;
+      line.error = err_[0];
+      line.results = &core_;
+      line.model = &model_;
+      line.rhow = rhow_;
+      line.visc = visc_;
+      output_->output2(line);
+    }
   }
   output_->check(console_);
   return true;
@@ -162,6 +187,38 @@ void Run::stress_substep(double& sscmes) {
   cohesive(model_.cconst, model_.wsclass, conc_, bedcha_, timedr_, ustcws_, u100_, d_, rhow_,
            visc_ / rhow_, aulva_, edrate_, zs_, sedm_, tconc_, taos_);
   if (mode_ == 14) gyrodiff(tconc_, conc_, timedr_, sscmes, obs2_, rot_, gyroflume_);
+}
+
+void Run::hydro_substep() {
+  // Every sub-step starts from the ripples of the data line.
+  core_.rheight = hydro_.rhinp;
+  core_.rlength = hydro_.rlinp;
+  const HydroLine& h = hydro_;
+  if (!varnox(model_, h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd, h.beta, h.rhos, rhow_,
+              h.iopt1, visc_, conc_, bedcha_, timedr_, h.aulva, core_)) {
+    stop_not_converged();
+  }
+  ustcws_ = core_.ustcws;
+  u100_ = core_.u100;
+  zs_ = core_.zs;
+  edrate_ = core_.edrate;
+  sedm_ = core_.sedm;
+  tconc_ = core_.tconc;
+  taos_ = core_.taos;
+  taucws_ = std::pow(ustcws_, 2.0) * rhow_;
+}
+
+void Run::stop_not_converged() {
+  // Keep what the run has written so far, then say why it ends.
+  input_.reset();
+  try {
+    output_->close(console_);
+  } catch (const Stop&) {
+    // The write error is reported; the reason for the stop follows.
+  }
+  console_ << console_line(
+      "The wave-current boundary-layer iteration did not converge (check Z0COH).");
+  throw Stop(1);
 }
 
 void Run::finish() {

@@ -17,6 +17,7 @@
 #include "lumora/input.h"
 #include "lumora/output.h"
 #include "varnox-core/blocks.h"
+#include "varnox-core/varnox.h"
 
 namespace lumora {
 
@@ -52,10 +53,19 @@ class Run {
   bool next_line();
   void finish();
 
+  // The shared blocks of the run, as a parameter file would change them after
+  // start.
+  Model& model() { return model_; }
+
  private:
   void open_files();
   void write_line(std::int32_t time, double taucws, double zs, double edrate, double sscmes);
   void stress_substep(double& sscmes);
+  void hydro_substep();
+  // Reads the next data line and sets err; false at the end of the input file.
+  bool read_stress_line();
+  bool read_hydro_line();
+  [[noreturn]] void stop_not_converged();
 
   std::ostream& console_;
   std::istream& console_in_;
@@ -96,6 +106,9 @@ class Run {
   double obs2_ = 0;      // flume exchange concentration
   double rot_ = 0;       // flume rotation
   Gyroflume gyroflume_;  // MODE 14: the flume loss accumulated since the rotation started
+  // A hydrodynamic data line (MODE below 10), and what the core step left
+  HydroLine hydro_;
+  CoreResults core_;
 };
 
 }  // namespace lumora

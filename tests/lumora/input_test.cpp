@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cohesive/params.h"
+#include "cohesive/water.h"
 #include "lumora/stop.h"
 
 namespace lumora {
@@ -132,6 +133,136 @@ TEST(Input1, ReadsTheValuesOfTheMode) {
   EXPECT_TRUE(lines[0].codes.empty());
   EXPECT_TRUE(read_all("", 10).empty());
   EXPECT_TRUE(read_all("only words\n", 10).empty());
+}
+
+std::vector<HydroLine> read_all_hydro(const std::string& text) {
+  std::istringstream in(text);
+  FreeformReader reader(in);
+  std::vector<HydroLine> lines;
+  HydroLine line;
+  while (read_hydro_line(reader, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(ReadHydroLine, ReadsTheEighteenValuesAndFixesTheBed) {
+  const std::vector<HydroLine> lines = read_all_hydro(
+      "DT IOPT1 D UZ Z CDIR HT PER WDIR GD RHINP RLINP BETA RHOS SALIN TEMP TIMEDR AULVA\n"
+      "150 3 8.5 0.4 0.8 45. 0.6 7. 90. 0.001 0.02 0.15 1.5 1800. 31. 12. 20. 0.25\n"
+      "60. 7 8.5 0.4 0.8 45. 0.6 7. 90. 0. 0. 0. 0. 0. 31. 12. 0. 0.\n"  // dt is no integer
+      "60 7 9. 0.1 /\n"
+      "120 7\n"
+      "  9.5 0.2 1. 10. 0.3 5. 20. 0. 0. 0. 0. 0. 30. 8. 0.\n"  // aulva missing: not yet read
+      "0.1 more\n"
+      "-60 7 9. 0.1 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 8. 0. 0.\n");
+  ASSERT_EQ(lines.size(), 4u);
+  const HydroLine& a = lines[0];
+  EXPECT_EQ(a.dt, 150);
+  EXPECT_EQ(a.d, 8.5);
+  EXPECT_EQ(a.uz, 0.4);
+  EXPECT_EQ(a.z, 0.8);
+  EXPECT_EQ(a.cdir, 45.0);
+  EXPECT_EQ(a.ht, 0.6);
+  EXPECT_EQ(a.per, 7.0);
+  EXPECT_EQ(a.wdir, 90.0);
+  EXPECT_EQ(a.rhinp, 0.02);
+  EXPECT_EQ(a.rlinp, 0.15);
+  EXPECT_EQ(a.beta, 1.5);
+  EXPECT_EQ(a.salin, 31.0);
+  EXPECT_EQ(a.temp, 12.0);
+  EXPECT_EQ(a.timedr, 20.0);
+  EXPECT_EQ(a.aulva, 0.25);
+  // Read, then replaced by the cohesive bed's own.
+  EXPECT_EQ(a.iopt1, 7);
+  EXPECT_EQ(a.gd, 5e-05);
+  EXPECT_EQ(a.rhos, 2650.0);
+  // A "/" keeps what the line before gave.
+  const HydroLine& b = lines[1];
+  EXPECT_EQ(b.dt, 60);
+  EXPECT_EQ(b.d, 9.0);
+  EXPECT_EQ(b.uz, 0.1);
+  EXPECT_EQ(b.z, 0.8);
+  EXPECT_EQ(b.aulva, 0.25);
+  EXPECT_EQ(b.gd, 5e-05);
+  // Across lines, and the rest of its last line ignored.
+  EXPECT_EQ(lines[2].dt, 120);
+  EXPECT_EQ(lines[2].d, 9.5);
+  EXPECT_EQ(lines[2].aulva, 0.1);
+  EXPECT_EQ(lines[3].dt, -60);
+  EXPECT_TRUE(read_all_hydro("").empty());
+  EXPECT_TRUE(read_all_hydro("60 7 10. 0.3\n").empty());  // the end of the file comes first
+}
+
+// A valid line in 10 m of water, on a valid bed.
+struct HydroCase {
+  HydroCase() {
+    line.dt = 60;
+    line.iopt1 = 7;
+    line.d = 10;
+    line.uz = 0.3;
+    line.z = 1;
+    line.salin = 30;
+    line.temp = 10;
+    line.gd = 5e-05;
+    line.rhos = 2650;
+    bedcha.z(2) = 0.01;
+    bedcha.tau(1) = 0.1;
+    bedcha.tau(2) = 0.2;
+    bedcha.rho(1) = 150;
+    bedcha.rho(2) = 200;
+  }
+  HydroLine line;
+  Bed bedcha;
+  Conc conc{};
+};
+
+TEST(AcceptHydroLine, RejectsADurationOfNoTimeAfterTheRangeChecks) {
+  const struct {
+    int dt;
+    double uz;
+    std::vector<int> expected;
+  } cases[] = {
+      {60, 0.3, {}},   {1, 0.3, {}},       {150, 0.3, {}},  // odd seconds are accepted
+      {3600, 0.3, {}}, {0, 0.3, {20}},     {-60, 0.3, {20}},
+      {0, -0.3, {2, 20}},  // 20 comes after the checks of the values
+  };
+  for (const auto& c : cases) {
+    HydroCase h;
+    h.line.dt = c.dt;
+    h.line.uz = c.uz;
+    ErrList err;
+    err.fill(99);
+    double rhow = 0, visc = 0;
+    accept_hydro_line(h.line, h.bedcha, h.conc, err, rhow, visc);
+    EXPECT_EQ(codes(err), c.expected) << "dt " << c.dt << " uz " << c.uz;
+    for (std::size_t i = c.expected.size(); i < err.size(); ++i) EXPECT_EQ(err[i], 0);
+  }
+}
+
+TEST(AcceptHydroLine, TakesTheWaterOfAValidLineOnly) {
+  HydroCase h;
+  h.line.salin = 31;
+  h.line.temp = 12;
+  ErrList err;
+  double rhow = 0, visc = 0;
+  accept_hydro_line(h.line, h.bedcha, h.conc, err, rhow, visc);
+  double expected_rhow = 0, expected_visc = 0;
+  densvisc(12, 31, expected_rhow, expected_visc);
+  EXPECT_EQ(rhow, expected_rhow);
+  EXPECT_EQ(visc, expected_visc);
+
+  // A rejected line leaves the water of the last valid one, whatever its own.
+  HydroCase bad;
+  bad.line.salin = 20;
+  bad.line.temp = 25;
+  for (auto spoil : {+[](HydroLine& l) { l.uz = -1; }, +[](HydroLine& l) { l.dt = 0; },
+                     +[](HydroLine& l) { l.salin = 43; }}) {
+    HydroLine line = bad.line;
+    spoil(line);
+    accept_hydro_line(line, bad.bedcha, bad.conc, err, rhow, visc);
+    EXPECT_NE(err[0], 0);
+    EXPECT_EQ(rhow, expected_rhow);
+    EXPECT_EQ(visc, expected_visc);
+  }
 }
 
 struct Outcome {

@@ -108,6 +108,89 @@ TEST(CohesiveLine, NormalLineHas92Columns) {
   EXPECT_EQ(text.substr(0, start.size()), start);
 }
 
+// A core step's results and blocks with a distinct value in every field:
+// field k holds k + 0.5, results first, then the blocks in their order.
+struct DistinctCore {
+  DistinctCore() {
+    double next = 1.5;
+    for (double* field : {&r.ub, &r.fcw, &r.ua, &r.u100, &r.ustcws, &r.ustcw, &r.z0, &r.fall,
+                          &r.rheight, &r.rlength, &r.c0a, &r.qs, &r.qsdir, &r.sedm, &r.sed,
+                          &r.seddir, &r.ustcrb, &r.ustcrs, &r.ustup, &m.oscl.ab, &m.oscl.wl,
+                          &m.fricf.z0c, &m.fricf.phib, &m.fricf.phi100, &m.fricf.deltacw,
+                          &m.fricf.ustcs, &m.fricf.ustws, &m.fricf.ustcwse, &m.fricf.ustcwsb,
+                          &m.fricf.ustc, &m.fricf.ustw, &m.fricf.rplcoef, &m.fricf.rkb,
+                          &m.timin.tb1, &m.timin.tb2, &m.timin.ts1, &m.timin.ts2,
+                          &m.timin.perbed, &m.timin.persusp, &m.prof.c0, &m.prof.taocws}) {
+      *field = next;
+      next += 1;
+    }
+  }
+  CoreLine line(std::int32_t time, std::int32_t error) const {
+    return CoreLine{time, error, &r, &m, -1023.5, 1.25e-3};
+  }
+  CoreResults r;
+  Model m;
+};
+
+std::string da1(const CoreLine& line) {
+  std::array<char, kCohesiveLineCapacity> buffer;
+  return std::string(format_da1_line(line, buffer));
+}
+
+std::string da2(const CoreLine& line) {
+  std::array<char, kCohesiveLineCapacity> buffer;
+  return std::string(format_da2_line(line, buffer));
+}
+
+TEST(CoreLines, HoldTheValuesInTheOrderOfTheirHeaders) {
+  const DistinctCore core;
+  EXPECT_EQ(da1(core.line(7200, 0)),
+            "7200\t0\t1.5\t2.5\t3.5\t4.5\t5.5\t6.5\t7.5\t8.5\t9.5\t10.5\t11.5\t12.5\t13.5\t"
+            "14.5\t15.5\t16.5\n");
+  // ab, wl, the three critical velocities, eleven of fricf (not rkb), timin,
+  // prof, then the water.
+  EXPECT_EQ(da2(core.line(7200, 0)),
+            "7200\t20.5\t21.5\t17.5\t18.5\t19.5\t22.5\t23.5\t24.5\t25.5\t26.5\t27.5\t28.5\t"
+            "29.5\t30.5\t31.5\t32.5\t34.5\t35.5\t36.5\t37.5\t38.5\t39.5\t40.5\t41.5\t"
+            "-1023.5\t0.00125\n");
+}
+
+TEST(CoreLines, CriticalErrorShowsTheTimeAndIntegerZeros) {
+  const DistinctCore core;
+  for (int code : {1, 20, 99}) {
+    std::string one = "600\t" + std::to_string(code);
+    for (int i = 0; i < 16; ++i) one += "\t0";
+    std::string two = "600";
+    for (int i = 0; i < 26; ++i) two += "\t0";
+    EXPECT_EQ(da1(core.line(600, code)), one + "\n") << code;
+    EXPECT_EQ(da2(core.line(600, code)), two + "\n") << code;
+  }
+  // A warning keeps the values.
+  for (int code : {100, 107}) {
+    const std::string start = "600\t" + std::to_string(code) + "\t1.5\t2.5\t";
+    EXPECT_EQ(da1(core.line(600, code)).substr(0, start.size()), start) << code;
+    EXPECT_EQ(da2(core.line(600, code)), da2(core.line(600, 0))) << code;
+  }
+}
+
+TEST(CoreLines, EqualFreeFormTextMadeTabSeparated) {
+  DistinctCore core;
+  core.r.ub = -1.5e-7;
+  core.r.sedm = 2.5e10;
+  core.m.fricf.ustcs = 0.00994987437;
+  const CoreLine line = core.line(-60, 0);
+  FreeformWriter writer(FreeformWriter::Target::buffer, 2000);
+  writer.integer(-60).integer(0);
+  const CoreResults& r = core.r;
+  for (double x : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight,
+                   r.rlength, r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
+    writer.real(x);
+  }
+  std::string buffer = writer.finish();
+  linetab(buffer);
+  EXPECT_EQ(da1(line), buffer.substr(0, lastch(buffer)) + "\n");
+}
+
 TEST(DatHeader, Names92Columns) {
   const std::string header = dat_header();
   EXPECT_EQ(std::count(header.begin(), header.end(), '\t'), kCohesiveLineValues - 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,60 @@ TEST(Run, RejectsALineThatWouldRunPastTheLargestTime) {
   }
   EXPECT_EQ(starts, (std::vector<std::string>{"0\t0", "2147483640\t0", "0.\t20", "2147483647\t0"}));
   EXPECT_EQ(read_file(dir / "long.txt"), "Input line 4: error/warning codes 20\n");
+}
+
+std::string hydro_input(bool with_waves_and_current) {
+  std::string text = "Waves and current over a bed of no roughness\n7 10. 30. 10.";
+  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.01" : " 0.";
+  text += " 3 0. 0.01 0.05 0.2 0.5 1.5 150. 200. 300.\n";
+  // Current only: the profile falls back on the grain roughness.
+  text += "120 7 10. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+  if (with_waves_and_current) {
+    text += "60 7 10. 0.3 1. 0. 1. 8. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+  }
+  return text;
+}
+
+// Regression: a bed roughness of 0 (which a parameter file can give) made the
+// wave-current boundary-layer iteration loop for ever. The run now stops with
+// status 1 and a message, and keeps everything written before that sub-step.
+TEST(Run, NonConvergingBoundaryLayerStopsAfterSavingTheLinesBefore) {
+  TempFolder folder;
+  const std::filesystem::path dir = folder.path();
+  std::ofstream(dir / "stops.in") << hydro_input(true);
+  std::ofstream(dir / "before.in") << hydro_input(false);
+  std::istringstream no_input;
+
+  std::ostringstream console;
+  lumora::Run stopped(console, no_input);
+  stopped.start(std::vector<std::string>{(dir / "stops.in").string(), (dir / "stops").string()});
+  stopped.model().cconst.z0coh = 0;
+  EXPECT_TRUE(stopped.next_line());
+  try {
+    stopped.next_line();
+    ADD_FAILURE() << "the run did not stop";
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+  }
+  EXPECT_EQ(console.str(),
+            " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
+
+  std::ostringstream quiet;
+  lumora::Run before(quiet, no_input);
+  before.start(std::vector<std::string>{(dir / "before.in").string(), (dir / "before").string()});
+  before.model().cconst.z0coh = 0;
+  while (before.next_line()) {
+  }
+  before.finish();
+  EXPECT_EQ(quiet.str(), "");
+  for (const char* ext : {".tab", ".dat", ".txt", ".da1", ".da2"}) {
+    EXPECT_EQ(read_file(dir / (std::string("stops") + ext)),
+              read_file(dir / (std::string("before") + ext)))
+        << ext;
+  }
+  // The header and the two sub-steps of the current.
+  const std::string da1 = read_file(dir / "stops.da1");
+  EXPECT_EQ(std::count(da1.begin(), da1.end(), '\n'), 3);
 }
 
 TEST(Run, TextOptionsStopWithStatusZero) {

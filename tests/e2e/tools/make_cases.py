@@ -2,14 +2,16 @@
 """Writes the case folders of tests/e2e/cases (layout in tests/e2e/e2e.h).
 
 The expected files of runs come from reference.py, an independent model of a
-stress-mode run; the console texts and the stop cases are written out here as
-the program must print them. Run it once after changing a case; the folders it
+stress-mode run, and hydro_reference.py, the same for the hydrodynamic modes;
+the console texts and the stop cases are written out here as the program must
+print them. Run it once after changing a case; the folders it
 writes are committed."""
 import os
 import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hydro_reference  # noqa: E402
 import reference  # noqa: E402
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases")
@@ -55,6 +57,42 @@ def write_case(name, args=(), inputs=None, expected=None, console="", status=0, 
 def run_files(base, mode, title, first, lines):
     tab, dat, txt = reference.stress_run(mode, title, first, lines)
     return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt}
+
+
+def hydro_files(base, title, first, lines):
+    tab, dat, txt, da1, da2, stopped = hydro_reference.hydro_run(title, first, lines)
+    assert not stopped
+    return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt, base + ".da1": da1,
+            base + ".da2": da2}
+
+
+def hydro(dt, d, uz, z, cdir, ht, per, wdir, rhinp=0.0, rlinp=0.0, salin=30.0, temp=10.0,
+          iopt1=1, gd=0.0002, beta=0.0, rhos=2000.0, timedr=0.0, aulva=0.0):
+    """The text of a hydrodynamic data line and its values. The bed option,
+    grain size, sediment density and step length given are replaced by the
+    program."""
+    values = dict(dt=dt, iopt1=iopt1, d=d, uz=uz, z=z, cdir=cdir, ht=ht, per=per, wdir=wdir,
+                  gd=gd, rhinp=rhinp, rlinp=rlinp, beta=beta, rhos=rhos, salin=salin, temp=temp,
+                  timedr=timedr, aulva=aulva)
+    text = " ".join(str(values[k]) if isinstance(values[k], int) else repr(values[k])
+                    for k in hydro_reference.KEYS)
+    return text, values
+
+
+def hydro_input(title, first, data_lines):
+    """data_lines: texts; returns the input text and the (line number, values)
+    of the data lines (tuples of text and values)."""
+    text = title + "\n" + first_line(7, 10.0, 30.0, 10.0, first["conc"], first["bed"]) + "\n"
+    read = []
+    number = 2
+    for item in data_lines:
+        number += 1
+        if isinstance(item, str):
+            text += item + "\n"
+        else:
+            text += item[0] + "\n"
+            read.append((number, item[1]))
+    return text, read
 
 
 ZERO = [0.0] * 21
@@ -225,6 +263,54 @@ def main():
                                   [data(3, 60, 0.0, 0.2, 10.0, 0.5), data(4, 90, 0.0, 0.1, 150.0, 1.0),
                                    data(5, 60, 0.0, -0.1, 10.0, -1.0),
                                    data(6, 120, 0.0, 0.3, 100.0, 0.0)]))
+
+    # --- hydrodynamic runs: a bed that resists, little mud in suspension
+    conc = list(ZERO)
+    conc[5], conc[9], conc[13] = 0.005, 0.01, 0.005
+    first = dict(conc=conc, bed=[(0.0, 0.2, 150.0), (0.001, 2.5, 250.0), (0.05, 4.0, 400.0)])
+    title = "MODE 7: current, then waves, then both, in 10 m of water"
+    text, read = hydro_input(title, first, [
+        "DT IOPT1 D UZ Z CDIR HT PER WDIR GD RHINP RLINP BETA RHOS SALIN TEMP TIMEDR AULVA",
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0, rhinp=0.02, rlinp=0.15),
+        hydro(60, 10.0, 0.0, 1.0, 40.0, 1.0, 8.0, 70.0, salin=31.0, temp=12.0),
+        "comment: waves and current; 150 s are two sub-steps, the odd 30 s are dropped",
+        hydro(150, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0, salin=29.5, temp=9.0),
+    ])
+    write_case("mode7_current_waves_both", args=["tide7.in"], inputs={"tide7.in": text},
+               expected=hydro_files("tide7", title, first, read))
+
+    title = "MODE 7: rejected lines keep the time; codes in the .txt file"
+    text, read = hydro_input(title, first, [
+        hydro(60, 10.0, -0.1, 1.0, 0.0, 0.0, 0.0, 0.0, temp=0.0),   # 2, 19
+        hydro(60, 0.0, 0.3, 0.5, 0.0, 0.0, 0.0, 0.0),               # 1, 3, 5, 9
+        hydro(60, 10.0, 0.3, 1.0, 10.0, 0.0, 0.0, 0.0),
+        hydro(0, 10.0, 0.3, 1.0, 10.0, 0.0, 0.0, 0.0),              # 20
+        hydro(-60, 10.0, 0.3, 1.0, 10.0, 0.5, 6.0, 10.0, salin=50.0),  # 12, 20
+        hydro(90, 10.0, 0.3, 1.0, 370.0, 0.5, 6.0, 10.0),           # 4
+        hydro(90, 10.0, 0.3, 1.0, 10.0, 0.5, 6.0, 190.0),           # one sub-step of 60 s
+    ])
+    write_case("mode7_rejected_lines", args=["rejects.in"], inputs={"rejects.in": text},
+               expected=hydro_files("rejects", title, first, read))
+
+    # A zero roughness from the parameter file: the current alone still runs,
+    # waves with current never converge and stop the run with what was written.
+    title = "MODE 7: no bed roughness under waves and current"
+    text, read = hydro_input(title, first, [
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
+        hydro(60, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0),
+        hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
+    ])
+    tab, dat, _, da1, da2, stopped = hydro_reference.hydro_run(title, first, read, z0coh=0.0)
+    assert stopped
+    rough = " ".join(["-999."] * 25 + ["0.", "-999.", "-999", "-999"]) + "\n"
+    log = ("Following default parameters for the cohesive algorithm were modified\n"
+           "         Z0COH was set to  0.0000    \n\n\n")
+    write_case("mode7_not_converged", args=["smooth.in", "smooth", "smooth.cst"],
+               inputs={"smooth.in": text, "smooth.cst": rough},
+               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log,
+                         "smooth.da1": da1, "smooth.da2": da2},
+               console=" The wave-current boundary-layer iteration did not converge"
+                       " (check Z0COH).\n", status=1)
 
     # --- file names
     title = "Default names"
