@@ -257,6 +257,29 @@ std::vector<BadInput> cases() {
     all.push_back(c);
   }
 
+  // A hydrodynamic run: a word in a line passes it over, a depth of -1e308
+  // fails its checks, and a last line cut short is no line.
+  {
+    std::string first = first_data_line("7");
+    const std::string line = "60 7 2.0 0.3 1. 0. 0.2 5. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+    std::string nan_line = line;
+    nan_line.replace(nan_line.find(" 0.3 "), 5, " NaN ");
+    std::string deep_line = line;
+    deep_line.replace(deep_line.find(" 2.0 "), 5, " -1e308 ");
+    BadInput c = bad_input("hydrodynamic_lines", "Bad input\n" + first + nan_line + line +
+                                                     deep_line + line.substr(0, line.size() - 4));
+    c.runs([](const Files& files) {
+      EXPECT_EQ(times_and_codes(files.at("out.tab")),
+                (std::vector<std::string>{"0\t0", "60\t0", "0.\t1"}));
+      EXPECT_EQ(times_and_codes(files.at("out.da1")),
+                (std::vector<std::string>{"DT\tERR", "60\t0", "60\t1"}));
+      EXPECT_EQ(lines_of(files.at("out.da2")).size(), 3u);
+      EXPECT_EQ(files.at("out.txt"), "Input line 5: error/warning codes 1 3 5 9\n");
+    });
+    c.created.insert({"out.da1", "out.da2"});
+    all.push_back(c);
+  }
+
   // Output files that cannot be written: in a folder that does not exist, as
   // the name of a folder, on a full disk.
   BadInput missing_folder = bad_input("output_base_in_a_missing_folder", whole,

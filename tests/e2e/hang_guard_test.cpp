@@ -33,5 +33,28 @@ TEST(HangGuard, ModesWithoutDataLinesEnd) {
   }
 }
 
+// Fault pinned: with no bed roughness (Z0COH 0 from a parameter file) the
+// wave-current boundary-layer iteration never converged under waves and
+// current. The run now stops with a message, whatever the direction between
+// them.
+TEST(HangGuard, WaveCurrentIterationWithoutRoughnessEnds) {
+  std::string parameters;
+  for (int i = 1; i <= 27; ++i) parameters += i == 26 ? "0. " : "-999. ";
+  parameters += "-999 -999\n";
+  for (const std::string wave_direction : {"0.", "45.", "90.", "180."}) {
+    TempFolder run;
+    write_file(run.path() / "par.cst", parameters);
+    write_file(run.path() / "in.dat",
+               "Waves and current, no roughness\n" + first_data_line("7") +
+                   "60 7 10. 0.3 1. 0. 1. 8. " + wave_direction +
+                   " 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
+    const TimedOutcome outcome = run_with_limit(run.path(), {"in.dat", "out", "par.cst"}, "");
+    ASSERT_FALSE(outcome.timed_out) << "waves towards " << wave_direction << " did not end";
+    EXPECT_EQ(outcome.status, 1) << wave_direction;
+    EXPECT_EQ(outcome.console,
+              " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
+  }
+}
+
 }  // namespace
 }  // namespace lumora::e2e
