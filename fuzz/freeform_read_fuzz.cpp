@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -31,9 +32,14 @@ using Status = FreeformReader::Status;
 constexpr std::int32_t kIntegerMark = -2147483647 - 1;
 const char* const kTextMark = "\x01unchanged";
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+// A failed check names its line before the abort that libFuzzer reports.
+#define require(condition)                                                       \
+  do {                                                                           \
+    if (!(condition)) {                                                          \
+      std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition); \
+      std::abort();                                                              \
+    }                                                                            \
+  } while (false)
 
 struct Targets {
   std::deque<std::int32_t> integers;

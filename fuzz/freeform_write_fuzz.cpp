@@ -38,12 +38,12 @@ using Item = FreeformReader::Item;
 using Status = FreeformReader::Status;
 
 // A failed check names its line before the abort that libFuzzer reports.
-#define require(condition)                                                 \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
+#define require(condition)                                                       \
+  do {                                                                           \
+    if (!(condition)) {                                                          \
       std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                        \
-    }                                                                      \
+      std::abort();                                                              \
+    }                                                                            \
   } while (false)
 
 // The value read back from `text` as one real (or integer) item.

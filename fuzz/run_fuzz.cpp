@@ -17,6 +17,7 @@
 // there (to list them; the run itself does nothing wrong by the fuzzer's rules).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,12 +46,12 @@ constexpr std::string_view kMarker = "\n@@parameters@@\n";
 // Sub-steps a fuzzed run may take (each writes a line of 92 values).
 constexpr std::int64_t kMaxSubsteps = 3000;
 
-#define require(condition)                                                            \
-  do {                                                                                \
-    if (!(condition)) {                                                               \
-      std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition);      \
-      std::abort();                                                                   \
-    }                                                                                 \
+#define require(condition)                                                       \
+  do {                                                                           \
+    if (!(condition)) {                                                          \
+      std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition); \
+      std::abort();                                                              \
+    }                                                                            \
   } while (false)
 
 // The scratch folder of this process, removed with its files at exit.
@@ -82,7 +83,8 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool is_separator(char c) {
@@ -172,8 +174,8 @@ bool has_nonfinite(const std::string& name, const std::string& text) {
 void keep_nonfinite_input(const std::uint8_t* data, std::size_t size) {
   const char* folder = std::getenv("LUMORA_FUZZ_NONFINITE");
   if (folder == nullptr) return;
-  const std::size_t name = std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::size_t name =
+      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
   write_file(fs::path(folder) / ("nonfinite-" + std::to_string(name)),
              std::string_view(reinterpret_cast<const char*>(data), size));
 }
@@ -218,13 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   require(read_file(infile) == input);
   if (has_parameters) require(read_file(constfile) == parameters);
-  const std::set<std::string> allowed = {"in.dat", "par.cst", "out.tab", "out.dat",
+  const std::set<std::string> allowed = {"in.dat",  "par.cst", "out.tab", "out.dat",
                                          "out.txt", "out.da1", "out.da2"};
   bool nonfinite = false;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     require(allowed.count(name) == 1);
-    if (name.starts_with("out.")) nonfinite = nonfinite || has_nonfinite(name, read_file(entry.path()));
+    if (name.starts_with("out."))
+      nonfinite = nonfinite || has_nonfinite(name, read_file(entry.path()));
   }
   if (nonfinite) keep_nonfinite_input(data, size);
   return 0;

@@ -125,10 +125,12 @@ std::vector<BadInput> cases() {
   all.push_back(bad_input("truncated_in_the_comment_line", "Bad inp", kNoFirstLine));
   all.push_back(bad_input("truncated_in_the_first_data_line",
                           whole.substr(0, whole.find(" 0.2 0.4")), kNoFirstLine));
-  all.push_back(bad_input("truncated_in_a_data_line", whole.substr(0, whole.size() - 2))  // "120 0."
-                    .runs(three_lines));
-  all.push_back(bad_input("truncated_after_the_duration", whole.substr(0, whole.size() - 5))  // "120"
-                    .runs(lines_are({"0\t0", "60\t0"})));
+  all.push_back(
+      bad_input("truncated_in_a_data_line", whole.substr(0, whole.size() - 2))  // "120 0."
+          .runs(three_lines));
+  all.push_back(
+      bad_input("truncated_after_the_duration", whole.substr(0, whole.size() - 5))  // "120"
+          .runs(lines_are({"0\t0", "60\t0"})));
 
   // Binary garbage: as the whole file, and between data lines (passed over).
   all.push_back(bad_input("binary_garbage", garbage(20000, true), kNoFirstLine));
@@ -139,26 +141,27 @@ std::vector<BadInput> cases() {
   // Huge numbers: a stress of 1e308 is a stress; -1e308 fails its check;
   // "1d99999" is a real too large for 64 bits (infinity) or, as an integer, no
   // integer at all.
-  all.push_back(bad_input("stress_of_1e308", mode10_input("60 1e308\n"))
-                    .runs(lines_are({"0\t0", "60\t0"})));
+  all.push_back(
+      bad_input("stress_of_1e308", mode10_input("60 1e308\n")).runs(lines_are({"0\t0", "60\t0"})));
   all.push_back(bad_input("stress_of_minus_1e308", mode10_input("60 -1e308\n60 0.1\n"))
                     .runs([](const Files& files) {
                       EXPECT_EQ(times_and_codes(files.at("out.tab")),
                                 (std::vector<std::string>{"0.\t21", "0.\t21", "60\t0"}));
                       EXPECT_EQ(files.at("out.txt"), "Input line 3: error/warning codes 21\n");
                     }));
-  all.push_back(bad_input("stress_of_1d99999", mode10_input("60 1d99999\n"))
-                    .runs([](const Files& files) {
-                      // It passes the check (it is not negative) and the line shows it.
-                      const std::vector<std::string> tab = lines_of(files.at("out.tab"));
-                      ASSERT_EQ(tab.size(), 2u);
-                      EXPECT_TRUE(tab[1].starts_with("60\t0\tINF.\tINF.\t")) << tab[1];
-                    }));
+  all.push_back(
+      bad_input("stress_of_1d99999", mode10_input("60 1d99999\n")).runs([](const Files& files) {
+        // It passes the check (it is not negative) and the line shows it.
+        const std::vector<std::string> tab = lines_of(files.at("out.tab"));
+        ASSERT_EQ(tab.size(), 2u);
+        EXPECT_TRUE(tab[1].starts_with("60\t0\tINF.\tINF.\t")) << tab[1];
+      }));
   all.push_back(bad_input("duration_of_1d99999", mode10_input("1d99999 0.5\n" + two_lines))
                     .runs(three_lines));
-  all.push_back(bad_input("concentration_of_1d99999",
-                          "Bad input\n" + first_data_line("10", "2.5", "12.", "1d99999") + two_lines,
-                          " The total of CONC is too large.\n"));
+  all.push_back(
+      bad_input("concentration_of_1d99999",
+                "Bad input\n" + first_data_line("10", "2.5", "12.", "1d99999") + two_lines,
+                " The total of CONC is too large.\n"));
   all.push_back(bad_input("depth_of_minus_1e308",
                           "Bad input\n" + first_data_line("10", "-1e308") + two_lines,
                           " D must be greather than 0.\n"));
@@ -228,8 +231,8 @@ std::vector<BadInput> cases() {
     return text;
   }();
   const auto with_parameters = [&](std::string name, std::string parameters) {
-    BadInput c = bad_input(std::move(name), whole,
-                           "\nError during opening/writing file par.cst\n\n");
+    BadInput c =
+        bad_input(std::move(name), whole, "\nError during opening/writing file par.cst\n\n");
     if (!parameters.empty()) c.files["par.cst"] = std::move(parameters);
     c.args.push_back("par.cst");
     c.created = {"out.tab", "out.dat", "out.txt"};
@@ -286,11 +289,11 @@ std::vector<BadInput> cases() {
                                       "Error during opening of the file nowhere/out.tab\n");
   missing_folder.args = {"in.dat", "nowhere/out"};
   all.push_back(missing_folder);
-  all.push_back(bad_input("output_name_is_a_folder", whole,
-                          "Error during opening of the file out.tab\n")
-                    .with_folder("out.tab"));
-  BadInput full_disk = bad_input("output_file_on_a_full_disk", whole,
-                                 " Error during writing of the file out.dat\n");
+  all.push_back(
+      bad_input("output_name_is_a_folder", whole, "Error during opening of the file out.tab\n")
+          .with_folder("out.tab"));
+  BadInput full_disk =
+      bad_input("output_file_on_a_full_disk", whole, " Error during writing of the file out.dat\n");
   // The other files are closed with all their lines; the failure decides the status.
   full_disk.with_link("out.dat", "/dev/full").runs(three_lines);
   full_disk.status = 1;

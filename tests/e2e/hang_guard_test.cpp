@@ -27,8 +27,8 @@ TEST(HangGuard, ModesWithoutDataLinesEnd) {
     const TimedOutcome outcome = run_with_limit(run.path(), {"in.dat", "out"}, "");
     ASSERT_FALSE(outcome.timed_out) << "MODE " << mode << " did not end";
     EXPECT_EQ(outcome.status, 1) << mode;
-    EXPECT_EQ(outcome.console, " MODE " + mode +
-                                   " is not supported: use 10, 11, 12, 14 or a value below 10.\n");
+    EXPECT_EQ(outcome.console,
+              " MODE " + mode + " is not supported: use 10, 11, 12, 14 or a value below 10.\n");
     EXPECT_EQ(files_under(run.path()).size(), 1u) << mode;  // the input file alone
   }
 }
@@ -44,10 +44,9 @@ TEST(HangGuard, WaveCurrentIterationWithoutRoughnessEnds) {
   for (const std::string wave_direction : {"0.", "45.", "90.", "180."}) {
     TempFolder run;
     write_file(run.path() / "par.cst", parameters);
-    write_file(run.path() / "in.dat",
-               "Waves and current, no roughness\n" + first_data_line("7") +
-                   "60 7 10. 0.3 1. 0. 1. 8. " + wave_direction +
-                   " 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
+    write_file(run.path() / "in.dat", "Waves and current, no roughness\n" + first_data_line("7") +
+                                          "60 7 10. 0.3 1. 0. 1. 8. " + wave_direction +
+                                          " 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
     const TimedOutcome outcome = run_with_limit(run.path(), {"in.dat", "out", "par.cst"}, "");
     ASSERT_FALSE(outcome.timed_out) << "waves towards " << wave_direction << " did not end";
     EXPECT_EQ(outcome.status, 1) << wave_direction;

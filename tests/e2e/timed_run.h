@@ -69,8 +69,7 @@ inline TimedOutcome run_with_limit(const std::filesystem::path& folder,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  outcome.status =
-      WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   outcome.console = read_file(out);
   outcome.errors = read_file(err);
   return outcome;
