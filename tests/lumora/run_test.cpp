@@ -45,10 +45,10 @@ TEST(PassesTimeLimit, KeepsTheTimeWithin32Bits) {
     SubSteps substeps;
     bool passes;
   } cases[] = {
-      {0, {1, 2147483647.0}, false},         {1, {1, 2147483647.0}, true},
-      {2147483640, {1, 7.0}, false},         {2147483640, {1, 60.0}, true},
-      {2147483587, {1, 60.0}, false},        {2147483588, {1, 60.0}, true},
-      {0, {35791394, 60.0}, false},          {60, {35791394, 60.0}, true},
+      {0, {1, 2147483647.0}, false},  {1, {1, 2147483647.0}, true},
+      {2147483640, {1, 7.0}, false},  {2147483640, {1, 60.0}, true},
+      {2147483587, {1, 60.0}, false}, {2147483588, {1, 60.0}, true},
+      {0, {35791394, 60.0}, false},   {60, {35791394, 60.0}, true},
       {2147483647, {1, 0.0}, false},  // an error line takes no time
   };
   for (const auto& c : cases) {
