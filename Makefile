@@ -1,8 +1,9 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 RUN_DIR ?= build/run
+FUZZ_SECONDS ?= 600
 
-.PHONY: run test asan bench build clean
+.PHONY: run test asan bench fuzz build clean
 
 build:
 	cmake --preset release >/dev/null
@@ -36,6 +37,10 @@ bench: build
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
 	python3 bench/longrun/longrun.py build/release/src/lumora/lumora
+
+# Every libFuzzer target for FUZZ_SECONDS each (CI runs them for a minute).
+fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -102,7 +102,10 @@ void eros1(const Cconst& cconst, int nbed, const Bed& bedcha, double tau0, doubl
   // exactly what the cut of the profile removes.
   if (ib < nbed) ++ib;
   double sum = 0.0;
-  if (zs > bedcha.z(nbed) || zs == bedcha.z(ib)) {
+  // A one-row profile is a uniform bed, whatever zs: a negative rate (a
+  // negative E0 from a parameter file) lifts zs above the surface, and there
+  // is no row above row 1 to interpolate from.
+  if (nbed == 1 || zs > bedcha.z(nbed) || zs == bedcha.z(ib)) {
     for (int k = 1; k <= ib - 1; ++k) sum = sum + layer_mass(bedcha, k);
     emass = sum + (zs - bedcha.z(ib)) * bedcha.rho(ib);
   } else {

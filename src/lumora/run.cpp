@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "cohesive/cohesive.h"
@@ -20,6 +21,10 @@ SubSteps choose_substeps(std::int32_t first_code, std::int32_t dt, std::int32_t 
   if (first_code != 0) return {1, 0.0};
   if (dt <= 60 || mode == 11) return {1, static_cast<double>(dt)};
   return {dt / 60, 60.0};
+}
+
+bool passes_time_limit(std::int32_t time, SubSteps substeps) {
+  return time + substeps.nbstep * substeps.timedr > std::numeric_limits<std::int32_t>::max();
 }
 
 Run::Run(std::ostream& console, std::istream& console_in)
@@ -139,6 +144,9 @@ bool Run::read_hydro_line() {
 
 bool Run::next_line() {
   if (!(mode_ > 9 ? read_stress_line() : read_hydro_line())) return false;
+  // The time column counts seconds in 32 bits: a line that would run past it
+  // is rejected for its duration.
+  if (err_[0] == 0 && passes_time_limit(time_, choose_substeps(0, dt_, mode_))) add_code(err_, 20);
   if (err_[0] != 0) output_->write_codes(input_->last_read_line(), err_);
 
   if (nbstep_ == -1) write_line(0, 0.0, 0.0, 0.0, sscmes_);  // the initial state

@@ -31,6 +31,10 @@ struct SubSteps {
 // MODE 11, one of dt; a longer line whole minutes (the remainder is dropped).
 SubSteps choose_substeps(std::int32_t first_code, std::int32_t dt, std::int32_t mode);
 
+// True when sub-steps that start at time (s) would end past the largest time a
+// 32-bit count of seconds holds (about 68 years).
+bool passes_time_limit(std::int32_t time, SubSteps substeps);
+
 class Run {
  public:
   // Messages go to console; console_in answers the questions of the example

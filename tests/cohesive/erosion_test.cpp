@@ -60,6 +60,18 @@ TEST_F(Erosion, OneRowBedErodesItsUniformBedByTimeOrLimit) {
   EXPECT_EQ(cut.values, bed.values);
 }
 
+// Regression: a negative E0 (a parameter file applies it unchecked) gives a
+// negative rate; on a one-row bed the new surface then lay above row 1 and the
+// eroded mass was taken from a row 0 outside the table.
+TEST_F(Erosion, OneRowBedUnderANegativeRateStaysUniform) {
+  const Bed bed = make_bed({{0, 0.1, 300}});
+  cconst.e0 = -1;
+  const Result r = erode(bed, 0.5, 60);
+  EXPECT_EQ(r.zs, rate(0.5, 0.1) * 60 / 300);
+  EXPECT_LT(r.zs, 0.0);
+  EXPECT_EQ(r.emass, r.zs * 300);
+}
+
 TEST_F(Erosion, EndsWhereTheRisingStrengthMeetsTheStress) {
   const Bed bed = make_bed({{0, 0.1, 300}, {0.01, 1.0, 400}});
   const Result r = erode(bed, 0.4, 1e6);

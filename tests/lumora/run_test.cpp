@@ -37,6 +37,26 @@ TEST(ChooseSubsteps, CutsADataLineIntoMinutes) {
   }
 }
 
+// Fault pinned: the time of a MODE 11 run of long lines went past the 32-bit
+// count of seconds (an out-of-range conversion); such a line gets code 20.
+TEST(PassesTimeLimit, KeepsTheTimeWithin32Bits) {
+  const struct {
+    std::int32_t time;
+    SubSteps substeps;
+    bool passes;
+  } cases[] = {
+      {0, {1, 2147483647.0}, false},  {1, {1, 2147483647.0}, true},
+      {2147483640, {1, 7.0}, false},  {2147483640, {1, 60.0}, true},
+      {2147483587, {1, 60.0}, false}, {2147483588, {1, 60.0}, true},
+      {0, {35791394, 60.0}, false},   {60, {35791394, 60.0}, true},
+      {2147483647, {1, 0.0}, false},  // an error line takes no time
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(passes_time_limit(c.time, c.substeps), c.passes)
+        << c.time << " " << c.substeps.nbstep << " " << c.substeps.timedr;
+  }
+}
+
 class TempFolder {
  public:
   TempFolder() {
@@ -99,6 +119,29 @@ TEST(Run, TwoRunsShareNothing) {
   }
   EXPECT_NE(read_file(dir / "alone_a.tab"), read_file(dir / "alone_b.tab"));
   EXPECT_NE(read_file(dir / "alone_a.tab").find('\n'), std::string::npos);
+}
+
+// Fault pinned: the second line took the time past 2147483647 s; it is now an
+// error line with code 20 and the run goes on from the same time.
+TEST(Run, RejectsALineThatWouldRunPastTheLargestTime) {
+  TempFolder folder;
+  const std::filesystem::path dir = folder.path();
+  std::string text = "Long lines\n11 2.0 30. 10.";
+  for (int i = 1; i <= 21; ++i) text += " 0.";
+  text += " 1 0. 0.2 0.\n2147483640 0.\n60 0.\n7 0.\n";
+  std::ofstream(dir / "long.in") << text;
+  std::istringstream no_input;
+  std::ostringstream console;
+  const std::vector<std::string> args = {(dir / "long.in").string(), (dir / "long").string()};
+  EXPECT_EQ(lumora::Run(console, no_input).execute(args), 0);
+  EXPECT_EQ(console.str(), "");
+  std::vector<std::string> starts;
+  std::istringstream lines(read_file(dir / "long.tab"));
+  for (std::string line; std::getline(lines, line);) {
+    starts.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
+  }
+  EXPECT_EQ(starts, (std::vector<std::string>{"0\t0", "2147483640\t0", "0.\t20", "2147483647\t0"}));
+  EXPECT_EQ(read_file(dir / "long.txt"), "Input line 4: error/warning codes 20\n");
 }
 
 std::string hydro_input(bool with_waves_and_current) {
