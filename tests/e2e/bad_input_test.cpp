@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "e2e.h"
-#include "timed_run.h"
 
 namespace lumora::e2e {
 namespace {
@@ -320,7 +319,7 @@ TEST_P(BadInputRun, EndsWithItsMessageAndLeavesTheInputAlone) {
   for (const auto& [name, text] : c.files) write_file(run.path() / name, text);
   for (const auto& [name, target] : c.links) fs::create_symlink(target, run.path() / name);
 
-  const TimedOutcome outcome = run_with_limit(run.path(), c.args, "");
+  const Outcome outcome = run_program(run.path(), c.args, "");
   ASSERT_FALSE(outcome.timed_out) << "the run did not end";
   EXPECT_EQ(outcome.console, c.console);
   EXPECT_EQ(outcome.errors, "");

@@ -40,6 +40,7 @@ TEST_P(Case, LeavesTheExpectedFilesAndConsoleText) {
   }
   const std::vector<std::string> args = lines_of(read_file(source / "args"));
   const Outcome outcome = run_program(run.path(), args, read_file(source / "stdin"));
+  ASSERT_FALSE(outcome.timed_out) << "the run did not end";
 
   EXPECT_EQ(outcome.console, read_file(source / "console"))
       << first_difference(outcome.console, read_file(source / "console"));

@@ -15,16 +15,19 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lumora::e2e {
@@ -69,14 +72,19 @@ class TempFolder {
 };
 
 struct Outcome {
-  int status = -1;
-  std::string console;  // standard output
-  std::string errors;   // standard error
+  bool timed_out = false;  // killed after its time limit
+  int status = -1;         // exit status, or 128 + signal
+  std::string console;     // standard output
+  std::string errors;      // standard error
 };
 
 // Runs the program in `folder` with `args`, standard input from `stdin_text`.
+// A run still going after `limit` is killed and reported as timed out, so a
+// hang fails its test instead of stopping the suite; the limit tells a hang
+// from a slow machine, it does not measure speed.
 inline Outcome run_program(const std::filesystem::path& folder,
-                           const std::vector<std::string>& args, const std::string& stdin_text) {
+                           const std::vector<std::string>& args, const std::string& stdin_text,
+                           std::chrono::seconds limit = std::chrono::seconds(60)) {
   TempFolder capture;  // outside the run folder, so the run does not see it
   const std::string in = (capture.path() / "stdin").string();
   const std::string out = (capture.path() / "stdout").string();
@@ -101,9 +109,18 @@ inline Outcome run_program(const std::filesystem::path& folder,
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
   Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int wait_status = 0;
+  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      outcome.timed_out = true;
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &wait_status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   outcome.console = read_file(out);
   outcome.errors = read_file(err);

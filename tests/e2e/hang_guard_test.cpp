@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "e2e.h"
-#include "timed_run.h"
 
 namespace lumora::e2e {
 namespace {
@@ -24,7 +23,7 @@ TEST(HangGuard, ModesWithoutDataLinesEnd) {
   for (const std::string mode : {"13", "15", "16", "99", "2147483647"}) {
     TempFolder run;
     write_file(run.path() / "in.dat", "No layout\n" + first_data_line(mode) + "60 0.1\n60 0.2\n");
-    const TimedOutcome outcome = run_with_limit(run.path(), {"in.dat", "out"}, "");
+    const Outcome outcome = run_program(run.path(), {"in.dat", "out"}, "");
     ASSERT_FALSE(outcome.timed_out) << "MODE " << mode << " did not end";
     EXPECT_EQ(outcome.status, 1) << mode;
     EXPECT_EQ(outcome.console,
@@ -47,7 +46,7 @@ TEST(HangGuard, WaveCurrentIterationWithoutRoughnessEnds) {
     write_file(run.path() / "in.dat", "Waves and current, no roughness\n" + first_data_line("7") +
                                           "60 7 10. 0.3 1. 0. 1. 8. " + wave_direction +
                                           " 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
-    const TimedOutcome outcome = run_with_limit(run.path(), {"in.dat", "out", "par.cst"}, "");
+    const Outcome outcome = run_program(run.path(), {"in.dat", "out", "par.cst"}, "");
     ASSERT_FALSE(outcome.timed_out) << "waves towards " << wave_direction << " did not end";
     EXPECT_EQ(outcome.status, 1) << wave_direction;
     EXPECT_EQ(outcome.console,
