@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "text/freeform_read.h"
+#include "require.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ using Status = FreeformReader::Status;
 // Each target starts at a value no read can give, so that a change shows.
 constexpr std::int32_t kIntegerMark = -2147483647 - 1;
 const char* const kTextMark = "\x01unchanged";
-
-// A failed check names its line before the abort that libFuzzer reports.
-#define require(condition)                                                       \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                              \
-    }                                                                            \
-  } while (false)
 
 struct Targets {
   std::deque<std::int32_t> integers;

@@ -30,21 +30,13 @@
 #include "text/freeform_read.h"
 #include "text/freeform_write.h"
 #include "text/record_format.h"
+#include "require.h"
 
 namespace {
 
 using lumora::FreeformReader;
 using Item = FreeformReader::Item;
 using Status = FreeformReader::Status;
-
-// A failed check names its line before the abort that libFuzzer reports.
-#define require(condition)                                                       \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                              \
-    }                                                                            \
-  } while (false)
 
 // The value read back from `text` as one real (or integer) item.
 bool read_real(std::string_view text, double& value) {

@@ -37,6 +37,7 @@
 #include "lumora/input.h"
 #include "lumora/run.h"
 #include "lumora/stop.h"
+#include "require.h"
 
 namespace {
 
@@ -45,14 +46,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kMarker = "\n@@parameters@@\n";
 // Sub-steps a fuzzed run may take (each writes a line of 92 values).
 constexpr std::int64_t kMaxSubsteps = 3000;
-
-#define require(condition)                                                       \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                              \
-    }                                                                            \
-  } while (false)
 
 // The scratch folder of this process, removed with its files at exit.
 class Scratch {
