@@ -162,7 +162,7 @@ bool Run::next_line() {
       if (mode_ > 9) {
         stress_substep(sscmes);
       } else {
-        hydro_substep();
+        hydro_substep(step == 0);
       }
       zbed_ = zbed_ - zs_;
     }
@@ -189,15 +189,18 @@ void Run::stress_substep(double& sscmes) {
   if (mode_ == 14) gyrodiff(tconc_, conc_, timedr_, sscmes, obs2_, rot_, gyroflume_);
 }
 
-void Run::hydro_substep() {
+void Run::hydro_substep(bool first_of_line) {
   // Every sub-step starts from the ripples of the data line.
   core_.rheight = hydro_.rhinp;
   core_.rlength = hydro_.rlinp;
   const HydroLine& h = hydro_;
-  if (!varnox(model_, h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd, h.beta, h.rhos, rhow_,
-              h.iopt1, visc_, conc_, bedcha_, timedr_, h.aulva, core_)) {
+  // The boundary layer follows from the data line alone: the later sub-steps
+  // of a line reuse what its first one computed, bit for bit.
+  if (first_of_line &&
+      !varnox_boundary_layer(model_, h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd, core_)) {
     stop_not_converged();
   }
+  varnox_cohesive_step(model_, h.d, rhow_, visc_, conc_, bedcha_, timedr_, h.aulva, core_);
   ustcws_ = core_.ustcws;
   u100_ = core_.u100;
   zs_ = core_.zs;

@@ -61,7 +61,7 @@ class Run {
   void open_files();
   void write_line(std::int32_t time, double taucws, double zs, double edrate, double sscmes);
   void stress_substep(double& sscmes);
-  void hydro_substep();
+  void hydro_substep(bool first_of_line);
   // Reads the next data line and sets err; false at the end of the input file.
   bool read_stress_line();
   bool read_hydro_line();

@@ -6,10 +6,8 @@
 
 namespace lumora {
 
-bool varnox(Model& model, double d, double uz, double z, double cdir, double ht, double per,
-            double wdir, double gd, [[maybe_unused]] double beta, [[maybe_unused]] double rhos,
-            double rhow, [[maybe_unused]] int iopt1, double visc, Conc& conc, Bed& bedcha,
-            double timedr, double aulva, CoreResults& results) {
+bool varnox_boundary_layer(Model& model, double d, double uz, double z, double cdir, double ht,
+                           double per, double wdir, double gd, CoreResults& results) {
   CoreResults& r = results;
   // Transport of non-cohesive sediment is not modelled: its results stay 0.
   r.qs = 0;
@@ -24,8 +22,6 @@ bool varnox(Model& model, double d, double uz, double z, double cdir, double ht,
   model.prof = Prof{};
   model.timin = Timin{};
 
-  const double visk = visc / rhow;  // kinematic viscosity, m2/s
-
   // The bed is always the cohesive one (iopt1 7).
   oscil(model.mconst, model.oscl, ht, per, d, r.ub);
   if (!fricfac(model.cconst, model.mconst, model.oscl, model.fricf, uz, z, cdir, r.ub, per, wdir,
@@ -36,11 +32,24 @@ bool varnox(Model& model, double d, double uz, double z, double cdir, double ht,
   const Fricf& f = model.fricf;
   if (r.ustcw == 0) r.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
   if (r.ustcws == 0) r.ustcws = f.ustcs >= f.ustws ? f.ustcs : f.ustws;
+  r.seddir = cdir;
+  return true;
+}
 
+void varnox_cohesive_step(Model& model, double d, double rhow, double visc, Conc& conc,
+                          Bed& bedcha, double timedr, double aulva, CoreResults& results) {
+  CoreResults& r = results;
+  const double visk = visc / rhow;  // kinematic viscosity, m2/s
   cohesive(model.cconst, model.wsclass, conc, bedcha, timedr, r.ustcws, r.u100, d, rhow, visk,
            aulva, r.edrate, r.zs, r.sedm, r.tconc, r.taos);
+}
 
-  r.seddir = cdir;
+bool varnox(Model& model, double d, double uz, double z, double cdir, double ht, double per,
+            double wdir, double gd, [[maybe_unused]] double beta, [[maybe_unused]] double rhos,
+            double rhow, [[maybe_unused]] int iopt1, double visc, Conc& conc, Bed& bedcha,
+            double timedr, double aulva, CoreResults& results) {
+  if (!varnox_boundary_layer(model, d, uz, z, cdir, ht, per, wdir, gd, results)) return false;
+  varnox_cohesive_step(model, d, rhow, visc, conc, bedcha, timedr, aulva, results);
   return true;
 }
 

@@ -42,4 +42,17 @@ bool varnox(Model& model, double d, double uz, double z, double cdir, double ht,
             double wdir, double gd, double beta, double rhos, double rhow, int iopt1, double visc,
             Conc& conc, Bed& bedcha, double timedr, double aulva, CoreResults& results);
 
+// The two halves of varnox. The boundary layer depends only on the data line
+// (and the roughness parameters), so a driver may compute it on the first
+// sub-step of a line and run only the cohesive step on the others: the blocks
+// and results it leaves are the same every time. Returns false when the
+// boundary-layer iteration did not converge.
+bool varnox_boundary_layer(Model& model, double d, double uz, double z, double cdir, double ht,
+                           double per, double wdir, double gd, CoreResults& results);
+// One cohesive step (timedr s) under the shear velocity and the current at
+// 1 m that the boundary layer left in results; writes edrate, zs, sedm, tconc
+// and taos.
+void varnox_cohesive_step(Model& model, double d, double rhow, double visc, Conc& conc,
+                          Bed& bedcha, double timedr, double aulva, CoreResults& results);
+
 }  // namespace lumora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cohesive/cohesive.h"
 #include "cohesive/water.h"
 
@@ -179,6 +181,40 @@ TEST_F(VarnoxTest, NonConvergingBoundaryLayerLeavesTheStateAlone) {
   EXPECT_EQ(r.taos, 7);
   EXPECT_EQ(r.rheight, 0.02);
   EXPECT_EQ(r.rlength, 0.15);
+}
+
+// A driver computes the boundary layer once per data line and then runs only
+// the cohesive step on the line's later sub-steps: that must leave exactly
+// what a full core step on every sub-step leaves.
+TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
+  Model full_model = model;
+  Conc full_conc = conc;
+  Bed full_bed = bedcha;
+  CoreResults full = r;
+  for (int substep = 0; substep < 3; ++substep) {
+    ASSERT_TRUE(varnox(full_model, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1,
+                       visc, full_conc, full_bed, kTimedr, kAulva, full));
+  }
+
+  ASSERT_TRUE(varnox_boundary_layer(model, kD, 0.3, kZ, 0, 1, 8, 30, kGd, r));
+  for (int substep = 0; substep < 3; ++substep) {
+    varnox_cohesive_step(model, kD, rhow, visc, conc, bedcha, kTimedr, kAulva, r);
+  }
+
+  EXPECT_EQ(conc, full_conc);
+  EXPECT_EQ(bedcha.values, full_bed.values);
+  const auto results = [](const CoreResults& c) {
+    return std::vector<double>{c.ustcrb, c.ustcrs, c.ustup, c.ub, c.fcw, c.ua, c.u100, c.ustcws,
+                               c.ustcw, c.z0, c.rheight, c.rlength, c.qs, c.qsdir, c.sedm,
+                               c.sed, c.seddir, c.fall, c.c0a, c.edrate, c.zs, c.taos, c.tconc};
+  };
+  EXPECT_EQ(results(r), results(full));
+  EXPECT_EQ(model.oscl.ab, full_model.oscl.ab);
+  EXPECT_EQ(model.oscl.wl, full_model.oscl.wl);
+  EXPECT_EQ(model.fricf.ustcs, full_model.fricf.ustcs);
+  EXPECT_EQ(model.fricf.z0c, full_model.fricf.z0c);
+  EXPECT_EQ(model.fricf.deltacw, full_model.fricf.deltacw);
+  EXPECT_EQ(model.cconst.tau0eff, full_model.cconst.tau0eff);
 }
 
 TEST_F(VarnoxTest, TwoModelsShareNothing) {
