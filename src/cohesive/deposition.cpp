@@ -12,7 +12,7 @@ double floc_velocity(const Cconst& cconst, double tconc1, double rhow, double vi
     const double rhofloc = rhow + 0.03 * (cconst.rhoclay - rhow);
     const double cvol = tconc1 / cconst.rhoclay;
     const double de = std::pow(cvol, cconst.mfloc / 2.0) *
-                      std::sqrt(cconst.kfloc * std::pow(cconst.rhoclay, cconst.mfloc) * 19.8 *
+                      std::sqrt(cconst.kfloc * rhoclay_pow_mfloc(cconst) * 19.8 *
                                 rhow * visk / (9.81 * (rhofloc - rhow)));
     const double cf = (cconst.rhoclay - rhow) * cvol / (rhofloc - rhow);
     constexpr double kSquare = 10.36 * 10.36;  // 107.32959999999999
@@ -86,7 +86,7 @@ void beddep(const Cconst& cconst, int& nbed, Bed& bedcha, double tau0, double dm
 
   // The surface is fresh mud, no stronger than the flow that laid it down.
   bedcha.tau(1) = std::min(1.1 * tau0, bedcha.tau(1));
-  bedcha.tau(1) = std::max(bedcha.tau(1), cconst.teroa * std::pow(cconst.rhomud, cconst.terob));
+  bedcha.tau(1) = std::max(bedcha.tau(1), fresh_mud_tau(cconst));
   bedcha.rho(1) = cconst.rhomud;
   zs = zs - dz;
 }

@@ -12,6 +12,19 @@ constexpr int nbconc = 21;  // number of settling-velocity classes
 // Suspended concentration per class (kg/m3); element i-1 is class i.
 using Conc = std::array<double, nbconc>;
 
+// Powers of parameters that stay fixed over a run, stored with the parameters
+// they were worked out from. A use compares those bit for bit, so a parameter
+// changed after fix_powers only costs the power worked out afresh.
+struct FixedPowers {
+  double rhoclay = 0;
+  double mfloc = 0;
+  double rhoclay_mfloc = 0;  // rhoclay^mfloc
+  double teroa = 0;
+  double rhomud = 0;
+  double terob = 0;
+  double fresh_mud_tau = 0;  // Pa, teroa*rhomud^terob
+};
+
 struct Cconst {
   double csulva = 0;    // stress factor of an Ulva cover
   double tmulva = 0;    // Pa, lower stress bound of the Ulva correction
@@ -46,6 +59,7 @@ struct Cconst {
   int wsclay = 0;       // lowest class on which eroded mud is centred
   int midnorm = 0;      // index (1-based) of the central weight
   int docompact = 0;    // nonzero: consolidate the bed every step
+  FixedPowers powers;   // set by fix_powers
 };
 
 struct Wsclass {
@@ -64,5 +78,16 @@ struct Mconst {
 // except tau0eff, the 21 class settling velocities and the weights of eroded
 // mud, g and pi. A second call restores exactly the same values.
 void iniconst(Cconst& cconst, Wsclass& wsclass, Mconst& mconst);
+
+// Works out cconst.powers from the current parameters; call it again once
+// they are final (after a parameter file), so that every step reuses them.
+void fix_powers(Cconst& cconst);
+
+// rhoclay^mfloc, the same double as std::pow(cconst.rhoclay, cconst.mfloc).
+double rhoclay_pow_mfloc(const Cconst& cconst);
+
+// Pa, critical stress of fresh mud: the same double as
+// cconst.teroa * std::pow(cconst.rhomud, cconst.terob).
+double fresh_mud_tau(const Cconst& cconst);
 
 }  // namespace lumora

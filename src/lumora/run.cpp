@@ -77,6 +77,8 @@ void Run::start(std::span<const std::string> args) {
   if (!all_blank(names_.constfile)) {
     output_->txt().write(setcconst(names_.constfile, model_.cconst, console_));
   }
+  // The parameters are final now: their fixed powers serve every step.
+  fix_powers(model_.cconst);
 
   if (mode_ > 9) {
     u100_ = 1.0;

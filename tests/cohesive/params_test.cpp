@@ -122,5 +122,27 @@ TEST(Iniconst, SecondCallRestoresTheDefaultsButNotTheLastStress) {
   EXPECT_EQ(b.mconst.pi, fresh.mconst.pi);
 }
 
+// The stored powers must be the very doubles that std::pow gives, and a
+// parameter changed after fix_powers (as a parameter file does) must not be
+// served the stale power of its old value.
+TEST(FixPowers, ServesTheSamePowersAndFollowsChangedParameters) {
+  Blocks b;
+  EXPECT_EQ(rhoclay_pow_mfloc(b.cconst), std::pow(b.cconst.rhoclay, b.cconst.mfloc));
+  EXPECT_EQ(fresh_mud_tau(b.cconst), b.cconst.teroa * std::pow(b.cconst.rhomud, b.cconst.terob));
+
+  b.cconst.mfloc = 1.1;
+  b.cconst.rhomud = 60.0;
+  EXPECT_EQ(rhoclay_pow_mfloc(b.cconst), std::pow(b.cconst.rhoclay, 1.1));
+  EXPECT_EQ(fresh_mud_tau(b.cconst), b.cconst.teroa * std::pow(60.0, b.cconst.terob));
+  b.cconst.terob = -1.0;
+  b.cconst.rhomud = -0.0;
+  fix_powers(b.cconst);
+  b.cconst.rhomud = 0.0;  // equal to -0.0, yet its power has the other sign
+  EXPECT_EQ(fresh_mud_tau(b.cconst), b.cconst.teroa * std::pow(0.0, -1.0));
+  b.cconst.rhoclay = std::nan("");
+  fix_powers(b.cconst);
+  EXPECT_TRUE(std::isnan(rhoclay_pow_mfloc(b.cconst)));
+}
+
 }  // namespace
 }  // namespace lumora
