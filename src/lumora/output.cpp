@@ -34,10 +34,10 @@ void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows) {
     rows.real(line.edrate);
     rows.real(line.tconc);
     rows.integer(nbconc);
-    for (double c : *line.conc) rows.real(c);
+    rows.reals(line.conc->data(), nbconc);
     const Bed& bed = *line.bedcha;
     rows.integer(bed.maxbed);
-    for (int i = 0; i < 3 * bed.maxbed; ++i) rows.real(bed.values[i]);
+    rows.reals(bed.values.data(), 3 * bed.maxbed);
     rows.real(line.sscmes);
   } else {
     // An error line keeps the column count and shows time 0.

@@ -33,23 +33,25 @@ CellMask cells_between(int first, int last) {
   return mask;
 }
 
-// Bit i set where cell i of a and b (n <= 64 cells) may write differently:
-// the values differ, or either is not a number. Equal numbers write alike, 0
-// and -0 included (neither is below zero).
-std::uint64_t differing(const std::uint64_t* a, const std::uint64_t* b, int n) {
+// Copies cells a[0] to a[n-1] (n <= 64) to out, and returns bit i set where
+// cell i of a and b may write differently: the values differ, or either is
+// not a number. Equal numbers write alike, 0 and -0 included (neither is
+// below zero). One pass: the larger part of the cost of a line for the run.
+std::uint64_t copy_differing(const std::uint64_t* a, const std::uint64_t* b, double* out, int n) {
   std::uint64_t mask = 0;
   int i = 0;
 #if defined(__SSE2__)
-  // Two cells at a time: the larger part of the cost of a line for the run.
   for (; i + 2 <= n; i += 2) {
     const __m128d x = _mm_loadu_pd(reinterpret_cast<const double*>(a + i));
     const __m128d y = _mm_loadu_pd(reinterpret_cast<const double*>(b + i));
+    _mm_storeu_pd(out + i, x);
     mask |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpneq_pd(x, y))) << i;
   }
 #endif
   for (; i < n; ++i) {
-    const bool equal = std::bit_cast<double>(a[i]) == std::bit_cast<double>(b[i]);
-    mask |= static_cast<std::uint64_t>(!equal) << i;
+    const double x = std::bit_cast<double>(a[i]);
+    out[i] = x;
+    mask |= static_cast<std::uint64_t>(!(x == std::bit_cast<double>(b[i]))) << i;
   }
   return mask;
 }
@@ -76,13 +78,17 @@ void RowBuilder::end_row(RowBatch& batch) {
   const int s = stream_;
   const std::uint64_t* previous = lines_[2 * s + previous_[s]].data();
   CellMask changed{};
+  // Every value of the line goes to the batch, whether changed or not: the
+  // copy costs less than picking out the changed ones.
+  double* values = batch.values_.get() + batch.used_values_;
   if (batch.stream_rows_[s] == 0) {
     // The first line of the stream in the batch stands alone.
     changed = cells_between(0, count_);
+    std::memcpy(values, line_, static_cast<std::size_t>(count_) * sizeof(double));
   } else {
     const int low_count = std::min(count_, 64);
-    changed = {differing(line_, previous, low_count),
-               differing(line_ + 64, previous + 64, count_ - low_count)};
+    changed = {copy_differing(line_, previous, values, low_count),
+               copy_differing(line_ + 64, previous + 64, values + 64, count_ - low_count)};
     const CellMask longer = cells_between(previous_count_[s], count_);
     for (int word = 0; word < 2; ++word) {
       changed[word] |= (integers_[word] ^ previous_integers_[s][word]) | longer[word];
@@ -92,14 +98,7 @@ void RowBuilder::end_row(RowBatch& batch) {
   RowBatch::RowHead& head = batch.heads_[batch.rows_++];
   head = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(count_),
           static_cast<std::uint32_t>(batch.used_values_), integers_, changed};
-  double* values = batch.values_.get() + batch.used_values_;
-  std::size_t added = 0;
-  for (int word = 0; word < 2; ++word) {
-    for (std::uint64_t bits = changed[word]; bits != 0; bits &= bits - 1) {
-      values[added++] = std::bit_cast<double>(line_[64 * word + std::countr_zero(bits)]);
-    }
-  }
-  batch.used_values_ += added;
+  batch.used_values_ += static_cast<std::size_t>(count_);
   batch.full_ = ++batch.stream_rows_[s] == RowBatch::kRowsPerStream ||
                 batch.used_values_ + kMaxCells > kValueCapacity;
 
@@ -150,12 +149,11 @@ struct StreamState {
 char* format_row(const RowView& row, StreamState& state, char* out) {
   const auto& previous_starts = state.starts[state.previous];
   auto& starts = state.starts[1 - state.previous];
-  const double* value = row.values;
   int i = 0;
   while (i < row.count) {
     if (row.is_changed(i)) {
       starts[i] = out;
-      out = put_cell(out, i == 0, row.integer(i), *value++);
+      out = put_cell(out, i == 0, row.integer(i), row.values[i]);
       ++i;
     } else {
       // A run of unchanged cells: one copy of their text, tabs included.

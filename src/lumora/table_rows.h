@@ -1,6 +1,6 @@
 // Lines of the table files held as their values until their text is made,
 // perhaps on another thread. Most columns of a run change seldom, so a line
-// is kept as what changed since the previous line of its stream: the builder
+// is kept with what changed since the previous line of its stream: the builder
 // finds the changes where the values are made, a batch carries them, and the
 // formatter copies the text of every unchanged value from the line before.
 #pragma once
@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -30,8 +31,8 @@ using CellMask = std::array<std::uint64_t, 2>;
 
 // One line of a batch: its kinds of value, the cells that may write
 // differently from the previous line of its stream in the batch (every cell
-// for the first), and the values of those cells in column order. Integers
-// are held as doubles.
+// for the first), and the values of all its cells. Integers are held as
+// doubles.
 struct RowView {
   int stream = 0;
   int count = 0;
@@ -93,6 +94,11 @@ class RowBuilder {
     real(value);
   }
   void real(double value) { line_[count_++] = std::bit_cast<std::uint64_t>(value); }
+  // The values of the next n cells, as n calls of real.
+  void reals(const double* values, int n) {
+    std::memcpy(line_ + count_, values, static_cast<std::size_t>(n) * sizeof(double));
+    count_ += n;
+  }
   // Adds the line to batch, which must not be full.
   void end_row(RowBatch& batch);
 
