@@ -7,6 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LUMORA_WIDE_COMPARE 1
+#else
+#define LUMORA_WIDE_COMPARE 0
+#endif
 
 namespace lumora {
 
@@ -33,13 +39,38 @@ CellMask cells_between(int first, int last) {
   return mask;
 }
 
+#if LUMORA_WIDE_COMPARE
+// The cells of copy_differing four at a time, up to the last multiple of four.
+__attribute__((target("avx2"))) std::uint64_t copy_differing_by_four(const std::uint64_t* a,
+                                                                    const std::uint64_t* b,
+                                                                    double* out, int n) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i + 4 <= n; i += 4) {
+    const __m256d x = _mm256_loadu_pd(reinterpret_cast<const double*>(a + i));
+    const __m256d y = _mm256_loadu_pd(reinterpret_cast<const double*>(b + i));
+    _mm256_storeu_pd(out + i, x);
+    mask |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ))) << i;
+  }
+  return mask;
+}
+#endif
+
 // Copies cells a[0] to a[n-1] (n <= 64) to out, and returns bit i set where
 // cell i of a and b may write differently: the values differ, or either is
 // not a number. Equal numbers write alike, 0 and -0 included (neither is
 // below zero). One pass: the larger part of the cost of a line for the run.
-std::uint64_t copy_differing(const std::uint64_t* a, const std::uint64_t* b, double* out, int n) {
+std::uint64_t copy_differing(const std::uint64_t* a, const std::uint64_t* b, double* out, int n,
+                             bool wide) {
   std::uint64_t mask = 0;
   int i = 0;
+#if LUMORA_WIDE_COMPARE
+  if (wide) {
+    mask = copy_differing_by_four(a, b, out, n);
+    i = n & ~3;
+  }
+#else
+  (void)wide;
+#endif
 #if defined(__SSE2__)
   for (; i + 2 <= n; i += 2) {
     const __m128d x = _mm_loadu_pd(reinterpret_cast<const double*>(a + i));
@@ -74,6 +105,14 @@ RowView RowBatch::row(int i) const {
   return {head.stream, head.count, head.integers, head.changed, values_.get() + head.first_value};
 }
 
+bool RowBuilder::wide_compare() {
+#if LUMORA_WIDE_COMPARE
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 void RowBuilder::end_row(RowBatch& batch) {
   const int s = stream_;
   const std::uint64_t* previous = lines_[2 * s + previous_[s]].data();
@@ -87,11 +126,14 @@ void RowBuilder::end_row(RowBatch& batch) {
     std::memcpy(values, line_, static_cast<std::size_t>(count_) * sizeof(double));
   } else {
     const int low_count = std::min(count_, 64);
-    changed = {copy_differing(line_, previous, values, low_count),
-               copy_differing(line_ + 64, previous + 64, values + 64, count_ - low_count)};
-    const CellMask longer = cells_between(previous_count_[s], count_);
+    changed = {copy_differing(line_, previous, values, low_count, wide_),
+               copy_differing(line_ + 64, previous + 64, values + 64, count_ - low_count, wide_)};
     for (int word = 0; word < 2; ++word) {
-      changed[word] |= (integers_[word] ^ previous_integers_[s][word]) | longer[word];
+      changed[word] |= integers_[word] ^ previous_integers_[s][word];
+    }
+    if (previous_count_[s] < count_) {
+      const CellMask longer = cells_between(previous_count_[s], count_);
+      for (int word = 0; word < 2; ++word) changed[word] |= longer[word];
     }
   }
 

@@ -83,6 +83,9 @@ class RowBatch {
 // each stream to find what changed.
 class RowBuilder {
  public:
+  // Whether this processor compares the values of a line four at a time.
+  static bool wide_compare();
+
   void begin_row(int stream) {
     stream_ = stream;
     count_ = 0;
@@ -112,6 +115,8 @@ class RowBuilder {
   int stream_ = 0;
   int count_ = 0;
   CellMask integers_{};
+  // The processor compares four cells at a time.
+  bool wide_ = wide_compare();
 };
 
 // The text of each stream of a batch, built by format_rows.
