@@ -40,32 +40,28 @@ CellMask cells_between(int first, int last) {
 }
 
 #if LUMORA_WIDE_COMPARE
-// The cells of copy_differing four at a time, up to the last multiple of four.
-__attribute__((target("avx2"))) std::uint64_t copy_differing_by_four(const std::uint64_t* a,
-                                                                    const std::uint64_t* b,
-                                                                    double* out, int n) {
+// The cells of differing four at a time, up to the last multiple of four.
+__attribute__((target("avx2"))) std::uint64_t differing_by_four(const double* a, const double* b,
+                                                               int n) {
   std::uint64_t mask = 0;
   for (int i = 0; i + 4 <= n; i += 4) {
-    const __m256d x = _mm256_loadu_pd(reinterpret_cast<const double*>(a + i));
-    const __m256d y = _mm256_loadu_pd(reinterpret_cast<const double*>(b + i));
-    _mm256_storeu_pd(out + i, x);
+    const __m256d x = _mm256_loadu_pd(a + i);
+    const __m256d y = _mm256_loadu_pd(b + i);
     mask |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ))) << i;
   }
   return mask;
 }
 #endif
 
-// Copies cells a[0] to a[n-1] (n <= 64) to out, and returns bit i set where
-// cell i of a and b may write differently: the values differ, or either is
-// not a number. Equal numbers write alike, 0 and -0 included (neither is
-// below zero). One pass: the larger part of the cost of a line for the run.
-std::uint64_t copy_differing(const std::uint64_t* a, const std::uint64_t* b, double* out, int n,
-                             bool wide) {
+// Bit i set where cells a[i] and b[i] (i < n <= 64) may write differently:
+// the values differ, or either is not a number. Equal numbers write alike,
+// 0 and -0 included (neither is below zero).
+std::uint64_t differing(const double* a, const double* b, int n, bool wide) {
   std::uint64_t mask = 0;
   int i = 0;
 #if LUMORA_WIDE_COMPARE
   if (wide) {
-    mask = copy_differing_by_four(a, b, out, n);
+    mask = differing_by_four(a, b, n);
     i = n & ~3;
   }
 #else
@@ -73,18 +69,31 @@ std::uint64_t copy_differing(const std::uint64_t* a, const std::uint64_t* b, dou
 #endif
 #if defined(__SSE2__)
   for (; i + 2 <= n; i += 2) {
-    const __m128d x = _mm_loadu_pd(reinterpret_cast<const double*>(a + i));
-    const __m128d y = _mm_loadu_pd(reinterpret_cast<const double*>(b + i));
-    _mm_storeu_pd(out + i, x);
+    const __m128d x = _mm_loadu_pd(a + i);
+    const __m128d y = _mm_loadu_pd(b + i);
     mask |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmpneq_pd(x, y))) << i;
   }
 #endif
-  for (; i < n; ++i) {
-    const double x = std::bit_cast<double>(a[i]);
-    out[i] = x;
-    mask |= static_cast<std::uint64_t>(!(x == std::bit_cast<double>(b[i]))) << i;
-  }
+  for (; i < n; ++i) mask |= static_cast<std::uint64_t>(!(a[i] == b[i])) << i;
   return mask;
+}
+
+// The cells of row that may write differently from previous, the line
+// before it in its stream: differing values, a change of kind, and every
+// cell that previous lacks.
+CellMask changed_cells(const RowView& row, const RowView& previous, bool wide) {
+  const int common = std::min(row.count, previous.count);
+  const int low = std::min(common, 64);
+  CellMask changed = {differing(row.values, previous.values, low, wide),
+                      differing(row.values + 64, previous.values + 64, common - low, wide)};
+  for (int word = 0; word < 2; ++word) {
+    changed[word] |= row.integers[word] ^ previous.integers[word];
+  }
+  if (common < row.count) {
+    const CellMask longer = cells_between(common, row.count);
+    for (int word = 0; word < 2; ++word) changed[word] |= longer[word];
+  }
+  return changed;
 }
 
 }  // namespace
@@ -100,12 +109,19 @@ void RowBatch::clear() {
   full_ = false;
 }
 
-RowView RowBatch::row(int i) const {
-  const RowHead& head = heads_[i];
-  return {head.stream, head.count, head.integers, head.changed, values_.get() + head.first_value};
+void RowBatch::prepare(int rows, std::size_t values) {
+  const std::size_t row_capacity = static_cast<std::size_t>(kMaxStreams) * kRowsPerStream;
+  std::memset(static_cast<void*>(heads_.get()), 0,
+              std::min(static_cast<std::size_t>(rows), row_capacity) * sizeof(RowHead));
+  std::memset(values_.get(), 0, std::min(values, kValueCapacity) * sizeof(double));
 }
 
-bool RowBuilder::wide_compare() {
+RowView RowBatch::row(int i) const {
+  const RowHead& head = heads_[i];
+  return {head.stream, head.count, head.integers, values_.get() + head.first_value};
+}
+
+bool wide_compare() {
 #if LUMORA_WIDE_COMPARE
   return __builtin_cpu_supports("avx2");
 #else
@@ -114,39 +130,16 @@ bool RowBuilder::wide_compare() {
 }
 
 void RowBuilder::end_row(RowBatch& batch) {
-  const int s = stream_;
-  const std::uint64_t* previous = lines_[2 * s + previous_[s]].data();
-  CellMask changed{};
-  // Every value of the line goes to the batch, whether changed or not: the
-  // copy costs less than picking out the changed ones.
-  double* values = batch.values_.get() + batch.used_values_;
-  if (batch.stream_rows_[s] == 0) {
-    // The first line of the stream in the batch stands alone.
-    changed = cells_between(0, count_);
-    std::memcpy(values, line_, static_cast<std::size_t>(count_) * sizeof(double));
-  } else {
-    const int low_count = std::min(count_, 64);
-    changed = {copy_differing(line_, previous, values, low_count, wide_),
-               copy_differing(line_ + 64, previous + 64, values + 64, count_ - low_count, wide_)};
-    for (int word = 0; word < 2; ++word) {
-      changed[word] |= integers_[word] ^ previous_integers_[s][word];
-    }
-    if (previous_count_[s] < count_) {
-      const CellMask longer = cells_between(previous_count_[s], count_);
-      for (int word = 0; word < 2; ++word) changed[word] |= longer[word];
-    }
-  }
-
-  RowBatch::RowHead& head = batch.heads_[batch.rows_++];
-  head = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(count_),
-          static_cast<std::uint32_t>(batch.used_values_), integers_, changed};
+  // The whole line goes to the batch: comparing it with the line before is
+  // left to the formatter, off the run's thread.
+  std::memcpy(batch.values_.get() + batch.used_values_, line_.data(),
+              static_cast<std::size_t>(count_) * sizeof(double));
+  batch.heads_[batch.rows_++] = {static_cast<std::uint8_t>(stream_),
+                                 static_cast<std::uint8_t>(count_),
+                                 static_cast<std::uint32_t>(batch.used_values_), integers_};
   batch.used_values_ += static_cast<std::size_t>(count_);
-  batch.full_ = ++batch.stream_rows_[s] == RowBatch::kRowsPerStream ||
+  batch.full_ = ++batch.stream_rows_[stream_] == RowBatch::kRowsPerStream ||
                 batch.used_values_ + kMaxCells > kValueCapacity;
-
-  previous_[s] = 1 - previous_[s];
-  previous_integers_[s] = integers_;
-  previous_count_[s] = count_;
 }
 
 StreamTexts::StreamTexts() {
@@ -181,25 +174,27 @@ int next_changed(const CellMask& changed, int i, int count) {
   return bits != 0 ? std::min(count, 64 + std::countr_zero(bits)) : count;
 }
 
-// Where each cell text of a stream's previous line starts (and, after its
-// last cell, where its line end is).
+// A stream's previous line in the batch, and where each of its cell texts
+// starts (and, after its last cell, where its line end is).
 struct StreamState {
+  RowView line;
+  bool has_line = false;
   std::array<std::array<const char*, kMaxCells + 1>, 2> starts{};
   int previous = 0;  // which of starts is the previous line's
 };
 
-char* format_row(const RowView& row, StreamState& state, char* out) {
+char* format_row(const RowView& row, const CellMask& changed, StreamState& state, char* out) {
   const auto& previous_starts = state.starts[state.previous];
   auto& starts = state.starts[1 - state.previous];
   int i = 0;
   while (i < row.count) {
-    if (row.is_changed(i)) {
+    if ((changed[i >> 6] >> (i & 63)) & 1) {
       starts[i] = out;
       out = put_cell(out, i == 0, row.integer(i), row.values[i]);
       ++i;
     } else {
       // A run of unchanged cells: one copy of their text, tabs included.
-      const int j = next_changed(row.changed, i, row.count);
+      const int j = next_changed(changed, i, row.count);
       const char* from = previous_starts[i];
       const std::ptrdiff_t shift = out - from;
       for (int k = i; k < j; ++k) starts[k] = previous_starts[k] + shift;
@@ -212,17 +207,24 @@ char* format_row(const RowView& row, StreamState& state, char* out) {
   starts[row.count] = out;
   *out++ = '\n';
   state.previous = 1 - state.previous;
+  state.line = row;
+  state.has_line = true;
   return out;
 }
 
 }  // namespace
 
 void format_rows(const RowBatch& batch, StreamTexts& texts) {
+  const bool wide = wide_compare();
   std::array<StreamState, kMaxStreams> states;
   for (int s = 0; s < kMaxStreams; ++s) texts.ends_[s] = texts.begin(s);
   for (int r = 0; r < batch.size(); ++r) {
     const RowView row = batch.row(r);
-    texts.ends_[row.stream] = format_row(row, states[row.stream], texts.ends_[row.stream]);
+    StreamState& state = states[row.stream];
+    // The first line of a stream in the batch stands alone.
+    const CellMask changed = state.has_line ? changed_cells(row, state.line, wide)
+                                            : cells_between(0, row.count);
+    texts.ends_[row.stream] = format_row(row, changed, state, texts.ends_[row.stream]);
   }
 }
 

@@ -1,12 +1,11 @@
 // Lines of the table files held as their values until their text is made,
-// perhaps on another thread. Most columns of a run change seldom, so a line
-// is kept with what changed since the previous line of its stream: the builder
-// finds the changes where the values are made, a batch carries them, and the
-// formatter copies the text of every unchanged value from the line before.
+// perhaps on another thread. Most columns of a run change seldom, so the
+// formatter compares each line with the previous line of its stream and
+// copies the text of every unchanged value from that line: the run itself
+// only hands over the values.
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,19 +28,15 @@ constexpr std::size_t kMaxRowChars = kMaxCells * kMaxRealChars + 1 + kRealRoom;
 // Cells 0 to 127 as bits.
 using CellMask = std::array<std::uint64_t, 2>;
 
-// One line of a batch: its kinds of value, the cells that may write
-// differently from the previous line of its stream in the batch (every cell
-// for the first), and the values of all its cells. Integers are held as
-// doubles.
+// One line of a batch: its kinds of value and the values of all its cells.
+// Integers are held as doubles.
 struct RowView {
   int stream = 0;
   int count = 0;
   CellMask integers{};
-  CellMask changed{};
   const double* values = nullptr;
 
   bool integer(int i) const { return (integers[i >> 6] >> (i & 63)) & 1; }
-  bool is_changed(int i) const { return (changed[i >> 6] >> (i & 63)) & 1; }
 };
 
 // Lines of several streams in the order they were added, with room for
@@ -56,6 +51,11 @@ class RowBatch {
   bool full() const { return full_; }
   bool empty() const { return rows_ == 0; }
   void clear();
+  // Writes the room for the first rows lines and values values, so that the
+  // memory is the process's before the run fills it: filling it then costs
+  // no page faults in the run's thread.
+  void prepare(int rows, std::size_t values);
+  int size_values() const { return static_cast<int>(used_values_); }
 
   int size() const { return rows_; }
   RowView row(int i) const;
@@ -67,7 +67,6 @@ class RowBatch {
     std::uint8_t count;
     std::uint32_t first_value;
     CellMask integers;
-    CellMask changed;
   };
 
   std::unique_ptr<RowHead[]> heads_;
@@ -79,44 +78,32 @@ class RowBatch {
 };
 
 // Makes the lines of a run one at a time: begin_row, the values in column
-// order, then end_row into the batch at hand. It keeps the previous line of
-// each stream to find what changed.
+// order, then end_row into the batch at hand.
 class RowBuilder {
  public:
-  // Whether this processor compares the values of a line four at a time.
-  static bool wide_compare();
-
   void begin_row(int stream) {
     stream_ = stream;
     count_ = 0;
     integers_ = {};
-    line_ = lines_[2 * stream + 1 - previous_[stream]].data();
   }
   void integer(std::int32_t value) {
     integers_[count_ >> 6] |= std::uint64_t{1} << (count_ & 63);
     real(value);
   }
-  void real(double value) { line_[count_++] = std::bit_cast<std::uint64_t>(value); }
+  void real(double value) { line_[count_++] = value; }
   // The values of the next n cells, as n calls of real.
   void reals(const double* values, int n) {
-    std::memcpy(line_ + count_, values, static_cast<std::size_t>(n) * sizeof(double));
+    std::memcpy(line_.data() + count_, values, static_cast<std::size_t>(n) * sizeof(double));
     count_ += n;
   }
   // Adds the line to batch, which must not be full.
   void end_row(RowBatch& batch);
 
  private:
-  // Per stream two lines, the previous one and the one being made.
-  std::array<std::array<std::uint64_t, kMaxCells>, 2 * kMaxStreams> lines_{};
-  std::array<int, kMaxStreams> previous_{};  // which of a stream's two lines is the previous
-  std::array<CellMask, kMaxStreams> previous_integers_{};
-  std::array<int, kMaxStreams> previous_count_{};
-  std::uint64_t* line_ = lines_[1].data();
+  std::array<double, kMaxCells> line_{};
   int stream_ = 0;
   int count_ = 0;
   CellMask integers_{};
-  // The processor compares four cells at a time.
-  bool wide_ = wide_compare();
 };
 
 // The text of each stream of a batch, built by format_rows.
@@ -139,10 +126,14 @@ class StreamTexts {
   std::array<char*, kMaxStreams> ends_{};
 };
 
+// Whether this processor compares the values of a line four at a time.
+bool wide_compare();
+
 // The lines of batch, each appended to its stream's text: the free-form text
 // of each value without its leading blanks, the values joined by single tabs,
 // a line end after each line; the same bytes as free-form text made
-// tab-separated. An unchanged value takes its text from the line before.
+// tab-separated. A value equal to the one in the same cell of the previous
+// line of its stream in the batch takes its text from that line.
 void format_rows(const RowBatch& batch, StreamTexts& texts);
 
 }  // namespace lumora
