@@ -41,7 +41,15 @@ void RowPipeline::start_threads() {
   // Enough batches that every formatter and writer has one at hand while
   // the run fills the next; the batch being filled stays the first.
   const int slot_count = 2 * plan_.formatters + writers_ + 2;
-  while (static_cast<int>(slots_.size()) < slot_count) slots_.push_back(std::make_unique<Slot>());
+  // The lines of a run are much alike: the next batches will need about what
+  // the first one did, which the formatters prepare while the run goes on.
+  const RowBatch& first = filling().batch;
+  prepare_rows_ = first.size();
+  prepare_values_ = static_cast<std::size_t>(first.size_values()) + kMaxCells;
+  while (static_cast<int>(slots_.size()) < slot_count) {
+    slots_.push_back(std::make_unique<Slot>());
+    slots_.back()->state = SlotState::cold;
+  }
   try {
     for (int f = 0; f < plan_.formatters; ++f) threads_.emplace_back([this] { run_formatter(); });
     for (int w = 0; w < writers_; ++w) threads_.emplace_back([this, w] { run_writer(w); });
@@ -57,19 +65,24 @@ void RowPipeline::write_texts(const Slot& slot, int writer) const {
   }
 }
 
+void RowPipeline::write_inline() {
+  Slot& slot = filling();
+  format_rows(slot.batch, slot.texts);
+  write_texts(slot, 0);
+  slot.batch.clear();
+}
+
 void RowPipeline::submit() {
   // Threads only for a run longer than a batch.
   if (plan_.formatters > 0 && !threads_tried_) {
     threads_tried_ = true;
     start_threads();
   }
-  Slot& slot = filling();
   if (!threaded()) {
-    format_rows(slot.batch, slot.texts);
-    write_texts(slot, 0);
-    slot.batch.clear();
+    write_inline();
     return;
   }
+  Slot& slot = filling();
   std::unique_lock lock(mutex_);
   slot.sequence = fill_;
   slot.state = SlotState::ready;
@@ -85,8 +98,21 @@ void RowPipeline::submit() {
   next.batch.clear();
 }
 
+void RowPipeline::prepare_cold_slots(std::unique_lock<std::mutex>& lock) {
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (slot->state != SlotState::cold) continue;
+    slot->state = SlotState::warming;
+    lock.unlock();
+    slot->batch.prepare(prepare_rows_, prepare_values_);
+    lock.lock();
+    slot->state = SlotState::filling;
+    slot_freed_.notify_one();
+  }
+}
+
 void RowPipeline::run_formatter() {
   std::unique_lock lock(mutex_);
+  prepare_cold_slots(lock);
   for (;;) {
     work_ready_.wait(lock, [&] { return next_to_format_ < submitted_ || stopping_; });
     if (next_to_format_ == submitted_) return;  // stopping, and nothing left
@@ -142,7 +168,8 @@ void RowPipeline::stop_threads() {
 void RowPipeline::finish() {
   if (!filling().batch.empty()) {
     if (!threaded()) {
-      submit();
+      // The rest of a run, or the whole of a short one: no threads for it.
+      write_inline();
     } else {
       std::lock_guard lock(mutex_);
       Slot& slot = filling();

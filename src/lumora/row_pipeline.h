@@ -22,6 +22,10 @@ namespace lumora {
 
 class RowPipeline {
  public:
+  // Bytes of memory that move between cores as one (with the neighbour that
+  // the processor fetches along).
+  static constexpr std::size_t kCacheLine = 128;
+
   // How the work is shared: formatters 0 means everything in the caller's
   // thread (writers is then ignored).
   struct Plan {
@@ -59,8 +63,11 @@ class RowPipeline {
   bool threaded() const { return !threads_.empty(); }
 
  private:
-  enum class SlotState { filling, ready, formatted };
-  struct Slot {
+  // cold: its memory not yet written; a formatter prepares it for filling.
+  enum class SlotState { cold, warming, filling, ready, formatted };
+  // A slot is written by the run while it fills and by the threads after:
+  // slots side by side in memory share no cache line.
+  struct alignas(kCacheLine) Slot {
     RowBatch batch;
     StreamTexts texts;
     SlotState state = SlotState::filling;
@@ -70,8 +77,10 @@ class RowPipeline {
 
   Slot& filling() { return *slots_[fill_ % slots_.size()]; }
   void submit();
+  void write_inline();
   void write_texts(const Slot& slot, int writer) const;
   void run_formatter();
+  void prepare_cold_slots(std::unique_lock<std::mutex>& lock);
   void run_writer(int writer);
   void start_threads();
   void stop_threads();
@@ -88,18 +97,25 @@ class RowPipeline {
   bool threads_tried_ = false;
   int writers_ = 1;
 
-  RowBuilder builder_;
+  // The run writes the builder with every value and the threads write the
+  // lock and its state: each on cache lines of its own, so that neither
+  // slows the other.
+  alignas(kCacheLine) RowBuilder builder_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::uint64_t fill_ = 0;  // sequence number of the batch being filled
+  // How much of a batch the first full one used: the part of each further
+  // batch to prepare.
+  int prepare_rows_ = 0;
+  std::size_t prepare_values_ = 0;
 
-  std::mutex mutex_;
+  alignas(kCacheLine) std::mutex mutex_;
   std::condition_variable slot_freed_;  // the run waits for a free batch
   std::condition_variable work_ready_;  // formatters wait for a batch
   std::condition_variable formatted_;   // writers wait for text
   std::uint64_t submitted_ = 0;         // batches handed over
   std::uint64_t next_to_format_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  alignas(kCacheLine) std::vector<std::thread> threads_;
 };
 
 }  // namespace lumora
