@@ -42,10 +42,11 @@ void RowPipeline::start_threads() {
   // the run fills the next; the batch being filled stays the first.
   const int slot_count = 2 * plan_.formatters + writers_ + 2;
   // The lines of a run are much alike: the next batches will need about what
-  // the first one did, which the formatters prepare while the run goes on.
+  // the first one did (twice that, as the changes come and go), which the
+  // formatters prepare while the run goes on.
   const RowBatch& first = filling().batch;
   prepare_rows_ = first.size();
-  prepare_values_ = static_cast<std::size_t>(first.size_values()) + kMaxCells;
+  prepare_values_ = 2 * static_cast<std::size_t>(first.size_values()) + kMaxCells;
   while (static_cast<int>(slots_.size()) < slot_count) {
     slots_.push_back(std::make_unique<Slot>());
     slots_.back()->state = SlotState::cold;

@@ -78,22 +78,11 @@ std::uint64_t differing(const double* a, const double* b, int n, bool wide) {
   return mask;
 }
 
-// The cells of row that may write differently from previous, the line
-// before it in its stream: differing values, a change of kind, and every
-// cell that previous lacks.
-CellMask changed_cells(const RowView& row, const RowView& previous, bool wide) {
-  const int common = std::min(row.count, previous.count);
-  const int low = std::min(common, 64);
-  CellMask changed = {differing(row.values, previous.values, low, wide),
-                      differing(row.values + 64, previous.values + 64, common - low, wide)};
-  for (int word = 0; word < 2; ++word) {
-    changed[word] |= row.integers[word] ^ previous.integers[word];
-  }
-  if (common < row.count) {
-    const CellMask longer = cells_between(common, row.count);
-    for (int word = 0; word < 2; ++word) changed[word] |= longer[word];
-  }
-  return changed;
+// Stores the values of the cells in mask (cells 0 to 63 of line) at out, in
+// cell order, and returns the end.
+double* store_cells(const double* line, std::uint64_t mask, double* out) {
+  for (; mask != 0; mask &= mask - 1) *out++ = line[std::countr_zero(mask)];
+  return out;
 }
 
 }  // namespace
@@ -118,7 +107,7 @@ void RowBatch::prepare(int rows, std::size_t values) {
 
 RowView RowBatch::row(int i) const {
   const RowHead& head = heads_[i];
-  return {head.stream, head.count, head.integers, values_.get() + head.first_value};
+  return {head.stream, head.count, head.integers, head.changed, values_.get() + head.first_value};
 }
 
 bool wide_compare() {
@@ -130,16 +119,42 @@ bool wide_compare() {
 }
 
 void RowBuilder::end_row(RowBatch& batch) {
-  // The whole line goes to the batch: comparing it with the line before is
-  // left to the formatter, off the run's thread.
-  std::memcpy(batch.values_.get() + batch.used_values_, line_.data(),
-              static_cast<std::size_t>(count_) * sizeof(double));
-  batch.heads_[batch.rows_++] = {static_cast<std::uint8_t>(stream_),
-                                 static_cast<std::uint8_t>(count_),
-                                 static_cast<std::uint32_t>(batch.used_values_), integers_};
-  batch.used_values_ += static_cast<std::size_t>(count_);
-  batch.full_ = ++batch.stream_rows_[stream_] == RowBatch::kRowsPerStream ||
+  const int s = stream_;
+  const double* previous = lines_[2 * s + previous_[s]].data();
+  double* const first = batch.values_.get() + batch.used_values_;
+  double* out = first;
+  CellMask changed{};
+  if (batch.stream_rows_[s] == 0) {
+    // The first line of the stream in the batch stands alone.
+    changed = cells_between(0, count_);
+    std::memcpy(out, line_, static_cast<std::size_t>(count_) * sizeof(double));
+    out += count_;
+  } else {
+    const int common = std::min(count_, previous_count_[s]);
+    const int low = std::min(common, 64);
+    changed = {differing(line_, previous, low, wide_),
+               differing(line_ + 64, previous + 64, common - low, wide_)};
+    for (int word = 0; word < 2; ++word) {
+      changed[word] |= integers_[word] ^ previous_integers_[s][word];
+    }
+    if (common < count_) {
+      const CellMask longer = cells_between(common, count_);
+      for (int word = 0; word < 2; ++word) changed[word] |= longer[word];
+    }
+    out = store_cells(line_, changed[0], out);
+    out = store_cells(line_ + 64, changed[1], out);
+  }
+
+  batch.heads_[batch.rows_++] = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(count_),
+                                 static_cast<std::uint32_t>(batch.used_values_), integers_,
+                                 changed};
+  batch.used_values_ += static_cast<std::size_t>(out - first);
+  batch.full_ = ++batch.stream_rows_[s] == RowBatch::kRowsPerStream ||
                 batch.used_values_ + kMaxCells > kValueCapacity;
+
+  previous_[s] = 1 - previous_[s];
+  previous_integers_[s] = integers_;
+  previous_count_[s] = count_;
 }
 
 StreamTexts::StreamTexts() {
@@ -174,27 +189,26 @@ int next_changed(const CellMask& changed, int i, int count) {
   return bits != 0 ? std::min(count, 64 + std::countr_zero(bits)) : count;
 }
 
-// A stream's previous line in the batch, and where each of its cell texts
-// starts (and, after its last cell, where its line end is).
+// Where each cell text of a stream's previous line starts (and, after its
+// last cell, where its line end is).
 struct StreamState {
-  RowView line;
-  bool has_line = false;
   std::array<std::array<const char*, kMaxCells + 1>, 2> starts{};
   int previous = 0;  // which of starts is the previous line's
 };
 
-char* format_row(const RowView& row, const CellMask& changed, StreamState& state, char* out) {
+char* format_row(const RowView& row, StreamState& state, char* out) {
+  const double* value = row.changed_values;
   const auto& previous_starts = state.starts[state.previous];
   auto& starts = state.starts[1 - state.previous];
   int i = 0;
   while (i < row.count) {
-    if ((changed[i >> 6] >> (i & 63)) & 1) {
+    if (row.is_changed(i)) {
       starts[i] = out;
-      out = put_cell(out, i == 0, row.integer(i), row.values[i]);
+      out = put_cell(out, i == 0, row.integer(i), *value++);
       ++i;
     } else {
       // A run of unchanged cells: one copy of their text, tabs included.
-      const int j = next_changed(changed, i, row.count);
+      const int j = next_changed(row.changed, i, row.count);
       const char* from = previous_starts[i];
       const std::ptrdiff_t shift = out - from;
       for (int k = i; k < j; ++k) starts[k] = previous_starts[k] + shift;
@@ -207,24 +221,17 @@ char* format_row(const RowView& row, const CellMask& changed, StreamState& state
   starts[row.count] = out;
   *out++ = '\n';
   state.previous = 1 - state.previous;
-  state.line = row;
-  state.has_line = true;
   return out;
 }
 
 }  // namespace
 
 void format_rows(const RowBatch& batch, StreamTexts& texts) {
-  const bool wide = wide_compare();
   std::array<StreamState, kMaxStreams> states;
   for (int s = 0; s < kMaxStreams; ++s) texts.ends_[s] = texts.begin(s);
   for (int r = 0; r < batch.size(); ++r) {
     const RowView row = batch.row(r);
-    StreamState& state = states[row.stream];
-    // The first line of a stream in the batch stands alone.
-    const CellMask changed = state.has_line ? changed_cells(row, state.line, wide)
-                                            : cells_between(0, row.count);
-    texts.ends_[row.stream] = format_row(row, changed, state, texts.ends_[row.stream]);
+    texts.ends_[row.stream] = format_row(row, states[row.stream], texts.ends_[row.stream]);
   }
 }
 

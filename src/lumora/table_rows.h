@@ -1,8 +1,10 @@
 // Lines of the table files held as their values until their text is made,
-// perhaps on another thread. Most columns of a run change seldom, so the
-// formatter compares each line with the previous line of its stream and
-// copies the text of every unchanged value from that line: the run itself
-// only hands over the values.
+// perhaps on another thread. Most columns of a run change seldom, so a line
+// is kept as what changed since the previous line of its stream: the builder
+// compares each line with the one before and hands over only the changed
+// values, and the formatter copies the text of every unchanged value from the
+// line before. The run's thread thus writes a sixth of the bytes it would
+// for whole lines, which counts when other cores fill the memory bus.
 #pragma once
 
 #include <array>
@@ -28,16 +30,23 @@ constexpr std::size_t kMaxRowChars = kMaxCells * kMaxRealChars + 1 + kRealRoom;
 // Cells 0 to 127 as bits.
 using CellMask = std::array<std::uint64_t, 2>;
 
-// One line of a batch: its kinds of value and the values of all its cells.
-// Integers are held as doubles.
+// One line of a batch: its kinds of value, the cells that may write
+// differently from the previous line of its stream in the batch (every cell
+// for the first), and the values of those cells in cell order. Integers are
+// held as doubles.
 struct RowView {
   int stream = 0;
   int count = 0;
   CellMask integers{};
-  const double* values = nullptr;
+  CellMask changed{};
+  const double* changed_values = nullptr;
 
   bool integer(int i) const { return (integers[i >> 6] >> (i & 63)) & 1; }
+  bool is_changed(int i) const { return (changed[i >> 6] >> (i & 63)) & 1; }
 };
+
+// Whether this processor compares the values of a line four at a time.
+bool wide_compare();
 
 // Lines of several streams in the order they were added, with room for
 // kRowsPerStream lines of each stream.
@@ -67,6 +76,7 @@ class RowBatch {
     std::uint8_t count;
     std::uint32_t first_value;
     CellMask integers;
+    CellMask changed;
   };
 
   std::unique_ptr<RowHead[]> heads_;
@@ -78,13 +88,15 @@ class RowBatch {
 };
 
 // Makes the lines of a run one at a time: begin_row, the values in column
-// order, then end_row into the batch at hand.
+// order, then end_row into the batch at hand. It keeps the previous line of
+// each stream to find what changed.
 class RowBuilder {
  public:
   void begin_row(int stream) {
     stream_ = stream;
     count_ = 0;
     integers_ = {};
+    line_ = lines_[2 * stream + 1 - previous_[stream]].data();
   }
   void integer(std::int32_t value) {
     integers_[count_ >> 6] |= std::uint64_t{1} << (count_ & 63);
@@ -93,17 +105,24 @@ class RowBuilder {
   void real(double value) { line_[count_++] = value; }
   // The values of the next n cells, as n calls of real.
   void reals(const double* values, int n) {
-    std::memcpy(line_.data() + count_, values, static_cast<std::size_t>(n) * sizeof(double));
+    std::memcpy(line_ + count_, values, static_cast<std::size_t>(n) * sizeof(double));
     count_ += n;
   }
   // Adds the line to batch, which must not be full.
   void end_row(RowBatch& batch);
 
  private:
-  std::array<double, kMaxCells> line_{};
+  // Per stream two lines, the previous one and the one being made.
+  std::array<std::array<double, kMaxCells>, 2 * kMaxStreams> lines_{};
+  std::array<int, kMaxStreams> previous_{};  // which of a stream's two lines is the previous
+  std::array<CellMask, kMaxStreams> previous_integers_{};
+  std::array<int, kMaxStreams> previous_count_{};
+  double* line_ = lines_[1].data();
   int stream_ = 0;
   int count_ = 0;
   CellMask integers_{};
+  // The processor compares four cells at a time.
+  bool wide_ = wide_compare();
 };
 
 // The text of each stream of a batch, built by format_rows.
@@ -126,14 +145,10 @@ class StreamTexts {
   std::array<char*, kMaxStreams> ends_{};
 };
 
-// Whether this processor compares the values of a line four at a time.
-bool wide_compare();
-
 // The lines of batch, each appended to its stream's text: the free-form text
 // of each value without its leading blanks, the values joined by single tabs,
 // a line end after each line; the same bytes as free-form text made
-// tab-separated. A value equal to the one in the same cell of the previous
-// line of its stream in the batch takes its text from that line.
+// tab-separated. An unchanged value takes its text from the line before.
 void format_rows(const RowBatch& batch, StreamTexts& texts);
 
 }  // namespace lumora
