@@ -1,8 +1,8 @@
 #include "cohesive/params.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
+
+#include "cohesive/same_bits.h"
 
 namespace lumora {
 
@@ -82,15 +82,6 @@ void iniconst(Cconst& cconst, Wsclass& wsclass, Mconst& mconst) {
   fix_powers(cconst);
 }
 
-namespace {
-
-// Bit for bit, so that -0.0 is not taken for 0.0 and a NaN matches itself.
-bool same(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-}  // namespace
-
 void fix_powers(Cconst& cconst) {
   FixedPowers& p = cconst.powers;
   p.rhoclay = cconst.rhoclay;
@@ -104,13 +95,15 @@ void fix_powers(Cconst& cconst) {
 
 double rhoclay_pow_mfloc(const Cconst& cconst) {
   const FixedPowers& p = cconst.powers;
-  if (same(p.rhoclay, cconst.rhoclay) && same(p.mfloc, cconst.mfloc)) return p.rhoclay_mfloc;
+  if (same_bits(p.rhoclay, cconst.rhoclay) && same_bits(p.mfloc, cconst.mfloc))
+    return p.rhoclay_mfloc;
   return std::pow(cconst.rhoclay, cconst.mfloc);
 }
 
 double fresh_mud_tau(const Cconst& cconst) {
   const FixedPowers& p = cconst.powers;
-  if (same(p.teroa, cconst.teroa) && same(p.rhomud, cconst.rhomud) && same(p.terob, cconst.terob)) {
+  if (same_bits(p.teroa, cconst.teroa) && same_bits(p.rhomud, cconst.rhomud) &&
+      same_bits(p.terob, cconst.terob)) {
     return p.fresh_mud_tau;
   }
   return cconst.teroa * std::pow(cconst.rhomud, cconst.terob);
