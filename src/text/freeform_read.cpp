@@ -236,7 +236,7 @@ FreeformReader::Scan FreeformReader::scan_single(const Item& item) {
   // value ends with a call of its own.
   std::size_t end = pos_;
   while (end < line_.size() && !ends_value(line_[end])) ++end;
-  token_.assign(line_, pos_, end - pos_);
+  token_ = std::string_view(line_).substr(pos_, end - pos_);
   token_quoted_ = false;
   pos_ = end;
   return Scan::ok;
@@ -244,25 +244,26 @@ FreeformReader::Scan FreeformReader::scan_single(const Item& item) {
 
 FreeformReader::Scan FreeformReader::scan_quoted() {
   const char quote = line_[pos_++];
-  token_.clear();
+  quoted_.clear();
   token_quoted_ = true;
   for (;;) {
     const std::size_t close = line_.find(quote, pos_);
     if (close == std::string::npos) {
       // The string goes on after the line end, which adds nothing to it.
-      token_.append(line_, pos_);
+      quoted_.append(line_, pos_);
       if (!next_line()) return Scan::end_of_file;
       continue;
     }
-    token_.append(line_, pos_, close - pos_);
+    quoted_.append(line_, pos_, close - pos_);
     pos_ = close + 1;
     if (pos_ < line_.size() && line_[pos_] == quote) {
-      token_ += quote;  // the doubled mark stands for itself
+      quoted_ += quote;  // the doubled mark stands for itself
       ++pos_;
       continue;
     }
     break;
   }
+  token_ = quoted_;
   if (pos_ < line_.size() && !ends_value(line_[pos_])) return Scan::error;
   return Scan::ok;
 }
