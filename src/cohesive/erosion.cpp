@@ -148,18 +148,20 @@ void bedero(int& nbed, Bed& bedcha, double zs) {
   while (bedcha.z(ib) <= zs) ++ib;
   bedcha.tau(1) = lin(bedcha.z(ib - 1), bedcha.z(ib), bedcha.tau(ib - 1), bedcha.tau(ib), zs);
   bedcha.rho(1) = lin(bedcha.z(ib - 1), bedcha.z(ib), bedcha.rho(ib - 1), bedcha.rho(ib), zs);
-  int row = 2;
-  for (int i = ib; i <= nbed; ++i, ++row) {
-    bedcha.z(row) = bedcha.z(i) - zs;
-    bedcha.tau(row) = bedcha.tau(i);
-    bedcha.rho(row) = bedcha.rho(i);
-  }
-  for (; row <= nbed; ++row) {
+  // The rows from ib move up to row 2, column by column (the columns do not
+  // overlap, and each is copied forward as row by row would). When the cut
+  // stays in the first layer they keep their place and only the depths move.
+  for (int i = ib, row = 2; i <= nbed; ++i, ++row) bedcha.z(row) = bedcha.z(i) - zs;
+  if (ib == 2) return;
+  for (int i = ib, row = 2; i <= nbed; ++i, ++row) bedcha.tau(row) = bedcha.tau(i);
+  for (int i = ib, row = 2; i <= nbed; ++i, ++row) bedcha.rho(row) = bedcha.rho(i);
+  const int kept = nbed - (ib - 2);  // rows left
+  for (int row = kept + 1; row <= nbed; ++row) {
     bedcha.z(row) = 0.0;
     bedcha.tau(row) = 0.0;
     bedcha.rho(row) = 0.0;
   }
-  nbed = nbed - (ib - 2);
+  nbed = kept;
 }
 
 void eros2(const Cconst& cconst, const Wsclass& wsclass, double tauce, double d, double rhow,
@@ -182,10 +184,17 @@ void eros2(const Cconst& cconst, const Wsclass& wsclass, double tauce, double d,
   // overlap cconst, and would read them again after every store.
   const double released = emass / d;  // kg/m3
   const int nbnorm = cconst.nbnorm;
-  const int first = wseroded - cconst.midnorm;
-  for (int i = 1; i <= nbnorm; ++i) {
-    const int j = std::clamp(first + i - 1, 1, nbconc);
-    conc[j - 1] = conc[j - 1] + released * cconst.wsnorm[i - 1];
+  const int first = wseroded - cconst.midnorm;  // class of the first weight
+  if (first >= 1 && first + nbnorm - 1 <= nbconc) {
+    // The window lies within the classes: no overhang, no clamping.
+    for (int i = 1; i <= nbnorm; ++i) {
+      conc[first + i - 2] = conc[first + i - 2] + released * cconst.wsnorm[i - 1];
+    }
+  } else {
+    for (int i = 1; i <= nbnorm; ++i) {
+      const int j = std::clamp(first + i - 1, 1, nbconc);
+      conc[j - 1] = conc[j - 1] + released * cconst.wsnorm[i - 1];
+    }
   }
 
   // Summed in a local for the same reason (tconc2 could be an element of
