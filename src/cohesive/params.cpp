@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "cohesive/same_bits.h"
-
 namespace lumora {
 
 namespace {
@@ -91,22 +89,6 @@ void fix_powers(Cconst& cconst) {
   p.rhomud = cconst.rhomud;
   p.terob = cconst.terob;
   p.fresh_mud_tau = cconst.teroa * std::pow(cconst.rhomud, cconst.terob);
-}
-
-double rhoclay_pow_mfloc(const Cconst& cconst) {
-  const FixedPowers& p = cconst.powers;
-  if (same_bits(p.rhoclay, cconst.rhoclay) && same_bits(p.mfloc, cconst.mfloc))
-    return p.rhoclay_mfloc;
-  return std::pow(cconst.rhoclay, cconst.mfloc);
-}
-
-double fresh_mud_tau(const Cconst& cconst) {
-  const FixedPowers& p = cconst.powers;
-  if (same_bits(p.teroa, cconst.teroa) && same_bits(p.rhomud, cconst.rhomud) &&
-      same_bits(p.terob, cconst.terob)) {
-    return p.fresh_mud_tau;
-  }
-  return cconst.teroa * std::pow(cconst.rhomud, cconst.terob);
 }
 
 }  // namespace lumora
