@@ -5,13 +5,6 @@
 
 namespace lumora {
 
-int count_nbed(const Bed& bedcha) {
-  for (int i = 2; i <= bedcha.maxbed; ++i) {
-    if (bedcha.z(i) == 0.0) return i - 1;
-  }
-  return bedcha.maxbed;
-}
-
 bool checkbedcha(const Bed& bedcha) {
   if (bedcha.maxbed <= 2 || bedcha.maxbed > kMaxbedCapacity) return false;
   if (bedcha.z(1) != 0.0) return false;
@@ -30,10 +23,6 @@ bool checkbedcha(const Bed& bedcha) {
     if (bedcha.z(i) != 0.0) return false;
   }
   return true;
-}
-
-double layer_mass(const Bed& bedcha, int i) {
-  return (bedcha.z(i + 1) - bedcha.z(i)) * (bedcha.rho(i) + bedcha.rho(i + 1)) / 2.0;
 }
 
 double consolidated_density(const Cconst& cconst, double above) {

@@ -25,8 +25,13 @@ struct Bed {
 };
 
 // Number of used rows: the row before the first depth of exactly 0 after
-// row 1, or maxbed when there is none.
-int count_nbed(const Bed& bedcha);
+// row 1, or maxbed when there is none. Inline, as every step counts them.
+inline int count_nbed(const Bed& bedcha) {
+  for (int i = 2; i <= bedcha.maxbed; ++i) {
+    if (bedcha.z(i) == 0.0) return i - 1;
+  }
+  return bedcha.maxbed;
+}
 
 // True when the table is valid: capacity 3 to 50, row 1 at depth 0, depths
 // non-decreasing, every used row with a stress above 0 and a density above 0
@@ -45,7 +50,9 @@ void bedini(Bed& bedcha, const Cconst& cconst, double rhosi);
 void removebed(Bed& bedcha, double nb);
 
 // Dry mass (kg/m2) of layer i, between rows i and i+1, by the trapezoid rule.
-double layer_mass(const Bed& bedcha, int i);
+inline double layer_mass(const Bed& bedcha, int i) {
+  return (bedcha.z(i + 1) - bedcha.z(i)) * (bedcha.rho(i) + bedcha.rho(i + 1)) / 2.0;
+}
 
 // Consolidated dry density (kg/m3) under the overlying dry mass above (kg/m2).
 double consolidated_density(const Cconst& cconst, double above);

@@ -12,8 +12,8 @@ double floc_velocity(const Cconst& cconst, double tconc1, double rhow, double vi
     const double rhofloc = rhow + 0.03 * (cconst.rhoclay - rhow);
     const double cvol = tconc1 / cconst.rhoclay;
     const double de = std::pow(cvol, cconst.mfloc / 2.0) *
-                      std::sqrt(cconst.kfloc * rhoclay_pow_mfloc(cconst) * 19.8 *
-                                rhow * visk / (9.81 * (rhofloc - rhow)));
+                      std::sqrt(cconst.kfloc * rhoclay_pow_mfloc(cconst) * 19.8 * rhow * visk /
+                                (9.81 * (rhofloc - rhow)));
     const double cf = (cconst.rhoclay - rhow) * cvol / (rhofloc - rhow);
     constexpr double kSquare = 10.36 * 10.36;  // 107.32959999999999
     return (visk / de) *
@@ -40,20 +40,26 @@ void depos(const Cconst& cconst, const Wsclass& wsclass, double d, double timedr
   }
 
   // Fastest class first: once the stress keeps a class up, it keeps every
-  // slower one up too.
+  // slower one up too. The factors that do not depend on the class are the
+  // leading factors of their products, so working them out once gives the
+  // same doubles.
+  const double taucd_factor = cconst.ctaudep * rhow * 0.64;
+  const double passing = 1.0 - cconst.prs;
   for (int i = nbconc; i >= 1; --i) {
     if (conc[i - 1] == 0.0) continue;
     double ws = wsclass.wsc[i - 1];
     if (flocs) ws = std::max(ws, wsfloc * std::sqrt(ws / meanws));
-    const double taucd = cconst.ctaudep * rhow * 0.64 * (ws * ws);
+    const double taucd = taucd_factor * (ws * ws);
     if (tau0 >= taucd) break;
-    conc[i - 1] =
-        conc[i - 1] * std::exp(-(1.0 - tau0 / taucd) * ws * (1.0 - cconst.prs) * timedr / d);
+    conc[i - 1] = conc[i - 1] * std::exp(-(1.0 - tau0 / taucd) * ws * passing * timedr / d);
     if (conc[i - 1] <= 1e-05) conc[i - 1] = 0.0;
   }
 
-  tconc2 = 0.0;
-  for (int i = 1; i <= nbconc; ++i) tconc2 = tconc2 + conc[i - 1];
+  // Summed in a local: the compiler cannot tell that tconc2 is not an element
+  // of conc, and would store and reload at every addition.
+  double total = 0.0;
+  for (int i = 1; i <= nbconc; ++i) total = total + conc[i - 1];
+  tconc2 = total;
   dmass = (tconc1 - tconc2) * d;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cohesive/same_bits.h"
+
 namespace lumora {
 
 namespace {
@@ -22,6 +24,13 @@ void eros1(const Cconst& cconst, int nbed, const Bed& bedcha, double tau0, doubl
   double t1 = timedr;  // s, time left in the step
   double rhos = 0.0;   // kg/m3, density at the new surface
   bool ended = false;
+  // The erosion rate depends on the excess stress alone, and a second pass
+  // often has the stress of the first (a uniform layer, or one eroded
+  // through to a row of the same stress): the rate of a bit-equal excess is
+  // the same double, so it is reused rather than worked out again.
+  double re = 0.0;         // kg/m2/s, erosion rate at the excess below
+  double re_excess = 0.0;  // Pa
+  bool re_known = false;
   int ib = 1;
   for (; ib <= nbed; ++ib) {
     const bool bottom = ib == nbed;
@@ -44,9 +53,13 @@ void eros1(const Cconst& cconst, int nbed, const Bed& bedcha, double tau0, doubl
     // the part of the layer that the first pass reached.
     double tauces = bedcha.tau(ib);
     double m1 = 0.0;
-    double re = 0.0;
     for (int pass = 1; pass <= 2; ++pass) {
-      re = cconst.e0 * std::exp(cconst.rkero * std::pow(tau0 - tauces, 0.5));
+      const double excess = tau0 - tauces;
+      if (!re_known || !same_bits(excess, re_excess)) {
+        re = cconst.e0 * std::exp(cconst.rkero * std::pow(excess, 0.5));
+        re_excess = excess;
+        re_known = true;
+      }
       m1 = std::min(re * t1, maxemass - emass);
       double dz = hlayer;
       if (m1 >= mlayer) {
@@ -135,18 +148,20 @@ void bedero(int& nbed, Bed& bedcha, double zs) {
   while (bedcha.z(ib) <= zs) ++ib;
   bedcha.tau(1) = lin(bedcha.z(ib - 1), bedcha.z(ib), bedcha.tau(ib - 1), bedcha.tau(ib), zs);
   bedcha.rho(1) = lin(bedcha.z(ib - 1), bedcha.z(ib), bedcha.rho(ib - 1), bedcha.rho(ib), zs);
-  int row = 2;
-  for (int i = ib; i <= nbed; ++i, ++row) {
-    bedcha.z(row) = bedcha.z(i) - zs;
-    bedcha.tau(row) = bedcha.tau(i);
-    bedcha.rho(row) = bedcha.rho(i);
-  }
-  for (; row <= nbed; ++row) {
+  // The rows from ib move up to row 2, column by column (the columns do not
+  // overlap, and each is copied forward as row by row would). When the cut
+  // stays in the first layer they keep their place and only the depths move.
+  for (int i = ib, row = 2; i <= nbed; ++i, ++row) bedcha.z(row) = bedcha.z(i) - zs;
+  if (ib == 2) return;
+  for (int i = ib, row = 2; i <= nbed; ++i, ++row) bedcha.tau(row) = bedcha.tau(i);
+  for (int i = ib, row = 2; i <= nbed; ++i, ++row) bedcha.rho(row) = bedcha.rho(i);
+  const int kept = nbed - (ib - 2);  // rows left
+  for (int row = kept + 1; row <= nbed; ++row) {
     bedcha.z(row) = 0.0;
     bedcha.tau(row) = 0.0;
     bedcha.rho(row) = 0.0;
   }
-  nbed = nbed - (ib - 2);
+  nbed = kept;
 }
 
 void eros2(const Cconst& cconst, const Wsclass& wsclass, double tauce, double d, double rhow,
@@ -165,14 +180,28 @@ void eros2(const Cconst& cconst, const Wsclass& wsclass, double tauce, double d,
 
   // Spread over the window around the last class that passed; the overhang
   // goes to the end classes, so the whole mass is released.
+  // The window in locals: the compiler cannot tell that conc does not
+  // overlap cconst, and would read them again after every store.
   const double released = emass / d;  // kg/m3
-  for (int i = 1; i <= cconst.nbnorm; ++i) {
-    const int j = std::clamp(wseroded - cconst.midnorm + i - 1, 1, nbconc);
-    conc[j - 1] = conc[j - 1] + released * cconst.wsnorm[i - 1];
+  const int nbnorm = cconst.nbnorm;
+  const int first = wseroded - cconst.midnorm;  // class of the first weight
+  if (first >= 1 && first + nbnorm - 1 <= nbconc) {
+    // The window lies within the classes: no overhang, no clamping.
+    for (int i = 1; i <= nbnorm; ++i) {
+      conc[first + i - 2] = conc[first + i - 2] + released * cconst.wsnorm[i - 1];
+    }
+  } else {
+    for (int i = 1; i <= nbnorm; ++i) {
+      const int j = std::clamp(first + i - 1, 1, nbconc);
+      conc[j - 1] = conc[j - 1] + released * cconst.wsnorm[i - 1];
+    }
   }
 
-  tconc2 = 0.0;
-  for (int i = 1; i <= nbconc; ++i) tconc2 = tconc2 + conc[i - 1];
+  // Summed in a local for the same reason (tconc2 could be an element of
+  // conc as far as the compiler knows); the same additions in the same order.
+  double total = 0.0;
+  for (int i = 1; i <= nbconc; ++i) total = total + conc[i - 1];
+  tconc2 = total;
 }
 
 }  // namespace lumora

@@ -1,8 +1,6 @@
 #include "cohesive/params.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace lumora {
 
@@ -82,15 +80,6 @@ void iniconst(Cconst& cconst, Wsclass& wsclass, Mconst& mconst) {
   fix_powers(cconst);
 }
 
-namespace {
-
-// Bit for bit, so that -0.0 is not taken for 0.0 and a NaN matches itself.
-bool same(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-}  // namespace
-
 void fix_powers(Cconst& cconst) {
   FixedPowers& p = cconst.powers;
   p.rhoclay = cconst.rhoclay;
@@ -100,20 +89,6 @@ void fix_powers(Cconst& cconst) {
   p.rhomud = cconst.rhomud;
   p.terob = cconst.terob;
   p.fresh_mud_tau = cconst.teroa * std::pow(cconst.rhomud, cconst.terob);
-}
-
-double rhoclay_pow_mfloc(const Cconst& cconst) {
-  const FixedPowers& p = cconst.powers;
-  if (same(p.rhoclay, cconst.rhoclay) && same(p.mfloc, cconst.mfloc)) return p.rhoclay_mfloc;
-  return std::pow(cconst.rhoclay, cconst.mfloc);
-}
-
-double fresh_mud_tau(const Cconst& cconst) {
-  const FixedPowers& p = cconst.powers;
-  if (same(p.teroa, cconst.teroa) && same(p.rhomud, cconst.rhomud) && same(p.terob, cconst.terob)) {
-    return p.fresh_mud_tau;
-  }
-  return cconst.teroa * std::pow(cconst.rhomud, cconst.terob);
 }
 
 }  // namespace lumora

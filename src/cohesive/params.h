@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+
+#include "cohesive/same_bits.h"
 
 namespace lumora {
 
@@ -49,17 +52,17 @@ struct Cconst {
   double teroa = 0;     // critical erosion stress law
   double terob = 0;
   double teroc = 0;
-  double terod = 0;     // m2/kg
+  double terod = 0;                 // m2/kg
   std::array<double, 15> wsnorm{};  // weights of eroded mud over neighbouring classes
-  double cdragred = 0;  // m3/kg, drag reduction by suspended sediment
-  double z0coh = 0;     // m, roughness length of the cohesive bed
-  double fcwcoh = 0;    // friction factor of the cohesive bed under a current
-  double tau0eff = 0;   // Pa, effective stress of the latest cohesive step
-  int nbnorm = 0;       // used elements of wsnorm
-  int wsclay = 0;       // lowest class on which eroded mud is centred
-  int midnorm = 0;      // index (1-based) of the central weight
-  int docompact = 0;    // nonzero: consolidate the bed every step
-  FixedPowers powers;   // set by fix_powers
+  double cdragred = 0;              // m3/kg, drag reduction by suspended sediment
+  double z0coh = 0;                 // m, roughness length of the cohesive bed
+  double fcwcoh = 0;                // friction factor of the cohesive bed under a current
+  double tau0eff = 0;               // Pa, effective stress of the latest cohesive step
+  int nbnorm = 0;                   // used elements of wsnorm
+  int wsclay = 0;                   // lowest class on which eroded mud is centred
+  int midnorm = 0;                  // index (1-based) of the central weight
+  int docompact = 0;                // nonzero: consolidate the bed every step
+  FixedPowers powers;               // set by fix_powers
 };
 
 struct Wsclass {
@@ -70,7 +73,7 @@ struct Wsclass {
 };
 
 struct Mconst {
-  double g = 0;   // m/s2, the single-precision 9.81 widened
+  double g = 0;  // m/s2, the single-precision 9.81 widened
   double pi = 0;
 };
 
@@ -84,10 +87,24 @@ void iniconst(Cconst& cconst, Wsclass& wsclass, Mconst& mconst);
 void fix_powers(Cconst& cconst);
 
 // rhoclay^mfloc, the same double as std::pow(cconst.rhoclay, cconst.mfloc).
-double rhoclay_pow_mfloc(const Cconst& cconst);
+// Here so that every step can inline the comparison.
+inline double rhoclay_pow_mfloc(const Cconst& cconst) {
+  const FixedPowers& p = cconst.powers;
+  if (same_bits(p.rhoclay, cconst.rhoclay) && same_bits(p.mfloc, cconst.mfloc)) {
+    return p.rhoclay_mfloc;
+  }
+  return std::pow(cconst.rhoclay, cconst.mfloc);
+}
 
 // Pa, critical stress of fresh mud: the same double as
 // cconst.teroa * std::pow(cconst.rhomud, cconst.terob).
-double fresh_mud_tau(const Cconst& cconst);
+inline double fresh_mud_tau(const Cconst& cconst) {
+  const FixedPowers& p = cconst.powers;
+  if (same_bits(p.teroa, cconst.teroa) && same_bits(p.rhomud, cconst.rhomud) &&
+      same_bits(p.terob, cconst.terob)) {
+    return p.fresh_mud_tau;
+  }
+  return cconst.teroa * std::pow(cconst.rhomud, cconst.terob);
+}
 
 }  // namespace lumora

@@ -12,12 +12,10 @@ namespace {
 // Exponents beyond this magnitude are read errors, not overflows.
 constexpr std::int64_t kMaxExponent = 99999999;
 
-// Characters that end a bare value.
-constexpr std::string_view kValueEnds = " \t,/";
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool ends_value(char c) { return kValueEnds.find(c) != std::string_view::npos; }
+// The characters that end a bare value: blank, tab, comma and slash.
+bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
 // The magnitude of an exponent: one or more digits filling all of `digits`,
 // at most kMaxExponent.
@@ -105,6 +103,7 @@ std::optional<double> parse_real(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
+  const std::size_t number_start = i;
   const std::size_t whole_end = digits_end(text, i);
   const std::string_view whole = text.substr(i, whole_end - i);
   i = whole_end;
@@ -125,16 +124,27 @@ std::optional<double> parse_real(std::string_view text) {
     exponent = *e;
   }
 
-  std::string normalised(whole.empty() ? std::string_view("0") : whole);
-  if (!fraction.empty()) {
-    normalised += '.';
-    normalised += fraction;
-  }
-  normalised += 'e';
-  normalised += std::to_string(exponent);
   double value = 0.0;
-  const char* const end = normalised.data() + normalised.size();
-  const auto [stop, ec] = std::from_chars(normalised.data(), end, value);
+  const char* end = text.data() + text.size();
+  std::from_chars_result converted{};
+  std::string normalised;
+  if (i == text.size()) {
+    // No exponent: the number as written ("5." and ".5" too) is the decimal
+    // of the normalised form below, so it converts to the same double
+    // without building that text.
+    converted = std::from_chars(text.data() + number_start, end, value);
+  } else {
+    normalised.assign(whole.empty() ? std::string_view("0") : whole);
+    if (!fraction.empty()) {
+      normalised += '.';
+      normalised += fraction;
+    }
+    normalised += 'e';
+    normalised += std::to_string(exponent);
+    end = normalised.data() + normalised.size();
+    converted = std::from_chars(normalised.data(), end, value);
+  }
+  const auto [stop, ec] = converted;
   if (ec == std::errc::result_out_of_range) {
     // Out of range either way; the decimal exponent of the first significant
     // digit tells which (it is never zero here).
@@ -174,8 +184,9 @@ bool FreeformReader::next_line() {
 FreeformReader::Next FreeformReader::find_next(After& after) {
   for (;;) {
     if (!has_line_ && !next_line()) return Next::end_of_file;
-    pos_ = line_.find_first_not_of(" \t", pos_);
-    if (pos_ == std::string::npos) {
+    // A plain loop, as in scan_single.
+    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+    if (pos_ >= line_.size()) {
       has_line_ = false;  // a line end is one more blank
       continue;
     }
@@ -221,9 +232,11 @@ FreeformReader::Scan FreeformReader::scan_single(const Item& item) {
   // A quoted string is only looked for where a text is read, so that a quote
   // where a number is expected fails on its own line.
   if (item.kind == Item::Kind::text && (c == '\'' || c == '"')) return scan_quoted();
-  std::size_t end = line_.find_first_of(kValueEnds, pos_);
-  if (end == std::string::npos) end = line_.size();
-  token_.assign(line_, pos_, end - pos_);
+  // A plain loop: find_first_of would look each character up in the set of
+  // value ends with a call of its own.
+  std::size_t end = pos_;
+  while (end < line_.size() && !ends_value(line_[end])) ++end;
+  token_ = std::string_view(line_).substr(pos_, end - pos_);
   token_quoted_ = false;
   pos_ = end;
   return Scan::ok;
@@ -231,25 +244,26 @@ FreeformReader::Scan FreeformReader::scan_single(const Item& item) {
 
 FreeformReader::Scan FreeformReader::scan_quoted() {
   const char quote = line_[pos_++];
-  token_.clear();
+  quoted_.clear();
   token_quoted_ = true;
   for (;;) {
     const std::size_t close = line_.find(quote, pos_);
     if (close == std::string::npos) {
       // The string goes on after the line end, which adds nothing to it.
-      token_.append(line_, pos_);
+      quoted_.append(line_, pos_);
       if (!next_line()) return Scan::end_of_file;
       continue;
     }
-    token_.append(line_, pos_, close - pos_);
+    quoted_.append(line_, pos_, close - pos_);
     pos_ = close + 1;
     if (pos_ < line_.size() && line_[pos_] == quote) {
-      token_ += quote;  // the doubled mark stands for itself
+      quoted_ += quote;  // the doubled mark stands for itself
       ++pos_;
       continue;
     }
     break;
   }
+  token_ = quoted_;
   if (pos_ < line_.size() && !ends_value(line_[pos_])) return Scan::error;
   return Scan::ok;
 }

@@ -43,6 +43,7 @@
 #include <istream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora {
@@ -119,8 +120,11 @@ class FreeformReader {
   int line_number_ = 0;    // lines taken from the input so far
   int last_read_line_ = 0;
 
-  // The value just scanned (a bare word, or the contents of a quoted string).
-  std::string token_;
+  // The value just scanned: a bare word, seen in line_ where it stands (the
+  // line stays until the value is stored), or the contents of a quoted
+  // string, gathered in quoted_.
+  std::string_view token_;
+  std::string quoted_;
   bool token_quoted_ = false;
 
   // Values of the read in progress, stored into the targets only when the

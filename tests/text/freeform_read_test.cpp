@@ -80,6 +80,14 @@ std::string next_line(FreeformReader& reader) {
   return line;
 }
 
+// head, then count copies of fill, then tail.
+std::string padded(std::string_view head, std::size_t count, char fill, std::string_view tail) {
+  std::string text(head);
+  text.append(count, fill);
+  text.append(tail);
+  return text;
+}
+
 struct Case {
   std::string input;
   std::string kinds;
@@ -170,6 +178,11 @@ TEST(FreeformRead, Reals) {
       {"1e400 -1d99999 1e99999999", "r r r", "ok inf -inf inf", "<eof>"},
       {"1e-400 -1e-99999999 4.9e-324 1e-310", "r r r r", "ok 0 -0 5e-324 1e-310", "<eof>"},
       {"0.00000000000000000000000000000001e+340", "r", "ok 1e+308", "<eof>"},
+      // Out of range without an exponent too (such a number is converted as
+      // written, not through the normalised form).
+      {padded("1", 400, '0', " -") + padded("", 309, '9', ".5"), "r r", "ok inf -inf", "<eof>"},
+      {padded("0.", 400, '0', "1 -.") + padded("", 330, '0', "7"), "r r", "ok 0 -0", "<eof>"},
+      {padded("", 300, '0', "2.5 0.") + padded("", 320, '0', "1"), "r r", "ok 2.5 1e-321", "<eof>"},
       {"1e100000000\nnext", "r", "error -99.5", "next"},
       {"1e-100000000\nnext", "r", "error -99.5", "next"},
       {".", "r", "error -99.5", "<eof>"},
