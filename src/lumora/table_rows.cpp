@@ -88,8 +88,9 @@ double* store_cells(const double* line, std::uint64_t mask, double* out) {
 }  // namespace
 
 RowBatch::RowBatch()
-    : heads_(new RowHead[static_cast<std::size_t>(kMaxStreams) * kRowsPerStream]),
-      values_(new double[kValueCapacity]) {}
+    : storage_(new std::byte[kHeadsBytes + kValueCapacity * sizeof(double)]),
+      heads_(reinterpret_cast<RowHead*>(storage_.get())),
+      values_(reinterpret_cast<double*>(storage_.get() + kHeadsBytes)) {}
 
 void RowBatch::clear() {
   rows_ = 0;
@@ -100,14 +101,14 @@ void RowBatch::clear() {
 
 void RowBatch::prepare(int rows, std::size_t values) {
   const std::size_t row_capacity = static_cast<std::size_t>(kMaxStreams) * kRowsPerStream;
-  std::memset(static_cast<void*>(heads_.get()), 0,
+  std::memset(static_cast<void*>(heads_), 0,
               std::min(static_cast<std::size_t>(rows), row_capacity) * sizeof(RowHead));
-  std::memset(values_.get(), 0, std::min(values, kValueCapacity) * sizeof(double));
+  std::memset(values_, 0, std::min(values, kValueCapacity) * sizeof(double));
 }
 
 RowView RowBatch::row(int i) const {
   const RowHead& head = heads_[i];
-  return {head.stream, head.count, head.integers, head.changed, values_.get() + head.first_value};
+  return {head.stream, head.count, head.integers, head.changed, values_ + head.first_value};
 }
 
 bool wide_compare() {
@@ -121,7 +122,7 @@ bool wide_compare() {
 void RowBuilder::end_row(RowBatch& batch) {
   const int s = stream_;
   const double* previous = lines_[2 * s + previous_[s]].data();
-  double* const first = batch.values_.get() + batch.used_values_;
+  double* const first = batch.values_ + batch.used_values_;
   double* out = first;
   CellMask changed{};
   if (batch.stream_rows_[s] == 0) {
@@ -157,11 +158,8 @@ void RowBuilder::end_row(RowBatch& batch) {
   previous_count_[s] = count_;
 }
 
-StreamTexts::StreamTexts() {
-  for (int s = 0; s < kMaxStreams; ++s) {
-    buffers_[s].reset(new char[kStreamCapacity]);
-    ends_[s] = begin(s);
-  }
+StreamTexts::StreamTexts() : buffer_(new char[kMaxStreams * kStreamCapacity]) {
+  for (int s = 0; s < kMaxStreams; ++s) ends_[s] = begin(s);
 }
 
 namespace {

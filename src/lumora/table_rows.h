@@ -79,8 +79,15 @@ class RowBatch {
     CellMask changed;
   };
 
-  std::unique_ptr<RowHead[]> heads_;
-  std::unique_ptr<double[]> values_;
+  static constexpr std::size_t kHeadsBytes =
+      sizeof(RowHead) * static_cast<std::size_t>(kMaxStreams) * kRowsPerStream;
+  static_assert(kHeadsBytes % alignof(double) == 0, "the values follow the heads aligned");
+
+  // One block holds the heads, then the values: one allocation to make and
+  // to give back per batch.
+  std::unique_ptr<std::byte[]> storage_;
+  RowHead* heads_ = nullptr;
+  double* values_ = nullptr;
   int rows_ = 0;
   std::size_t used_values_ = 0;
   std::array<int, kMaxStreams> stream_rows_{};
@@ -139,9 +146,11 @@ class StreamTexts {
   static constexpr std::size_t kHeadroom = 2;
   static constexpr std::size_t kStreamCapacity =
       kHeadroom + RowBatch::kRowsPerStream * kMaxRowChars;
-  char* begin(int stream) const { return buffers_[stream].get() + kHeadroom; }
+  char* begin(int stream) const {
+    return buffer_.get() + static_cast<std::size_t>(stream) * kStreamCapacity + kHeadroom;
+  }
 
-  std::array<std::unique_ptr<char[]>, kMaxStreams> buffers_;
+  std::unique_ptr<char[]> buffer_;  // the texts of all streams, one after another
   std::array<char*, kMaxStreams> ends_{};
 };
 
