@@ -135,8 +135,11 @@ void RowBuilder::end_row(RowBatch& batch) {
     const int low = std::min(common, 64);
     changed = {differing(line_, previous, low, wide_),
                differing(line_ + 64, previous + 64, common - low, wide_)};
+    // A change of kind counts only within this line: a longer line before
+    // leaves kinds past its end.
+    const CellMask cells = cells_between(0, count_);
     for (int word = 0; word < 2; ++word) {
-      changed[word] |= integers_[word] ^ previous_integers_[s][word];
+      changed[word] |= (integers_[word] ^ previous_integers_[s][word]) & cells[word];
     }
     if (common < count_) {
       const CellMask longer = cells_between(common, count_);

@@ -99,6 +99,10 @@ class RowBatch {
 // each stream to find what changed.
 class RowBuilder {
  public:
+  // wide: compare and store four cells at a time (the processor must be able
+  // to; tests turn it off to check the other way).
+  explicit RowBuilder(bool wide = wide_compare()) : wide_(wide) {}
+
   void begin_row(int stream) {
     stream_ = stream;
     count_ = 0;
@@ -128,8 +132,7 @@ class RowBuilder {
   int stream_ = 0;
   int count_ = 0;
   CellMask integers_{};
-  // The processor compares four cells at a time.
-  bool wide_ = wide_compare();
+  bool wide_;
 };
 
 // The text of each stream of a batch, built by format_rows.

@@ -38,6 +38,13 @@ std::string reference_line(const Row& row) {
   return buffer + "\n";
 }
 
+// The ways a builder can compare and store the cells of a line: one at a
+// time, and four at a time where this processor can.
+std::vector<bool> builder_kinds() {
+  if (wide_compare()) return {false, true};
+  return {false};
+}
+
 void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
   builder.begin_row(stream);
   for (const Cell& cell : row) {
@@ -80,22 +87,27 @@ TEST(FormatRows, ReusesAColumnOnlyForAnEqualValueOfTheSameKind) {
       {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
       {{false, -5}, {true, 5}, {false, 1.5}, {false, -nan}, {true, -3}},
   };
-  RowBuilder builder;
-  RowBatch batch;
-  std::string expected;
-  for (const Row& row : rows) {
-    add(builder, batch, 2, row);
-    expected += reference_line(row);
+  for (const bool wide : builder_kinds()) {
+    RowBuilder builder(wide);
+    RowBatch batch;
+    std::string expected;
+    for (const Row& row : rows) {
+      add(builder, batch, 2, row);
+      expected += reference_line(row);
+    }
+    StreamTexts texts;
+    format_rows(batch, texts);
+    EXPECT_EQ(texts.text(2), expected) << "four at a time: " << wide;
   }
-  StreamTexts texts;
-  format_rows(batch, texts);
-  EXPECT_EQ(texts.text(2), expected);
 }
 
 // Rows like a run's: most columns unchanged from line to line, some zero,
 // a few new each time, every kind of real text, four streams interleaved,
 // and a batch filled to the brim.
-TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
+class FormatRowsBy : public testing::TestWithParam<bool> {};
+
+TEST_P(FormatRowsBy, MatchesTheSlowWayOnRowsThatChangeLittle) {
+  if (GetParam() && !wide_compare()) GTEST_SKIP() << "no four-at-a-time compare here";
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> log_magnitude(-16, 12);
   std::uniform_int_distribution<int> percent(0, 99);
@@ -109,7 +121,7 @@ TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
   };
   std::vector<Row> previous(kMaxStreams);
   std::vector<std::string> expected(kMaxStreams);
-  RowBuilder builder;  // one for all batches, as a run has
+  RowBuilder builder(GetParam());  // one for all batches, as a run has
   RowBatch batch;
   StreamTexts texts;
   for (int round = 0; round < 3; ++round) {
@@ -132,6 +144,8 @@ TEST(FormatRows, MatchesTheSlowWayOnRowsThatChangeLittle) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OneOrFourCellsAtATime, FormatRowsBy, testing::Bool());
 
 TEST(RowBatch, IsFullWhenAStreamHasItsRows) {
   RowBuilder builder;
