@@ -167,23 +167,18 @@ void RowPipeline::stop_threads() {
 }
 
 void RowPipeline::finish() {
-  if (!filling().batch.empty()) {
-    if (!threaded()) {
-      // The rest of a run, or the whole of a short one: no threads for it.
-      write_inline();
-    } else {
-      std::lock_guard lock(mutex_);
-      Slot& slot = filling();
-      slot.sequence = fill_;
-      slot.state = SlotState::ready;
-      ++submitted_;
-      ++fill_;
-    }
+  if (!threaded()) {
+    // The rest of a run, or the whole of a short one: no threads for it.
+    if (!filling().batch.empty()) write_inline();
+    return;
   }
-  if (threaded()) {
-    stop_threads();
-    filling().batch.clear();  // written long ago: a free batch from the ring
-  }
+  // The last batch gets its text here while the threads finish the others,
+  // and is written after them: no hand-over to wait for at the end.
+  Slot& last = filling();
+  if (!last.batch.empty()) format_rows(last.batch, last.texts);
+  stop_threads();  // keeps the batch being filled, now with every file on writer 0
+  if (!filling().batch.empty()) write_texts(filling(), 0);
+  filling().batch.clear();
 }
 
 }  // namespace lumora
