@@ -100,10 +100,14 @@ def bench(name, binary, make_input, repeat, workdir):
             old = os.path.join(run_dir, name + ext)
             if os.path.exists(old):
                 os.remove(old)
+        # Each timed command starts with no writeback pending from the one
+        # before, so that neither pays for the other's dirty pages.
+        os.sync()
         wall, _, _ = timed([binary, name + ".in"], run_dir)
         runs.append(wall)
         for target in os.listdir(copy_dir):
             os.remove(os.path.join(copy_dir, target))
+        os.sync()
         copy_wall, _, _ = timed(["cp"] + outputs + [copy_dir], workdir)
         copies.append(copy_wall)
     size = sum(os.path.getsize(p) for p in outputs)
