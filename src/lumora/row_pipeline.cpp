@@ -9,10 +9,11 @@ namespace lumora {
 
 RowPipeline::Plan RowPipeline::plan_for(int cores) {
   if (cores <= 1) return {};
-  // Text for one batch costs less than computing its rows, so a few
-  // formatters keep up; each file gets its own writer where cores allow, as
-  // the copy into the file system is the larger cost.
-  return {std::clamp(cores - 3, 1, 3), cores >= 4 ? kMaxStreams : 1};
+  // Making the text costs more than computing the rows, so it takes at least
+  // two formatters (even two cores run faster with two than with one); one
+  // writer copies into the file system fast enough until the cores are many,
+  // then each file gets its own.
+  return {std::clamp(cores - 2, 2, 3), cores >= 6 ? kMaxStreams : 1};
 }
 
 int RowPipeline::usable_cores() {
