@@ -22,32 +22,36 @@ constexpr std::size_t kValueCapacity =
     static_cast<std::size_t>(kMaxStreams) * RowBatch::kRowsPerStream * kMaxCells;
 
 static_assert(kMaxCells <= 128, "a cell mask has 128 bits");
+static_assert(kMaxCells % 4 == 0, "four-at-a-time compares stay within a line's cells");
 static_assert(kMaxIntegerChars <= kMaxRealChars, "no integer text is longer than a real's");
 
-// Cells first to last - 1 as bits.
-CellMask cells_between(int first, int last) {
-  CellMask mask{};
-  for (int word = 0; word < 2; ++word) {
-    const int low = std::clamp(first - 64 * word, 0, 64);
-    const int high = std::clamp(last - 64 * word, 0, 64);
-    if (high > low) {
-      const std::uint64_t below_high =
-          high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
-      mask[word] = below_high & ~((std::uint64_t{1} << low) - 1);
+// Cells 0 to n - 1 as bits, for every n a line can have.
+struct CellsBelow {
+  std::array<CellMask, kMaxCells + 1> masks{};
+  constexpr CellsBelow() {
+    for (int n = 0; n <= kMaxCells; ++n) {
+      for (int i = 0; i < n; ++i) masks[n][i >> 6] |= std::uint64_t{1} << (i & 63);
     }
   }
-  return mask;
-}
+};
+constexpr CellsBelow kCellsBelow;
 
 #if LUMORA_WIDE_COMPARE
-// The cells of differing four at a time, up to the last multiple of four.
-__attribute__((target("avx2"))) std::uint64_t differing_by_four(const double* a, const double* b,
-                                                               int n) {
-  std::uint64_t mask = 0;
-  for (int i = 0; i + 4 <= n; i += 4) {
-    const __m256d x = _mm256_loadu_pd(a + i);
-    const __m256d y = _mm256_loadu_pd(b + i);
-    mask |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ))) << i;
+// differing for a whole line, four cells at a time: cells 0 to n - 1 and on
+// to the next multiple of four (n <= kMaxCells), so those must exist.
+__attribute__((target("avx2"))) CellMask differing_by_four(const double* a, const double* b,
+                                                          int n) {
+  CellMask mask{};
+  for (int word = 0; word < 2; ++word) {
+    const int end = std::min(n - 64 * word, 64);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < end; i += 4) {
+      const __m256d x = _mm256_loadu_pd(a + 64 * word + i);
+      const __m256d y = _mm256_loadu_pd(b + 64 * word + i);
+      bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ)))
+              << i;
+    }
+    mask[word] = bits;
   }
   return mask;
 }
@@ -56,17 +60,9 @@ __attribute__((target("avx2"))) std::uint64_t differing_by_four(const double* a,
 // Bit i set where cells a[i] and b[i] (i < n <= 64) may write differently:
 // the values differ, or either is not a number. Equal numbers write alike,
 // 0 and -0 included (neither is below zero).
-std::uint64_t differing(const double* a, const double* b, int n, bool wide) {
+std::uint64_t differing(const double* a, const double* b, int n) {
   std::uint64_t mask = 0;
   int i = 0;
-#if LUMORA_WIDE_COMPARE
-  if (wide) {
-    mask = differing_by_four(a, b, n);
-    i = n & ~3;
-  }
-#else
-  (void)wide;
-#endif
 #if defined(__SSE2__)
   for (; i + 2 <= n; i += 2) {
     const __m128d x = _mm_loadu_pd(a + i);
@@ -127,23 +123,28 @@ void RowBuilder::end_row(RowBatch& batch) {
   CellMask changed{};
   if (batch.stream_rows_[s] == 0) {
     // The first line of the stream in the batch stands alone.
-    changed = cells_between(0, count_);
+    changed = kCellsBelow.masks[count_];
     std::memcpy(out, line_, static_cast<std::size_t>(count_) * sizeof(double));
     out += count_;
   } else {
+    // A cell changes with its value or its kind, within this line (a longer
+    // line before leaves kinds past its end); the cells that the line before
+    // lacks are all new. Cells past this line's end are compared too, but
+    // left out.
     const int common = std::min(count_, previous_count_[s]);
-    const int low = std::min(common, 64);
-    changed = {differing(line_, previous, low, wide_),
-               differing(line_ + 64, previous + 64, common - low, wide_)};
-    // A change of kind counts only within this line: a longer line before
-    // leaves kinds past its end.
-    const CellMask cells = cells_between(0, count_);
-    for (int word = 0; word < 2; ++word) {
-      changed[word] |= (integers_[word] ^ previous_integers_[s][word]) & cells[word];
+#if LUMORA_WIDE_COMPARE
+    if (wide_) changed = differing_by_four(line_, previous, count_);
+#endif
+    if (!wide_) {
+      const int low = std::min(count_, 64);
+      changed = {differing(line_, previous, low), differing(line_ + 64, previous + 64, count_ - low)};
     }
-    if (common < count_) {
-      const CellMask longer = cells_between(common, count_);
-      for (int word = 0; word < 2; ++word) changed[word] |= longer[word];
+    const CellMask& cells = kCellsBelow.masks[count_];
+    const CellMask& compared = kCellsBelow.masks[common];
+    for (int word = 0; word < 2; ++word) {
+      changed[word] = (changed[word] | (integers_[word] ^ previous_integers_[s][word]) |
+                       ~compared[word]) &
+                      cells[word];
     }
     out = store_cells(line_, changed[0], out);
     out = store_cells(line_ + 64, changed[1], out);
