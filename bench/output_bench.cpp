@@ -1,8 +1,9 @@
-// The line of every output event: the run's side (the values of a line into
-// the batch) and the formatter's side (what changed since the line before,
-// and the text of a batch of lines), on lines as a run makes them and on lines where every
-// value is new; beside them the slow way (a free-form writer into a
-// 2000-character buffer, linetab, cut at lastch) that defines the same bytes.
+// The line of every output event: the run's side (the values of a line, and
+// what changed since the line before, into the batch) and the formatter's
+// side (the text of a batch of lines), on lines as a run makes them and on
+// lines where every value is new; beside them the slow way (a free-form
+// writer into a 2000-character buffer, linetab, cut at lastch) that defines
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,7 +67,7 @@ std::vector<Sample> samples(bool like_a_run) {
   return all;
 }
 
-// The run's side: the values of each line into the batch.
+// The run's side: the values of each line and what changed, into the batch.
 void BM_AddLines(benchmark::State& state) {
   const std::vector<Sample> all = samples(state.range(0) != 0);
   RowBuilder builder;

@@ -40,7 +40,7 @@ constexpr CellsBelow kCellsBelow;
 // differing for a whole line, four cells at a time: cells 0 to n - 1 and on
 // to the next multiple of four (n <= kMaxCells), so those must exist.
 __attribute__((target("avx2"))) CellMask differing_by_four(const double* a, const double* b,
-                                                          int n) {
+                                                           int n) {
   CellMask mask{};
   for (int word = 0; word < 2; ++word) {
     const int end = std::min(n - 64 * word, 64);
@@ -48,8 +48,7 @@ __attribute__((target("avx2"))) CellMask differing_by_four(const double* a, cons
     for (int i = 0; i < end; i += 4) {
       const __m256d x = _mm256_loadu_pd(a + 64 * word + i);
       const __m256d y = _mm256_loadu_pd(b + 64 * word + i);
-      bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ)))
-              << i;
+      bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ))) << i;
     }
     mask[word] = bits;
   }
@@ -137,14 +136,15 @@ void RowBuilder::end_row(RowBatch& batch) {
 #endif
     if (!wide_) {
       const int low = std::min(count_, 64);
-      changed = {differing(line_, previous, low), differing(line_ + 64, previous + 64, count_ - low)};
+      changed = {differing(line_, previous, low),
+                 differing(line_ + 64, previous + 64, count_ - low)};
     }
     const CellMask& cells = kCellsBelow.masks[count_];
     const CellMask& compared = kCellsBelow.masks[common];
     for (int word = 0; word < 2; ++word) {
-      changed[word] = (changed[word] | (integers_[word] ^ previous_integers_[s][word]) |
-                       ~compared[word]) &
-                      cells[word];
+      changed[word] =
+          (changed[word] | (integers_[word] ^ previous_integers_[s][word]) | ~compared[word]) &
+          cells[word];
     }
     out = store_cells(line_, changed[0], out);
     out = store_cells(line_ + 64, changed[1], out);

@@ -3,8 +3,8 @@
 // is kept as what changed since the previous line of its stream: the builder
 // compares each line with the one before and hands over only the changed
 // values, and the formatter copies the text of every unchanged value from the
-// line before. The run's thread thus writes a sixth of the bytes it would
-// for whole lines, which counts when other cores fill the memory bus.
+// line before. The run's thread thus writes about a third of the bytes it
+// would for whole lines, which counts when other cores fill the memory bus.
 #pragma once
 
 #include <array>
