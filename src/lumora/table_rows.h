@@ -47,6 +47,8 @@ struct RowView {
 
 // Whether this processor compares the values of a line four at a time.
 bool wide_compare();
+// Whether this processor can fetch memory ahead for writing (PREFETCHW).
+bool prefetch_for_write();
 
 // Lines of several streams in the order they were added, with room for
 // kRowsPerStream lines of each stream.
@@ -133,6 +135,7 @@ class RowBuilder {
   int count_ = 0;
   CellMask integers_{};
   bool wide_;
+  bool prefetch_ = prefetch_for_write();
 };
 
 // The text of each stream of a batch, built by format_rows.
