@@ -34,6 +34,9 @@ RowPipeline::RowPipeline(std::vector<std::vector<OutputFile*>> stream_files, Pla
 
 RowPipeline::~RowPipeline() { finish(); }
 
+RowPipeline::Slot::Slot(std::byte* memory)
+    : batch(memory), texts(reinterpret_cast<char*>(memory + kTextsOffset)) {}
+
 void RowPipeline::start_threads() {
   writers_ = std::clamp(plan_.writers, 1, std::max(1, static_cast<int>(targets_.size())));
   for (std::size_t t = 0; t < targets_.size(); ++t) {
@@ -48,8 +51,10 @@ void RowPipeline::start_threads() {
   const RowBatch& first = filling().batch;
   prepare_rows_ = first.size();
   prepare_values_ = 2 * static_cast<std::size_t>(first.size_values()) + kMaxCells;
-  while (static_cast<int>(slots_.size()) < slot_count) {
-    slots_.push_back(std::make_unique<Slot>());
+  const auto added = static_cast<std::size_t>(slot_count) - slots_.size();
+  ring_memory_.reset(new std::byte[added * Slot::kBytes]);
+  for (std::size_t i = 0; i < added; ++i) {
+    slots_.push_back(std::make_unique<Slot>(ring_memory_.get() + i * Slot::kBytes));
     slots_.back()->state = SlotState::cold;
   }
   try {

@@ -68,6 +68,17 @@ class RowPipeline {
   // A slot is written by the run while it fills and by the threads after:
   // slots side by side in memory share no cache line.
   struct alignas(kCacheLine) Slot {
+    // Memory of its own, or kBytes of the ring's block at memory.
+    Slot() = default;
+    explicit Slot(std::byte* memory);
+    // Its batch, then its texts, each at a whole number of pages into the
+    // slot's memory: no slot shares a cache line with the next.
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kTextsOffset =
+        (RowBatch::kStorageBytes + kPage - 1) / kPage * kPage;
+    static constexpr std::size_t kBytes =
+        (kTextsOffset + StreamTexts::kBytes + kPage - 1) / kPage * kPage;
+
     RowBatch batch;
     StreamTexts texts;
     SlotState state = SlotState::filling;
@@ -101,6 +112,10 @@ class RowPipeline {
   // lock and its state: each on cache lines of its own, so that neither
   // slows the other.
   alignas(kCacheLine) RowBuilder builder_;
+  // The memory of the slots the threads add, in one block: given back at the
+  // end at once (each block given back costs a stop of every core the run's
+  // threads used).
+  std::unique_ptr<std::byte[]> ring_memory_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::uint64_t fill_ = 0;  // sequence number of the batch being filled
   // How much of a batch the first full one used: the part of each further

@@ -19,9 +19,6 @@ namespace lumora {
 
 namespace {
 
-constexpr std::size_t kValueCapacity =
-    static_cast<std::size_t>(kMaxStreams) * RowBatch::kRowsPerStream * kMaxCells;
-
 static_assert(kMaxCells <= 128, "a cell mask has 128 bits");
 static_assert(kMaxCells % 4 == 0, "four-at-a-time compares stay within a line's cells");
 static_assert(kMaxIntegerChars <= kMaxRealChars, "no integer text is longer than a real's");
@@ -95,10 +92,13 @@ double* store_cells(const double* line, std::uint64_t mask, double* out) {
 
 }  // namespace
 
-RowBatch::RowBatch()
-    : storage_(new std::byte[kHeadsBytes + kValueCapacity * sizeof(double)]),
-      heads_(reinterpret_cast<RowHead*>(storage_.get())),
-      values_(reinterpret_cast<double*>(storage_.get() + kHeadsBytes)) {}
+RowBatch::RowBatch() : RowBatch(new std::byte[kStorageBytes]) {
+  owned_.reset(reinterpret_cast<std::byte*>(heads_));
+}
+
+RowBatch::RowBatch(std::byte* storage)
+    : heads_(reinterpret_cast<RowHead*>(storage)),
+      values_(reinterpret_cast<double*>(storage + kHeadsBytes)) {}
 
 void RowBatch::clear() {
   rows_ = 0;
@@ -177,7 +177,7 @@ void RowBuilder::end_row(RowBatch& batch) {
                                  changed};
   batch.used_values_ += static_cast<std::size_t>(out - first);
   batch.full_ = ++batch.stream_rows_[s] == RowBatch::kRowsPerStream ||
-                batch.used_values_ + kMaxCells > kValueCapacity;
+                batch.used_values_ + kMaxCells > RowBatch::kValueCapacity;
 
   previous_[s] = 1 - previous_[s];
   previous_integers_[s] = integers_;
@@ -196,7 +196,9 @@ void RowBuilder::end_row(RowBatch& batch) {
   }
 }
 
-StreamTexts::StreamTexts() : buffer_(new char[kMaxStreams * kStreamCapacity]) {
+StreamTexts::StreamTexts() : StreamTexts(new char[kBytes]) { owned_.reset(buffer_); }
+
+StreamTexts::StreamTexts(char* buffer) : buffer_(buffer) {
   for (int s = 0; s < kMaxStreams; ++s) ends_[s] = begin(s);
 }
 

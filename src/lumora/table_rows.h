@@ -57,6 +57,9 @@ class RowBatch {
   static constexpr int kRowsPerStream = 256;
 
   RowBatch();
+  // A batch in memory of the caller's: kStorageBytes at storage, aligned
+  // for a double, which must outlive the batch.
+  explicit RowBatch(std::byte* storage);
 
   // No room for one more line of every stream.
   bool full() const { return full_; }
@@ -84,10 +87,16 @@ class RowBatch {
   static constexpr std::size_t kHeadsBytes =
       sizeof(RowHead) * static_cast<std::size_t>(kMaxStreams) * kRowsPerStream;
   static_assert(kHeadsBytes % alignof(double) == 0, "the values follow the heads aligned");
+  static constexpr std::size_t kValueCapacity =
+      static_cast<std::size_t>(kMaxStreams) * kRowsPerStream * kMaxCells;
 
+ public:
+  static constexpr std::size_t kStorageBytes = kHeadsBytes + kValueCapacity * sizeof(double);
+
+ private:
   // One block holds the heads, then the values: one allocation to make and
-  // to give back per batch.
-  std::unique_ptr<std::byte[]> storage_;
+  // to give back per batch, or none in the caller's memory.
+  std::unique_ptr<std::byte[]> owned_;
   RowHead* heads_ = nullptr;
   double* values_ = nullptr;
   int rows_ = 0;
@@ -142,6 +151,9 @@ class RowBuilder {
 class StreamTexts {
  public:
   StreamTexts();
+  // Texts in memory of the caller's: kBytes at buffer, which must outlive
+  // the texts.
+  explicit StreamTexts(char* buffer);
   std::string_view text(int stream) const {
     return {begin(stream), static_cast<std::size_t>(ends_[stream] - begin(stream))};
   }
@@ -152,11 +164,17 @@ class StreamTexts {
   static constexpr std::size_t kHeadroom = 2;
   static constexpr std::size_t kStreamCapacity =
       kHeadroom + RowBatch::kRowsPerStream * kMaxRowChars;
+
+ public:
+  static constexpr std::size_t kBytes = kMaxStreams * kStreamCapacity;
+
+ private:
   char* begin(int stream) const {
-    return buffer_.get() + static_cast<std::size_t>(stream) * kStreamCapacity + kHeadroom;
+    return buffer_ + static_cast<std::size_t>(stream) * kStreamCapacity + kHeadroom;
   }
 
-  std::unique_ptr<char[]> buffer_;  // the texts of all streams, one after another
+  std::unique_ptr<char[]> owned_;
+  char* buffer_;  // the texts of all streams, one after another
   std::array<char*, kMaxStreams> ends_{};
 };
 
