@@ -30,6 +30,8 @@ class OutputFile {
   void write(std::string_view bytes);
   // text and a line end.
   void write_line(std::string_view text);
+  // Writes what is buffered.
+  void flush();
 
   // Writes what is buffered and closes the file; false when a write or the
   // close failed (now or earlier).
@@ -40,7 +42,6 @@ class OutputFile {
 
  private:
   OutputFile(std::string name, std::FILE* file);
-  void flush();
 
   std::string name_;
   std::FILE* file_;

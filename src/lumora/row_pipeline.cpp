@@ -143,7 +143,16 @@ void RowPipeline::run_writer(int writer) {
       return (slot.state == SlotState::formatted && slot.sequence == sequence) ||
              (stopping_ && sequence == submitted_);
     });
-    if (slot.state != SlotState::formatted || slot.sequence != sequence) return;
+    if (slot.state != SlotState::formatted || slot.sequence != sequence) {
+      // Stopping: what this writer's files still buffer goes out here, side
+      // by side with the other writers, not one file after another at the
+      // close.
+      lock.unlock();
+      for (const Target& target : targets_) {
+        if (target.writer == writer) target.file->flush();
+      }
+      return;
+    }
     lock.unlock();
     write_texts(slot, writer);
     lock.lock();
