@@ -54,11 +54,25 @@ void add_da1_values(const CoreLine& line, RowBuilder& rows) {
   if (is_critical(line.error)) {
     for (int i = 2; i < kDa1LineValues; ++i) rows.integer(0);
   } else {
+    // One call per value, not a loop over a list: the list would be one
+    // more copy of every value, on every sub-step.
     const CoreResults& r = *line.results;
-    for (double value : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight,
-                         r.rlength, r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
-      rows.real(value);
-    }
+    rows.real(r.ub);
+    rows.real(r.fcw);
+    rows.real(r.ua);
+    rows.real(r.u100);
+    rows.real(r.ustcws);
+    rows.real(r.ustcw);
+    rows.real(r.z0);
+    rows.real(r.fall);
+    rows.real(r.rheight);
+    rows.real(r.rlength);
+    rows.real(r.c0a);
+    rows.real(r.qs);
+    rows.real(r.qsdir);
+    rows.real(r.sedm);
+    rows.real(r.sed);
+    rows.real(r.seddir);
   }
 }
 
@@ -73,12 +87,33 @@ void add_da2_values(const CoreLine& line, RowBuilder& rows) {
     const Fricf& f = line.model->fricf;
     const Timin& t = line.model->timin;
     const Prof& p = line.model->prof;
-    for (double value : {o.ab, o.wl, r.ustcrb, r.ustcrs, r.ustup, f.z0c, f.phib, f.phi100,
-                         f.deltacw, f.ustcs, f.ustws, f.ustcwse, f.ustcwsb, f.ustc, f.ustw,
-                         f.rplcoef, t.tb1, t.tb2, t.ts1, t.ts2, t.perbed, t.persusp, p.c0,
-                         p.taocws, line.rhow, line.visc}) {
-      rows.real(value);
-    }
+    // One call per value, as in the .da1 line.
+    rows.real(o.ab);
+    rows.real(o.wl);
+    rows.real(r.ustcrb);
+    rows.real(r.ustcrs);
+    rows.real(r.ustup);
+    rows.real(f.z0c);
+    rows.real(f.phib);
+    rows.real(f.phi100);
+    rows.real(f.deltacw);
+    rows.real(f.ustcs);
+    rows.real(f.ustws);
+    rows.real(f.ustcwse);
+    rows.real(f.ustcwsb);
+    rows.real(f.ustc);
+    rows.real(f.ustw);
+    rows.real(f.rplcoef);
+    rows.real(t.tb1);
+    rows.real(t.tb2);
+    rows.real(t.ts1);
+    rows.real(t.ts2);
+    rows.real(t.perbed);
+    rows.real(t.persusp);
+    rows.real(p.c0);
+    rows.real(p.taocws);
+    rows.real(line.rhow);
+    rows.real(line.visc);
   }
 }
 
@@ -140,8 +175,7 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
       if (input.name->empty()) continue;
       std::error_code error;
       if (std::filesystem::equivalent(output, *input.name, error)) {
-        console << " The output file " << output << " would overwrite the " << input.what
-                << ".\n";
+        console << " The output file " << output << " would overwrite the " << input.what << ".\n";
         throw Stop(1);
       }
     }
@@ -174,7 +208,8 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
         "SEDM\tSED\tSEDDIR");
     da2_->write_line(
         "IRUN\tAB\tWL\tUSTCRB\tUSTCRS\tUSTUP\tZ0C\tPHIB\tPHI100\tDELTACW\tUSTCS\tUSTWS\tUSTCWSE\t"
-        "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVISC");
+        "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVIS"
+        "C");
     streams.push_back({da1_});
     streams.push_back({da2_});
   }

@@ -35,22 +35,32 @@ struct CellsBelow {
 constexpr CellsBelow kCellsBelow;
 
 #if LUMORA_WIDE_COMPARE
-// differing for a whole line, four cells at a time: cells 0 to n - 1 and on
-// to the next multiple of four (n <= kMaxCells), so those must exist.
-__attribute__((target("avx2"))) CellMask differing_by_four(const double* a, const double* b,
-                                                           int n) {
+// differing for the first 4 * kGroups cells, four at a time, with no loop
+// to run.
+template <int kGroups>
+__attribute__((target("avx2"))) inline CellMask groups_differing(const double* a, const double* b) {
+  static_assert(4 * kGroups <= kMaxCells && 4 * kGroups <= 128);
   CellMask mask{};
-  for (int word = 0; word < 2; ++word) {
-    const int end = std::min(n - 64 * word, 64);
-    std::uint64_t bits = 0;
-    for (int i = 0; i < end; i += 4) {
-      const __m256d x = _mm256_loadu_pd(a + 64 * word + i);
-      const __m256d y = _mm256_loadu_pd(b + 64 * word + i);
-      bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ))) << i;
-    }
-    mask[word] = bits;
+#pragma GCC unroll 32
+  for (int g = 0; g < kGroups; ++g) {
+    const __m256d x = _mm256_loadu_pd(a + 4 * g);
+    const __m256d y = _mm256_loadu_pd(b + 4 * g);
+    const auto bits =
+        static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ)));
+    mask[g / 16] |= bits << (4 * (g % 16));
   }
   return mask;
+}
+
+// differing for a whole line of n cells, four at a time: cells past n are
+// compared too, up to a third of the most a line can have, so every cell of
+// a line must exist (kMaxCells of them).
+__attribute__((target("avx2"))) CellMask differing_by_four(const double* a, const double* b,
+                                                           int n) {
+  static_assert(kMaxCells == 96, "three sizes of compare cover every line");
+  if (n > 64) return groups_differing<24>(a, b);
+  if (n > 32) return groups_differing<16>(a, b);
+  return groups_differing<8>(a, b);
 }
 #endif
 
