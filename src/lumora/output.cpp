@@ -13,6 +13,8 @@ namespace {
 static_assert(kCohesiveLineValues == 3 * kMaxbed + 32 && kCohesiveLineValues <= kMaxCells,
               "a .tab line fits a row");
 static_assert(kDa1LineValues <= kMaxCells && kDa2LineValues <= kMaxCells, "so do the core lines");
+static_assert(kCohesiveLineValues + kDa1LineValues + kDa2LineValues <= kMaxRowCells,
+              "the lines of a sub-step fit a row");
 
 constexpr std::string_view kFlumeNote = " (corrected for diffusion from Gyroflume)";
 constexpr std::size_t kDatTitleLength = 80;
@@ -23,7 +25,7 @@ bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
 }  // namespace
 
 void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows) {
-  rows.begin_row(kCohesiveStream);
+  rows.begin_line(kCohesiveStream);
   if (line.error == 0) {
     rows.integer(line.time);
     rows.integer(line.error);
@@ -48,7 +50,7 @@ void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows) {
 }
 
 void add_da1_values(const CoreLine& line, RowBuilder& rows) {
-  rows.begin_row(kDa1Stream);
+  rows.begin_line(kDa1Stream);
   rows.integer(line.time);
   rows.integer(line.error);
   if (is_critical(line.error)) {
@@ -77,7 +79,7 @@ void add_da1_values(const CoreLine& line, RowBuilder& rows) {
 }
 
 void add_da2_values(const CoreLine& line, RowBuilder& rows) {
-  rows.begin_row(kDa2Stream);
+  rows.begin_line(kDa2Stream);
   rows.integer(line.time);
   if (is_critical(line.error)) {
     for (int i = 1; i < kDa2LineValues; ++i) rows.integer(0);
@@ -221,14 +223,17 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
 Output::~Output() = default;
 
 void Output::output1(const CohesiveLine& line) {
-  add_cohesive_values(line, rows_->rows());
-  rows_->end_row();
+  RowBuilder& rows = rows_->rows();
+  if (rows.open()) rows_->end_row();  // a .tab line that no core lines followed
+  add_cohesive_values(line, rows);
+  // The core lines of the sub-step join the row of its .tab line.
+  if (da1_ == nullptr) rows_->end_row();
 }
 
 void Output::output2(const CoreLine& line) {
-  add_da1_values(line, rows_->rows());
-  rows_->end_row();
-  add_da2_values(line, rows_->rows());
+  RowBuilder& rows = rows_->rows();
+  add_da1_values(line, rows);
+  add_da2_values(line, rows);
   rows_->end_row();
 }
 

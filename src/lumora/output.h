@@ -99,7 +99,8 @@ class Output {
 
   // One .tab line and the same .dat line.
   void output1(const CohesiveLine& line);
-  // One .da1 line and one .da2 line (hydrodynamic modes).
+  // One .da1 line and one .da2 line (hydrodynamic modes), those of the
+  // sub-step of the last output1 if it has none yet.
   void output2(const CoreLine& line);
   // The codes of a rejected data line, in the .txt file.
   void write_codes(int input_line, const ErrList& err);

@@ -50,7 +50,7 @@ void RowPipeline::start_threads() {
   // formatters prepare while the run goes on.
   const RowBatch& first = filling().batch;
   prepare_rows_ = first.size();
-  prepare_values_ = 2 * static_cast<std::size_t>(first.size_values()) + kMaxCells;
+  prepare_values_ = 2 * static_cast<std::size_t>(first.size_values()) + kMaxRowCells;
   const auto added = static_cast<std::size_t>(slot_count) - slots_.size();
   ring_memory_.reset(new std::byte[added * Slot::kBytes]);
   for (std::size_t i = 0; i < added; ++i) {
@@ -182,6 +182,7 @@ void RowPipeline::stop_threads() {
 }
 
 void RowPipeline::finish() {
+  if (builder_.open()) end_row();
   if (!threaded()) {
     // The rest of a run, or the whole of a short one: no threads for it.
     if (!filling().batch.empty()) write_inline();

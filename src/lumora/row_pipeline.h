@@ -48,7 +48,8 @@ class RowPipeline {
   RowPipeline(const RowPipeline&) = delete;
   RowPipeline& operator=(const RowPipeline&) = delete;
 
-  // A line is rows().begin_row(stream), its values, then end_row() here.
+  // A row is rows().begin_line(stream) and its values for each of its lines,
+  // then end_row() here.
   RowBuilder& rows() { return builder_; }
   void end_row() {
     RowBatch& batch = filling().batch;
@@ -56,8 +57,9 @@ class RowPipeline {
     if (batch.full()) submit();
   }
 
-  // Writes every row added so far into the files' buffers and stops the
-  // threads. Rows added afterwards are written at the next finish().
+  // Ends a row still open, writes every row added so far into the files'
+  // buffers and stops the threads. Rows added afterwards are written at the
+  // next finish().
   void finish();
 
   bool threaded() const { return !threads_.empty(); }

@@ -19,48 +19,62 @@ namespace lumora {
 
 namespace {
 
-static_assert(kMaxCells <= 128, "a cell mask has 128 bits");
-static_assert(kMaxCells % 4 == 0, "four-at-a-time compares stay within a line's cells");
+constexpr int kMaskWords = static_cast<int>(std::tuple_size_v<CellMask>);
+static_assert(kMaxRowCells <= 64 * kMaskWords, "a cell mask holds a row");
+static_assert(kMaxCells <= kMaxRowCells && kMaxCells < 256 && kMaxRowCells < 256,
+              "cell counts and starts fit a byte");
+// Compares run over blocks of 32 cells, two to a mask word.
+constexpr int kBlock = 32;
+static_assert(kMaxRowCells % kBlock == 0, "block compares stay within a row's cells");
 static_assert(kMaxIntegerChars <= kMaxRealChars, "no integer text is longer than a real's");
 
-// Cells 0 to n - 1 as bits, for every n a line can have.
+// Cells 0 to n - 1 as bits, for every n a row can have.
 struct CellsBelow {
-  std::array<CellMask, kMaxCells + 1> masks{};
+  std::array<CellMask, kMaxRowCells + 1> masks{};
   constexpr CellsBelow() {
-    for (int n = 0; n <= kMaxCells; ++n) {
+    for (int n = 0; n <= kMaxRowCells; ++n) {
       for (int i = 0; i < n; ++i) masks[n][i >> 6] |= std::uint64_t{1} << (i & 63);
     }
   }
 };
 constexpr CellsBelow kCellsBelow;
 
-#if LUMORA_WIDE_COMPARE
-// differing for the first 4 * kGroups cells, four at a time, with no loop
-// to run.
-template <int kGroups>
-__attribute__((target("avx2"))) inline CellMask groups_differing(const double* a, const double* b) {
-  static_assert(4 * kGroups <= kMaxCells && 4 * kGroups <= 128);
+// Cells first to end - 1 as bits.
+CellMask cells_between(int first, int end) {
+  const CellMask& below_end = kCellsBelow.masks[end];
+  const CellMask& below_first = kCellsBelow.masks[first];
   CellMask mask{};
-#pragma GCC unroll 32
-  for (int g = 0; g < kGroups; ++g) {
-    const __m256d x = _mm256_loadu_pd(a + 4 * g);
-    const __m256d y = _mm256_loadu_pd(b + 4 * g);
-    const auto bits =
-        static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ)));
-    mask[g / 16] |= bits << (4 * (g % 16));
-  }
+  for (int word = 0; word < kMaskWords; ++word) mask[word] = below_end[word] & ~below_first[word];
   return mask;
 }
 
-// differing for a whole line of n cells, four at a time: cells past n are
-// compared too, up to a third of the most a line can have, so every cell of
-// a line must exist (kMaxCells of them).
+#if LUMORA_WIDE_COMPARE
+// Bit i set where cells a[i] and b[i] of a block of 32 may write
+// differently, four at a time with no loop to run.
+__attribute__((target("avx2"))) inline std::uint64_t block_differing(const double* a,
+                                                                     const double* b) {
+  std::uint64_t bits = 0;
+#pragma GCC unroll 8
+  for (int g = 0; g < kBlock / 4; ++g) {
+    const __m256d x = _mm256_loadu_pd(a + 4 * g);
+    const __m256d y = _mm256_loadu_pd(b + 4 * g);
+    bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_NEQ_UQ)))
+            << (4 * g);
+  }
+  return bits;
+}
+
+// differing for a whole row of n cells, a block of 32 at a time: cells past
+// n are compared too, up to the end of their block, so every cell of a row
+// must exist (kMaxRowCells of them).
 __attribute__((target("avx2"))) CellMask differing_by_four(const double* a, const double* b,
                                                            int n) {
-  static_assert(kMaxCells == 96, "three sizes of compare cover every line");
-  if (n > 64) return groups_differing<24>(a, b);
-  if (n > 32) return groups_differing<16>(a, b);
-  return groups_differing<8>(a, b);
+  CellMask mask{};
+  for (int block = 0; block * kBlock < n; ++block) {
+    mask[block / 2] |= block_differing(a + kBlock * block, b + kBlock * block)
+                       << (kBlock * (block % 2));
+  }
+  return mask;
 }
 #endif
 
@@ -113,20 +127,19 @@ RowBatch::RowBatch(std::byte* storage)
 void RowBatch::clear() {
   rows_ = 0;
   used_values_ = 0;
-  stream_rows_ = {};
   full_ = false;
 }
 
 void RowBatch::prepare(int rows, std::size_t values) {
-  const std::size_t row_capacity = static_cast<std::size_t>(kMaxStreams) * kRowsPerStream;
-  std::memset(static_cast<void*>(heads_), 0,
-              std::min(static_cast<std::size_t>(rows), row_capacity) * sizeof(RowHead));
+  std::memset(
+      static_cast<void*>(heads_), 0,
+      std::min(static_cast<std::size_t>(rows), static_cast<std::size_t>(kRows)) * sizeof(RowHead));
   std::memset(values_, 0, std::min(values, kValueCapacity) * sizeof(double));
 }
 
 RowView RowBatch::row(int i) const {
   const RowHead& head = heads_[i];
-  return {head.stream, head.count, head.integers, head.changed, values_ + head.first_value};
+  return {head.shape, head.integers, head.changed, values_ + head.first_value};
 }
 
 bool wide_compare() {
@@ -146,63 +159,99 @@ bool prefetch_for_write() {
 #endif
 }
 
+namespace {
+
+// The cells of a row of shape that have a cell of their line before to
+// compare with, the row before having shape before (not the same): a line
+// compares with the one before of its stream only where that one stood in
+// the same place in the row before, within the cells both have (a longer
+// line before leaves kinds past its end).
+CellMask comparable_cells(const RowShape& shape, const RowShape& before) {
+  CellMask mask{};
+  for (int k = 0; shape.has_line(k) && before.has_line(k); ++k) {
+    if (shape.stream(k) != before.stream(k) || shape.first(k) != before.first(k)) continue;
+    const CellMask both = cells_between(shape.first(k), std::min(shape.end(k), before.end(k)));
+    for (int word = 0; word < kMaskWords; ++word) mask[word] |= both[word];
+  }
+  return mask;
+}
+
+}  // namespace
+
+void RowBuilder::end_line() {
+  const int start = shape_.count;
+  for (int word = 0; word < 2; ++word) {
+    const std::uint64_t bits = line_integers_[word];
+    if (bits == 0) continue;
+    const int at = start + 64 * word;
+    integers_[at >> 6] |= bits << (at & 63);
+    if ((at & 63) != 0 && (at >> 6) + 1 < kMaskWords) {
+      integers_[(at >> 6) + 1] |= bits >> (64 - (at & 63));
+    }
+  }
+  shape_.count = start + line_count_;
+}
+
 void RowBuilder::end_row(RowBatch& batch) {
-  const int s = stream_;
-  const double* previous = lines_[2 * s + previous_[s]].data();
+  end_line();
+  const int count = shape_.count;
+  const double* previous = rows_[previous_].data();
   double* const first = batch.values_ + batch.used_values_;
   double* out = first;
   CellMask changed{};
-  if (batch.stream_rows_[s] == 0) {
-    // The first line of the stream in the batch stands alone.
-    changed = kCellsBelow.masks[count_];
-    std::memcpy(out, line_, static_cast<std::size_t>(count_) * sizeof(double));
-    out += count_;
+  if (batch.rows_ == 0) {
+    // The first row of the batch stands alone.
+    changed = kCellsBelow.masks[count];
+    std::memcpy(out, row_, static_cast<std::size_t>(count) * sizeof(double));
+    out += count;
   } else {
-    // A cell changes with its value or its kind, within this line (a longer
-    // line before leaves kinds past its end); the cells that the line before
-    // lacks are all new. Cells past this line's end are compared too, but
-    // left out.
-    const int common = std::min(count_, previous_count_[s]);
+    // A cell changes with its value or its kind, and where it has no cell of
+    // its line before to compare with. Cells past this row's end are
+    // compared too, but left out.
 #if LUMORA_WIDE_COMPARE
-    if (wide_) changed = differing_by_four(line_, previous, count_);
+    if (wide_) changed = differing_by_four(row_, previous, count);
 #endif
     if (!wide_) {
-      const int low = std::min(count_, 64);
-      changed = {differing(line_, previous, low),
-                 differing(line_ + 64, previous + 64, count_ - low)};
+      for (int word = 0; word * 64 < count; ++word) {
+        changed[word] =
+            differing(row_ + 64 * word, previous + 64 * word, std::min(count - 64 * word, 64));
+      }
     }
-    const CellMask& cells = kCellsBelow.masks[count_];
-    const CellMask& compared = kCellsBelow.masks[common];
-    for (int word = 0; word < 2; ++word) {
+    const CellMask& cells = kCellsBelow.masks[count];
+    // A row like the one before, the usual case, compares all its cells.
+    const CellMask compared =
+        shape_ == previous_shape_ ? cells : comparable_cells(shape_, previous_shape_);
+    for (int word = 0; word < kMaskWords; ++word) {
       changed[word] =
-          (changed[word] | (integers_[word] ^ previous_integers_[s][word]) | ~compared[word]) &
+          (changed[word] | (integers_[word] ^ previous_integers_[word]) | ~compared[word]) &
           cells[word];
+      out = store_cells(row_ + 64 * word, changed[word], out);
     }
-    out = store_cells(line_, changed[0], out);
-    out = store_cells(line_ + 64, changed[1], out);
   }
 
-  batch.heads_[batch.rows_++] = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(count_),
-                                 static_cast<std::uint32_t>(batch.used_values_), integers_,
-                                 changed};
+  RowBatch::RowHead& head = batch.heads_[batch.rows_++];
+  head.first_value = static_cast<std::uint32_t>(batch.used_values_);
+  head.shape = shape_;
+  head.integers = integers_;
+  head.changed = changed;
   batch.used_values_ += static_cast<std::size_t>(out - first);
-  batch.full_ = ++batch.stream_rows_[s] == RowBatch::kRowsPerStream ||
-                batch.used_values_ + kMaxCells > RowBatch::kValueCapacity;
+  batch.full_ = batch.rows_ == RowBatch::kRows ||
+                batch.used_values_ + kMaxRowCells > RowBatch::kValueCapacity;
 
-  previous_[s] = 1 - previous_[s];
-  previous_integers_[s] = integers_;
-  previous_count_[s] = count_;
+  previous_ = 1 - previous_;
+  row_ = rows_[1 - previous_].data();
+  previous_shape_ = shape_;
+  previous_integers_ = integers_;
+  lines_ = 0;
 
   if (prefetch_) {
     // A formatter on another core last read this memory: claiming it ahead
     // of the stores saves them waiting on that core (the month's run about
-    // 8% faster). Four lines of values and two of heads cover a line at
-    // its usual number of changes.
+    // 8% faster). Four lines of values and one of heads cover a row at its
+    // usual number of changes.
     const auto values = reinterpret_cast<std::uintptr_t>(out) + kWriteAhead;
     for (std::uintptr_t line = 0; line < 4; ++line) fetch_for_write(values + 64 * line);
-    const auto heads = reinterpret_cast<std::uintptr_t>(batch.heads_ + batch.rows_) + kWriteAhead;
-    fetch_for_write(heads);
-    fetch_for_write(heads + 64);
+    fetch_for_write(reinterpret_cast<std::uintptr_t>(batch.heads_ + batch.rows_) + kWriteAhead);
   }
 }
 
@@ -226,15 +275,14 @@ char* put_cell(char* out, bool first, bool integer, double value) {
   return end;
 }
 
-// The first changed cell from i on, or count.
-int next_changed(const CellMask& changed, int i, int count) {
-  if (i < 64) {
-    const std::uint64_t bits = changed[0] & (~std::uint64_t{0} << i);
-    if (bits != 0) return std::min(count, std::countr_zero(bits));
-    i = 64;
+// The first changed cell of a row from i on, or end.
+int next_changed(const CellMask& changed, int i, int end) {
+  for (int word = i >> 6; word < kMaskWords && 64 * word < end; ++word) {
+    std::uint64_t bits = changed[word];
+    if (word == i >> 6) bits &= ~std::uint64_t{0} << (i & 63);
+    if (bits != 0) return std::min(end, 64 * word + std::countr_zero(bits));
   }
-  const std::uint64_t bits = changed[1] & (~std::uint64_t{0} << (i - 64));
-  return bits != 0 ? std::min(count, 64 + std::countr_zero(bits)) : count;
+  return end;
 }
 
 // Where each cell text of a stream's previous line starts (and, after its
@@ -244,29 +292,31 @@ struct StreamState {
   int previous = 0;  // which of starts is the previous line's
 };
 
-char* format_row(const RowView& row, StreamState& state, char* out) {
-  const double* value = row.changed_values;
+// The line of count cells from cell first of row; value: the first changed
+// value of the line, on return the first after it.
+char* format_line(const RowView& row, int first, int count, const double*& value,
+                  StreamState& state, char* out) {
   const auto& previous_starts = state.starts[state.previous];
   auto& starts = state.starts[1 - state.previous];
-  int i = 0;
-  while (i < row.count) {
-    if (row.is_changed(i)) {
-      starts[i] = out;
-      out = put_cell(out, i == 0, row.integer(i), *value++);
-      ++i;
+  int j = 0;  // cell of the line
+  while (j < count) {
+    if (row.is_changed(first + j)) {
+      starts[j] = out;
+      out = put_cell(out, j == 0, row.integer(first + j), *value++);
+      ++j;
     } else {
       // A run of unchanged cells: one copy of their text, tabs included.
-      const int j = next_changed(row.changed, i, row.count);
-      const char* from = previous_starts[i];
+      const int k = next_changed(row.changed, first + j, first + count) - first;
+      const char* from = previous_starts[j];
       const std::ptrdiff_t shift = out - from;
-      for (int k = i; k < j; ++k) starts[k] = previous_starts[k] + shift;
-      const auto length = static_cast<std::size_t>(previous_starts[j] - from);
+      for (int m = j; m < k; ++m) starts[m] = previous_starts[m] + shift;
+      const auto length = static_cast<std::size_t>(previous_starts[k] - from);
       std::memcpy(out, from, length);
       out += length;
-      i = j;
+      j = k;
     }
   }
-  starts[row.count] = out;
+  starts[count] = out;
   *out++ = '\n';
   state.previous = 1 - state.previous;
   return out;
@@ -279,7 +329,13 @@ void format_rows(const RowBatch& batch, StreamTexts& texts) {
   for (int s = 0; s < kMaxStreams; ++s) texts.ends_[s] = texts.begin(s);
   for (int r = 0; r < batch.size(); ++r) {
     const RowView row = batch.row(r);
-    texts.ends_[row.stream] = format_row(row, states[row.stream], texts.ends_[row.stream]);
+    const double* value = row.changed_values;
+    for (int k = 0; row.shape.has_line(k); ++k) {
+      const int s = row.shape.stream(k);
+      const int first = row.shape.first(k);
+      texts.ends_[s] =
+          format_line(row, first, row.shape.end(k) - first, value, states[s], texts.ends_[s]);
+    }
   }
 }
 

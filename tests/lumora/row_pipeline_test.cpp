@@ -58,18 +58,19 @@ struct Files {
   std::vector<std::unique_ptr<OutputFile>> files;
 };
 
+// Rows of a line of each stream, as a run's sub-steps.
 void add_rows(RowPipeline& pipeline, std::int32_t first, std::int32_t count) {
   for (std::int32_t n = first; n < first + count; ++n) {
     std::mt19937_64 random(static_cast<std::uint64_t>(n));
+    RowBuilder& rows = pipeline.rows();
     for (int stream = 0; stream < 3; ++stream) {
-      RowBuilder& rows = pipeline.rows();
-      rows.begin_row(stream);
+      rows.begin_line(stream);
       rows.integer(n);
       for (int i = 0; i < 10 * (stream + 1); ++i) {
         rows.real(i % 3 == 0 ? 0.0 : std::ldexp(static_cast<double>(random() >> 11), -60 + i));
       }
-      pipeline.end_row();
     }
+    pipeline.end_row();
   }
 }
 
@@ -89,7 +90,7 @@ std::vector<std::string> run(RowPipeline::Plan plan, std::int32_t rows) {
 }
 
 TEST(RowPipeline, ThreadsWriteTheSameBytesAsTheRunsOwnThread) {
-  const std::int32_t rows = 5 * RowBatch::kRowsPerStream + 17;
+  const std::int32_t rows = 5 * RowBatch::kRows + 17;
   const std::vector<std::string> inline_texts = run({}, rows);
   EXPECT_EQ(inline_texts[0], inline_texts[1]);
   EXPECT_EQ(std::count(inline_texts[2].begin(), inline_texts[2].end(), '\n'), rows);
@@ -112,30 +113,33 @@ TEST(RowPipeline, StartsItsThreadsWhenTheFirstBatchIsFull) {
   TempFolder folder;
   Files files(folder.path());
   RowPipeline pipeline(files.streams(), {2, 2});
-  add_rows(pipeline, 0, RowBatch::kRowsPerStream - 1);
+  add_rows(pipeline, 0, RowBatch::kRows - 1);
   EXPECT_FALSE(pipeline.threaded());
-  add_rows(pipeline, RowBatch::kRowsPerStream - 1, 1);
+  add_rows(pipeline, RowBatch::kRows - 1, 1);
   EXPECT_TRUE(pipeline.threaded());
   pipeline.finish();
   EXPECT_FALSE(pipeline.threaded());
 }
 
-// A stop unwinds through the run: the rows made before it are in the files.
+// A stop unwinds through the run: the rows made before it are in the files,
+// and so is the row it left open.
 TEST(RowPipeline, AStopStillWritesEveryRowAddedBeforeIt) {
   TempFolder folder;
-  const std::int32_t rows = 2 * RowBatch::kRowsPerStream + 5;
+  const std::int32_t rows = 2 * RowBatch::kRows + 5;
   std::string expected;
   {
     Files files(folder.path());
     try {
       RowPipeline pipeline(files.streams(), {2, 2});
       add_rows(pipeline, 0, rows);
+      pipeline.rows().begin_line(0);
+      pipeline.rows().integer(-7);
       throw std::runtime_error("stop");
     } catch (const std::runtime_error&) {
     }
   }
   const std::vector<std::string> whole = run({}, rows);
-  EXPECT_EQ(read_file(folder.path() / "a.tab"), whole[0]);
+  EXPECT_EQ(read_file(folder.path() / "a.tab"), whole[0] + "-7\n");
   EXPECT_EQ(read_file(folder.path() / "a.da2"), whole[3]);
 }
 
@@ -166,7 +170,7 @@ TEST(RowPipeline, AFailedWriteShowsOnItsFileOnly) {
     RowPipeline pipeline({{full.get()}, {good.get()}}, {2, 2});
     for (int n = 0; n < 20000; ++n) {  // more than the file's buffer
       for (int stream = 0; stream < 2; ++stream) {
-        pipeline.rows().begin_row(stream);
+        pipeline.rows().begin_line(stream);
         for (int i = 0; i < 20; ++i) pipeline.rows().real(n + 0.25 * i);
         pipeline.end_row();
       }

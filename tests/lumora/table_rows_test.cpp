@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -46,7 +47,7 @@ std::vector<bool> builder_kinds() {
 }
 
 void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
-  builder.begin_row(stream);
+  builder.begin_line(stream);
   for (const Cell& cell : row) {
     if (cell.integer) {
       builder.integer(static_cast<std::int32_t>(cell.value));
@@ -102,8 +103,9 @@ TEST(FormatRows, ReusesAColumnOnlyForAnEqualValueOfTheSameKind) {
 }
 
 // Rows like a run's: most columns unchanged from line to line, some zero,
-// a few new each time, every kind of real text, four streams interleaved,
-// and a batch filled to the brim.
+// a few new each time, every kind of real text, rows of the lines of several
+// streams that now and then stand in other places or alone, and a batch
+// filled to the brim.
 class FormatRowsBy : public testing::TestWithParam<bool> {};
 
 TEST_P(FormatRowsBy, MatchesTheSlowWayOnRowsThatChangeLittle) {
@@ -128,15 +130,33 @@ TEST_P(FormatRowsBy, MatchesTheSlowWayOnRowsThatChangeLittle) {
     batch.clear();
     for (std::string& text : expected) text.clear();
     for (std::int64_t n = 0; !batch.full(); ++n) {
-      const int stream = static_cast<int>(random() % kMaxStreams);
-      Row& row = previous[stream];
-      const std::size_t count = n % 97 == 0 ? 1 + random() % kMaxCells : row.size();
-      row.resize(count == 0 ? 1 : count, Cell{false, 0.0});
-      for (Cell& cell : row) {
-        if (percent(random) < 15) cell = fresh_value();
+      // Mostly a line of streams 0, 1 and 2 in one row, as a run's
+      // sub-steps; now and then other streams, in another order, alone.
+      std::vector<int> streams = {0, 1, 2};
+      if (percent(random) < 20) {
+        streams = {0, 1, 2, 3};
+        std::shuffle(streams.begin(), streams.end(), random);
+        streams.resize(1 + random() % kMaxStreams);
       }
-      add(builder, batch, stream, row);
-      expected[stream] += reference_line(row);
+      for (const int stream : streams) {
+        Row& row = previous[stream];
+        const std::size_t most = std::min<std::size_t>(kMaxCells, kMaxRowCells / streams.size());
+        const std::size_t count = n % 97 == 0 ? 1 + random() % most : std::min(row.size(), most);
+        row.resize(count == 0 ? 1 : count, Cell{false, 0.0});
+        for (Cell& cell : row) {
+          if (percent(random) < 15) cell = fresh_value();
+        }
+        builder.begin_line(stream);
+        for (const Cell& cell : row) {
+          if (cell.integer) {
+            builder.integer(static_cast<std::int32_t>(cell.value));
+          } else {
+            builder.real(cell.value);
+          }
+        }
+        expected[stream] += reference_line(row);
+      }
+      builder.end_row(batch);
     }
     format_rows(batch, texts);
     for (int s = 0; s < kMaxStreams; ++s) {
@@ -151,12 +171,12 @@ TEST(RowBatch, IsFullWhenAStreamHasItsRows) {
   RowBuilder builder;
   RowBatch batch;
   EXPECT_TRUE(batch.empty());
-  for (int i = 0; i < RowBatch::kRowsPerStream; ++i) {
+  for (int i = 0; i < RowBatch::kRows; ++i) {
     EXPECT_FALSE(batch.full());
     add(builder, batch, 1, {{true, 1}});
   }
   EXPECT_TRUE(batch.full());
-  EXPECT_EQ(batch.size(), RowBatch::kRowsPerStream);
+  EXPECT_EQ(batch.size(), RowBatch::kRows);
   batch.clear();
   EXPECT_TRUE(batch.empty());
   EXPECT_FALSE(batch.full());
