@@ -17,7 +17,7 @@ class OutputFile {
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;  // bytes
   // Writes of at least this many bytes go straight to the file, after what is
   // buffered: a copy into the buffer would gain nothing.
-  static constexpr std::size_t kDirectWrite = std::size_t{1} << 16;  // bytes
+  static constexpr std::size_t kDirectWrite = std::size_t{1} << 14;  // bytes
 
   // Creates or replaces the file `name`; nullptr when it cannot be opened.
   static std::unique_ptr<OutputFile> create(const std::string& name);
