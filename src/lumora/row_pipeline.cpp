@@ -96,9 +96,12 @@ void RowPipeline::submit() {
   ++submitted_;
   ++fill_;
   Slot& next = filling();
-  // The formatter woken here should not find the lock still taken.
+  // The run wakes a formatter only when all of them sleep: an awake one
+  // finds the batch when it looks for work, and wakes another if the work
+  // outruns it. The one woken here should not find the lock still taken.
+  const bool wake = sleeping_formatters_ == plan_.formatters;
   lock.unlock();
-  work_ready_.notify_one();
+  if (wake) work_ready_.notify_one();
   lock.lock();
   slot_freed_.wait(lock, [&] { return next.state == SlotState::filling; });
   lock.unlock();
@@ -121,10 +124,18 @@ void RowPipeline::run_formatter() {
   std::unique_lock lock(mutex_);
   prepare_cold_slots(lock);
   for (;;) {
-    work_ready_.wait(lock, [&] { return next_to_format_ < submitted_ || stopping_; });
+    while (!(next_to_format_ < submitted_ || stopping_)) {
+      ++sleeping_formatters_;
+      work_ready_.wait(lock);
+      --sleeping_formatters_;
+    }
     if (next_to_format_ == submitted_) return;  // stopping, and nothing left
     Slot& slot = *slots_[next_to_format_++ % slots_.size()];
+    // More work than this formatter takes: another one joins in, woken here
+    // rather than by the run.
+    const bool wake = next_to_format_ < submitted_ && sleeping_formatters_ > 0;
     lock.unlock();
+    if (wake) work_ready_.notify_one();
     format_rows(slot.batch, slot.texts);
     lock.lock();
     slot.state = SlotState::formatted;

@@ -132,6 +132,10 @@ class RowPipeline {
   std::uint64_t submitted_ = 0;         // batches handed over
   std::uint64_t next_to_format_ = 0;
   bool stopping_ = false;
+  // Waking a sleeping thread is a system call, which on a virtual machine
+  // can take tens of microseconds: the run's thread wakes a formatter only
+  // when none is awake.
+  int sleeping_formatters_ = 0;
   alignas(kCacheLine) std::vector<std::thread> threads_;
 };
 
