@@ -46,7 +46,8 @@ std::vector<bool> builder_kinds() {
   return {false};
 }
 
-void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
+// One line of the row being made.
+void add_line(RowBuilder& builder, int stream, const Row& row) {
   builder.begin_line(stream);
   for (const Cell& cell : row) {
     if (cell.integer) {
@@ -55,6 +56,11 @@ void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
       builder.real(cell.value);
     }
   }
+}
+
+// A row of one line.
+void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
+  add_line(builder, stream, row);
   builder.end_row(batch);
 }
 
@@ -146,14 +152,7 @@ TEST_P(FormatRowsBy, MatchesTheSlowWayOnRowsThatChangeLittle) {
         for (Cell& cell : row) {
           if (percent(random) < 15) cell = fresh_value();
         }
-        builder.begin_line(stream);
-        for (const Cell& cell : row) {
-          if (cell.integer) {
-            builder.integer(static_cast<std::int32_t>(cell.value));
-          } else {
-            builder.real(cell.value);
-          }
-        }
+        add_line(builder, stream, row);
         expected[stream] += reference_line(row);
       }
       builder.end_row(batch);
