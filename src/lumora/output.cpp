@@ -177,7 +177,8 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
       if (input.name->empty()) continue;
       std::error_code error;
       if (std::filesystem::equivalent(output, *input.name, error)) {
-        console << " The output file " << output << " would overwrite the " << input.what << ".\n";
+        console << " The output file " << output << " would overwrite the " << input.what
+                << ".\n";
         throw Stop(1);
       }
     }
@@ -210,8 +211,7 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
         "SEDM\tSED\tSEDDIR");
     da2_->write_line(
         "IRUN\tAB\tWL\tUSTCRB\tUSTCRS\tUSTUP\tZ0C\tPHIB\tPHI100\tDELTACW\tUSTCS\tUSTWS\tUSTCWSE\t"
-        "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVIS"
-        "C");
+        "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVISC");
     streams.push_back({da1_});
     streams.push_back({da2_});
   }
