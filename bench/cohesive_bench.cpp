@@ -33,12 +33,11 @@ struct State {
 void run(benchmark::State& state, int docompact) {
   const State start(docompact);
   State s = start;
-  double edrate = 0, zs = 0, sedm = 0, tconc = 0, taos = 0;
   for (auto _ : state) {
     s.conc = start.conc;
     s.bed = start.bed;
-    cohesive(s.cconst, s.wsclass, s.conc, s.bed, 60.0, std::sqrt(0.35 / 1025.0), 0.4, 3.0, 1025.0,
-             1.1e-6, 0.0, edrate, zs, sedm, tconc, taos);
+    benchmark::DoNotOptimize(cohesive(s.cconst, s.wsclass, s.conc, s.bed, 60.0,
+                                      std::sqrt(0.35 / 1025.0), 0.4, 3.0, 1025.0, 1.1e-6, 0.0));
     benchmark::DoNotOptimize(s.bed);
     benchmark::DoNotOptimize(s.conc);
   }

@@ -34,9 +34,8 @@
 #include <vector>
 
 #include "cohesive/params.h"
-#include "lumora/input.h"
+#include "lumora/lumora.h"
 #include "lumora/run.h"
-#include "lumora/stop.h"
 #include "require.h"
 
 namespace {
@@ -140,15 +139,9 @@ std::int64_t substep_bound(std::string_view text, bool one_per_line) {
 
 // The mode of the input's first data line; 0 when the run would stop before.
 std::int32_t first_mode(const std::string& input) {
-  lumora::InputFile file(std::make_unique<std::istringstream>(input));
-  lumora::Cconst cconst;
-  lumora::Wsclass wsclass;
-  lumora::Mconst mconst;
-  lumora::iniconst(cconst, wsclass, mconst);
-  std::ostringstream console;
   try {
-    return file.read_first_lines(cconst, console).mode;
-  } catch (const lumora::Stop&) {
+    return lumora::CaseReader(std::make_unique<std::istringstream>(input)).first().mode;
+  } catch (const lumora::Error&) {
     return 0;
   }
 }
@@ -200,14 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   {
     lumora::Run run(console, console_in);
-    try {
-      run.start(args);
-      while (run.next_line()) {
-      }
-      run.finish();
-    } catch (const lumora::Stop& stop) {
-      status = stop.status();
-    }
+    status = run.execute(args);
   }
   require(status == 0 || status == 1);
 

@@ -20,7 +20,7 @@ void dragred(const Cconst& cconst, double& tau0, double tconc1, double d, double
   }
 }
 
-void solulva(Cconst& cconst, double& tau0, double aulva, double& taos) {
+void solulva(const Cconst& cconst, double& tau0, double aulva, double& taos) {
   taos = 0.0;
   if (aulva > 0.0) {
     // Rises from 0 at tmulva to its peak at 0.8*trulva and falls back to 0
@@ -35,12 +35,14 @@ void solulva(Cconst& cconst, double& tau0, double aulva, double& taos) {
     }
     tau0 = tau0 + taos;
   }
-  cconst.tau0eff = tau0;
 }
 
-void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, double timedr,
-              double ustcws, double u100, double d, double rhow, double visk, double aulva,
-              double& edrate, double& zs, double& sedm, double& tconc, double& taos) {
+CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha,
+                        double timedr, double ustcws, double u100, double d, double rhow,
+                        double visk, double aulva) {
+  CohesiveResult result;
+  double& zs = result.zs;
+  double& tconc = result.tconc;
   zs = 0.0;
   double emass = 0.0;  // kg/m2, eroded in the step
   double dmass = 0.0;  // kg/m2, deposited in the step
@@ -52,7 +54,8 @@ void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, d
   double tau0 = rhow * (ustcws * ustcws);
   double maxemass = 0.0;
   dragred(cconst, tau0, tconc1, d, maxemass);
-  solulva(cconst, tau0, aulva, taos);
+  solulva(cconst, tau0, aulva, result.taos);
+  result.tau0eff = tau0;
 
   // Erode when the flow beats the surface; at a tie only if the bed does not
   // get stronger below it.
@@ -74,10 +77,11 @@ void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, d
   // eroded it.
   if (emass > 0.0) eros2(cconst, wsclass, tauce, d, rhow, tau0, conc, emass, tconc);
 
-  edrate = (emass - dmass) / timedr;
-  sedm = (tconc1 + tconc) * 0.5 * d * u100;
+  result.edrate = (emass - dmass) / timedr;
+  result.sedm = (tconc1 + tconc) * 0.5 * d * u100;
 
   if (cconst.docompact != 0) compact(cconst, bedcha, timedr, zs);
+  return result;
 }
 
 }  // namespace lumora

@@ -6,15 +6,23 @@
 
 namespace lumora {
 
+// What one cohesive step returns.
+struct CohesiveResult {
+  double edrate = 0;   // kg/m2/s, net rate, positive for erosion
+  double zs = 0;       // m, lowering of the surface
+  double sedm = 0;     // kg/s/m, suspended transport
+  double tconc = 0;    // kg/m3, total concentration after the step
+  double taos = 0;     // Pa, stress passed on by an Ulva cover
+  double tau0eff = 0;  // Pa, effective bed stress (drag reduction and Ulva included)
+};
+
 // Advances conc (kg/m3) and bedcha by one step of timedr seconds under the
 // skin-friction shear velocity ustcws (m/s). u100 (m/s) is the current at 1 m,
 // d (m) the depth, rhow (kg/m3) the water density, visk (m2/s) the kinematic
-// viscosity, aulva (0..1) the Ulva cover. Results: edrate (kg/m2/s, positive
-// for erosion), zs (m, lowering of the surface), sedm (kg/s/m), tconc (kg/m3),
-// taos (Pa). Writes cconst.tau0eff.
-void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, double timedr,
-              double ustcws, double u100, double d, double rhow, double visk, double aulva,
-              double& edrate, double& zs, double& sedm, double& tconc, double& taos);
+// viscosity, aulva (0..1) the Ulva cover.
+CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha,
+                        double timedr, double ustcws, double u100, double d, double rhow,
+                        double visk, double aulva);
 
 // Drag reduction by suspended sediment: scales the bed stress tau0 (Pa) for
 // the total concentration tconc1 (kg/m3) and sets the erosion limit of the
@@ -23,7 +31,7 @@ void cohesive(Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha, d
 void dragred(const Cconst& cconst, double& tau0, double tconc1, double d, double& maxemass);
 
 // Adds to tau0 (Pa) the stress taos (Pa) that an Ulva cover of fraction aulva
-// (0..1) passes on to the bed, and records the result as cconst.tau0eff.
-void solulva(Cconst& cconst, double& tau0, double aulva, double& taos);
+// (0..1) passes on to the bed.
+void solulva(const Cconst& cconst, double& tau0, double aulva, double& taos);
 
 }  // namespace lumora

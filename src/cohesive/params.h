@@ -57,7 +57,6 @@ struct Cconst {
   double cdragred = 0;              // m3/kg, drag reduction by suspended sediment
   double z0coh = 0;                 // m, roughness length of the cohesive bed
   double fcwcoh = 0;                // friction factor of the cohesive bed under a current
-  double tau0eff = 0;               // Pa, effective stress of the latest cohesive step
   int nbnorm = 0;                   // used elements of wsnorm
   int wsclay = 0;                   // lowest class on which eroded mud is centred
   int midnorm = 0;                  // index (1-based) of the central weight
@@ -77,8 +76,8 @@ struct Mconst {
   double pi = 0;
 };
 
-// Fills the three blocks with the built-in defaults: every field of cconst
-// except tau0eff, the 21 class settling velocities and the weights of eroded
+// Fills the three blocks with the built-in defaults: every field of cconst,
+// the 21 class settling velocities and the weights of eroded
 // mud, g and pi. A second call restores exactly the same values.
 void iniconst(Cconst& cconst, Wsclass& wsclass, Mconst& mconst);
 

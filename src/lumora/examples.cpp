@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cohesive/params.h"
-#include "lumora/codes.h"
+#include "engine/codes.h"
 #include "lumora/example_texts.h"
 #include "text/lines.h"
 #include "text/record_format.h"

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lumora/stop.h"
+#include "engine/columns.h"
+#include "engine/output_lines.h"
 #include "text/lines.h"
 
 namespace lumora {
@@ -15,9 +16,6 @@ static_assert(kCohesiveLineValues == 3 * kMaxbed + 32 && kCohesiveLineValues <= 
 static_assert(kDa1LineValues <= kMaxCells && kDa2LineValues <= kMaxCells, "so do the core lines");
 static_assert(kCohesiveLineValues + kDa1LineValues + kDa2LineValues <= kMaxRowCells,
               "the lines of a sub-step fit a row");
-
-constexpr std::string_view kFlumeNote = " (corrected for diffusion from Gyroflume)";
-constexpr std::size_t kDatTitleLength = 80;
 
 // Codes 1 to 99 are critical errors: the line has no values to show.
 bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
@@ -85,10 +83,10 @@ void add_da2_values(const CoreLine& line, RowBuilder& rows) {
     for (int i = 1; i < kDa2LineValues; ++i) rows.integer(0);
   } else {
     const CoreResults& r = *line.results;
-    const Oscl& o = line.model->oscl;
-    const Fricf& f = line.model->fricf;
-    const Timin& t = line.model->timin;
-    const Prof& p = line.model->prof;
+    const Oscl& o = line.blocks->oscl;
+    const Fricf& f = line.blocks->fricf;
+    const Timin& t = line.blocks->timin;
+    const Prof& p = line.blocks->prof;
     // One call per value, as in the .da1 line.
     rows.real(o.ab);
     rows.real(o.wl);
@@ -119,44 +117,6 @@ void add_da2_values(const CoreLine& line, RowBuilder& rows) {
   }
 }
 
-std::string dat_header() {
-  std::string header = "time Error Tau0eff TauCWS z dz edrate tconc nbconc";
-  for (int i = 1; i <= nbconc; ++i) header += " c" + std::to_string(i);
-  header += " maxbed";
-  for (const char* column : {" z", " Te", " r"}) {
-    for (int i = 1; i <= kMaxbed; ++i) header += column + std::to_string(i);
-  }
-  header += " SSCmeasured";
-  linetab(header);
-  header.resize(static_cast<std::size_t>(lastch(header)));
-  return header;
-}
-
-std::string code_line(int input_line, const ErrList& err) {
-  std::string text = "Input line " + std::to_string(input_line) + ": error/warning codes";
-  for (std::int32_t code : err) {
-    if (code == 0) break;
-    text += ' ';
-    text += std::to_string(code);
-  }
-  return text;
-}
-
-std::string dat_title(const std::string& line1, std::int32_t mode) {
-  std::string title = line1;
-  if (mode == 14) {
-    const std::size_t end = static_cast<std::size_t>(lastch(title));
-    for (std::size_t i = 0; i < end; ++i) {
-      if (title[i] == '\t') title[i] = ' ';
-    }
-    title.resize(static_cast<std::size_t>(lastch(title)));
-    title += kFlumeNote;
-    title.resize(kDatTitleLength, ' ');
-  }
-  title.resize(static_cast<std::size_t>(lastch(title)));
-  return title;
-}
-
 std::vector<std::string> output_file_names(const std::string& base, std::int32_t mode) {
   std::vector<std::string> names = {base + ".tab", base + ".dat", base + ".txt"};
   if (mode <= 9) {
@@ -167,7 +127,7 @@ std::vector<std::string> output_file_names(const std::string& base, std::int32_t
 }
 
 void check_no_overwrite(const std::vector<std::string>& outputs, const std::string& infile,
-                        const std::string& constfile, std::ostream& console) {
+                        const std::string& constfile) {
   const struct {
     const std::string* name;
     const char* what;
@@ -177,21 +137,18 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
       if (input.name->empty()) continue;
       std::error_code error;
       if (std::filesystem::equivalent(output, *input.name, error)) {
-        console << " The output file " << output << " would overwrite the " << input.what
-                << ".\n";
-        throw Stop(1);
+        throw Error(" The output file " + output + " would overwrite the " + input.what + ".\n");
       }
     }
   }
 }
 
-Output::Output(const std::string& base, std::int32_t mode, const std::string& line1,
-               std::ostream& console) {
+Output::Output(const std::string& base, std::int32_t mode, const std::string& line1) {
   for (const std::string& name : output_file_names(base, mode)) {
     std::unique_ptr<OutputFile> file = OutputFile::create(name);
     if (file == nullptr) {
-      console << "Error during opening of the file " << name << '\n';
-      throw Stop(1);  // the files created so far close as files_ goes
+      // The files created so far close as files_ goes.
+      throw Error("Error during opening of the file " + name + '\n');
     }
     files_.push_back(std::move(file));
   }
@@ -206,12 +163,8 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
   dat_->write_line(dat_header());
   std::vector<std::vector<OutputFile*>> streams = {{tab_, dat_}};
   if (mode <= 9) {
-    da1_->write_line(
-        "DT\tERR\tUB\tFCW\tUA\tU100\tUSTCWS\tUSTCW\tZ0\tFALL\tRHEIGHT\tRLENGTH\tC0A\tQS\tQSDIR\t"
-        "SEDM\tSED\tSEDDIR");
-    da2_->write_line(
-        "IRUN\tAB\tWL\tUSTCRB\tUSTCRS\tUSTUP\tZ0C\tPHIB\tPHI100\tDELTACW\tUSTCS\tUSTWS\tUSTCWSE\t"
-        "USTCWSB\tUSTC\tUSTW\tRPLCOEF\tTB1\tTB2\tTS1\tTS2\tPERBED\tPERSUSP\tC0\tTAOCWS\tRHOW\tVISC");
+    da1_->write_line(da1_header());
+    da2_->write_line(da2_header());
     streams.push_back({da1_});
     streams.push_back({da2_});
   }
@@ -222,47 +175,42 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
 
 Output::~Output() = default;
 
-void Output::output1(const CohesiveLine& line) {
+void Output::line(const CohesiveLine& line, const CoreLine* core) {
+  // The lines of one sub-step make one row.
   RowBuilder& rows = rows_->rows();
-  if (rows.open()) rows_->end_row();  // a .tab line that no core lines followed
   add_cohesive_values(line, rows);
-  // The core lines of the sub-step join the row of its .tab line.
-  if (da1_ == nullptr) rows_->end_row();
-}
-
-void Output::output2(const CoreLine& line) {
-  RowBuilder& rows = rows_->rows();
-  add_da1_values(line, rows);
-  add_da2_values(line, rows);
+  if (core != nullptr) {
+    add_da1_values(*core, rows);
+    add_da2_values(*core, rows);
+  }
   rows_->end_row();
 }
 
-void Output::write_codes(int input_line, const ErrList& err) {
-  txt_->write_line(code_line(input_line, err));
+void Output::rejected(int input_line, const ErrList& codes) {
+  txt_->write_line(code_line(input_line, codes));
 }
 
 namespace {
 
-[[noreturn]] void report_write_error(const OutputFile& file, std::ostream& console) {
-  console << " Error during writing of the file " << file.name() << '\n';
-  throw Stop(1);
+[[noreturn]] void report_write_error(const OutputFile& file) {
+  throw Error(" Error during writing of the file " + file.name() + '\n');
 }
 
 }  // namespace
 
-void Output::check(std::ostream& console) const {
+void Output::check() const {
   for (const auto& file : files_) {
-    if (file->failed()) report_write_error(*file, console);
+    if (file->failed()) report_write_error(*file);
   }
 }
 
-void Output::close(std::ostream& console) {
+void Output::close() {
   rows_->finish();
   const OutputFile* first_failed = nullptr;
   for (const auto& file : files_) {
     if (!file->close() && first_failed == nullptr) first_failed = file.get();
   }
-  if (first_failed != nullptr) report_write_error(*first_failed, console);
+  if (first_failed != nullptr) report_write_error(*first_failed);
 }
 
 }  // namespace lumora

@@ -1,6 +1,6 @@
-// The shared blocks of a run: the cohesive parameters and constants, and the
-// result blocks that the wave-current core rewrites on every call. One Model
-// per run, passed by reference, so two runs share nothing.
+// The blocks of a run: the cohesive parameters and constants (Model, fixed
+// once a run starts, so many runs may share one), and the result blocks that
+// the wave-current core rewrites on every call (CoreBlocks, one per run).
 #pragma once
 
 #include "cohesive/params.h"
@@ -41,6 +41,9 @@ struct Model {
   Cconst cconst;
   Wsclass wsclass;
   Mconst mconst;
+};
+
+struct CoreBlocks {
   Oscl oscl;
   Fricf fricf;
   Timin timin;

@@ -6,7 +6,7 @@
 
 namespace lumora {
 
-bool varnox_boundary_layer(Model& model, double d, double uz, double z, double cdir, double ht,
+bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir, double ht,
                            double per, double wdir, double gd, CoreResults& results) {
   CoreResults& r = results;
   // Transport of non-cohesive sediment is not modelled: its results stay 0.
@@ -19,36 +19,42 @@ bool varnox_boundary_layer(Model& model, double d, double uz, double z, double c
   r.ustcrs = 0;
   r.ustup = 0;
   r.fall = 0;
-  model.prof = Prof{};
-  model.timin = Timin{};
+  blocks.prof = Prof{};
+  blocks.timin = Timin{};
 
   // The bed is always the cohesive one (iopt1 7).
-  oscil(model.mconst, model.oscl, ht, per, d, r.ub);
-  if (!fricfac(model.cconst, model.mconst, model.oscl, model.fricf, uz, z, cdir, r.ub, per, wdir,
+  oscil(model.mconst, blocks.oscl, ht, per, d, r.ub);
+  if (!fricfac(model.cconst, model.mconst, blocks.oscl, blocks.fricf, uz, z, cdir, r.ub, per, wdir,
                gd, r.z0, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw)) {
     return false;  // the boundary layer has no answer: leave the bed alone
   }
 
-  const Fricf& f = model.fricf;
+  const Fricf& f = blocks.fricf;
   if (r.ustcw == 0) r.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
   if (r.ustcws == 0) r.ustcws = f.ustcs >= f.ustws ? f.ustcs : f.ustws;
   r.seddir = cdir;
   return true;
 }
 
-void varnox_cohesive_step(Model& model, double d, double rhow, double visc, Conc& conc,
+void varnox_cohesive_step(const Model& model, double d, double rhow, double visc, Conc& conc,
                           Bed& bedcha, double timedr, double aulva, CoreResults& results) {
   CoreResults& r = results;
   const double visk = visc / rhow;  // kinematic viscosity, m2/s
-  cohesive(model.cconst, model.wsclass, conc, bedcha, timedr, r.ustcws, r.u100, d, rhow, visk,
-           aulva, r.edrate, r.zs, r.sedm, r.tconc, r.taos);
+  const CohesiveResult step = cohesive(model.cconst, model.wsclass, conc, bedcha, timedr,
+                                       r.ustcws, r.u100, d, rhow, visk, aulva);
+  r.edrate = step.edrate;
+  r.zs = step.zs;
+  r.sedm = step.sedm;
+  r.tconc = step.tconc;
+  r.taos = step.taos;
+  r.tau0eff = step.tau0eff;
 }
 
-bool varnox(Model& model, double d, double uz, double z, double cdir, double ht, double per,
+bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir, double ht, double per,
             double wdir, double gd, [[maybe_unused]] double beta, [[maybe_unused]] double rhos,
             double rhow, [[maybe_unused]] int iopt1, double visc, Conc& conc, Bed& bedcha,
             double timedr, double aulva, CoreResults& results) {
-  if (!varnox_boundary_layer(model, d, uz, z, cdir, ht, per, wdir, gd, results)) return false;
+  if (!varnox_boundary_layer(model, blocks, d, uz, z, cdir, ht, per, wdir, gd, results)) return false;
   varnox_cohesive_step(model, d, rhow, visc, conc, bedcha, timedr, aulva, results);
   return true;
 }

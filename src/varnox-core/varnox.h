@@ -30,15 +30,16 @@ struct CoreResults {
   double zs = 0;       // m, from the cohesive step
   double taos = 0;     // Pa, from the cohesive step
   double tconc = 0;    // kg/m3, from the cohesive step
+  double tau0eff = 0;  // Pa, from the cohesive step
 };
 
 // Depth d (m), current uz (m/s) at height z (m) towards cdir (degrees), wave
 // of height ht (m), period per (s) towards wdir (degrees); gd (m), beta, rhos
 // and iopt1 as the driver fixes them; rhow (kg/m3), visc (Pa s). Advances conc
-// and bedcha by timedr seconds under seaweed cover aulva. Rewrites the result
-// blocks of model. Returns false only when the boundary-layer iteration did
-// not converge (then the cohesive step has not run).
-bool varnox(Model& model, double d, double uz, double z, double cdir, double ht, double per,
+// and bedcha by timedr seconds under seaweed cover aulva. Rewrites blocks.
+// Returns false only when the boundary-layer iteration did not converge (then
+// the cohesive step has not run).
+bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir, double ht, double per,
             double wdir, double gd, double beta, double rhos, double rhow, int iopt1, double visc,
             Conc& conc, Bed& bedcha, double timedr, double aulva, CoreResults& results);
 
@@ -47,12 +48,12 @@ bool varnox(Model& model, double d, double uz, double z, double cdir, double ht,
 // sub-step of a line and run only the cohesive step on the others: the blocks
 // and results it leaves are the same every time. Returns false when the
 // boundary-layer iteration did not converge.
-bool varnox_boundary_layer(Model& model, double d, double uz, double z, double cdir, double ht,
+bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir, double ht,
                            double per, double wdir, double gd, CoreResults& results);
 // One cohesive step (timedr s) under the shear velocity and the current at
-// 1 m that the boundary layer left in results; writes edrate, zs, sedm, tconc
-// and taos.
-void varnox_cohesive_step(Model& model, double d, double rhow, double visc, Conc& conc,
+// 1 m that the boundary layer left in results; writes edrate, zs, sedm, tconc,
+// taos and tau0eff.
+void varnox_cohesive_step(const Model& model, double d, double rhow, double visc, Conc& conc,
                           Bed& bedcha, double timedr, double aulva, CoreResults& results);
 
 }  // namespace lumora

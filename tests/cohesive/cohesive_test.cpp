@@ -41,7 +41,7 @@ bool has_negative_density(const Bed& bed) {
 }
 
 struct Outputs {
-  double edrate = 0, zs = 0, sedm = 0, tconc = 0, taos = 0;
+  double edrate = 0, zs = 0, sedm = 0, tconc = 0, taos = 0, tau0eff = 0;
 };
 
 class Step : public ::testing::Test {
@@ -49,10 +49,9 @@ class Step : public ::testing::Test {
   Step() { iniconst(cconst, wsclass, mconst); }
 
   Outputs step(Conc& conc, Bed& bed, double tau, double aulva = 0.0) {
-    Outputs o;
-    cohesive(cconst, wsclass, conc, bed, timedr, std::sqrt(tau / rhow), u100, d, rhow, visk, aulva,
-             o.edrate, o.zs, o.sedm, o.tconc, o.taos);
-    return o;
+    const CohesiveResult r =
+        cohesive(cconst, wsclass, conc, bed, timedr, std::sqrt(tau / rhow), u100, d, rhow, visk, aulva);
+    return {r.edrate, r.zs, r.sedm, r.tconc, r.taos, r.tau0eff};
   }
 
   Cconst cconst;
@@ -118,11 +117,9 @@ TEST_F(Step, UlvaStressRisesAndFallsBetweenItsBounds) {
   };
   for (const Case& c : cases) {
     double tau0 = c.tau0, taos = -1;
-    cconst.tau0eff = -1;
     solulva(cconst, tau0, c.aulva, taos);
     EXPECT_NEAR(taos, c.taos, 1e-15) << c.tau0 << " Pa, cover " << c.aulva;
     EXPECT_EQ(tau0, c.tau0 + taos);
-    EXPECT_EQ(cconst.tau0eff, tau0);
   }
   // Continuous at the bend.
   double above = std::nextafter(0.8 * tr, 1.0), taos_above = 0;
@@ -161,12 +158,11 @@ TEST_F(Step, StressEqualToTheSurfaceStrengthErodesOnlyIfTheBedIsNoStrongerBelow)
   for (const Case& c : cases) {
     Bed bed = c.bed;
     Conc conc{};
-    Outputs o;
-    cohesive(cconst, wsclass, conc, bed, timedr, ustcws, u100, d, rhow, visk, 0.0, o.edrate, o.zs,
-             o.sedm, o.tconc, o.taos);
+    const CohesiveResult o =
+        cohesive(cconst, wsclass, conc, bed, timedr, ustcws, u100, d, rhow, visk, 0.0);
     EXPECT_EQ(o.zs > 0, c.erodes) << c.what;
     EXPECT_EQ(o.edrate > 0, c.erodes) << c.what;
-    EXPECT_EQ(cconst.tau0eff, tau0) << c.what;
+    EXPECT_EQ(o.tau0eff, tau0) << c.what;
   }
 }
 
@@ -311,7 +307,7 @@ TEST_F(Step, RandomStepsConserveMassAndKeepTheStateValid) {
       }
       ASSERT_TRUE(checkbedcha(bed)) << where();
       for (double c : conc) ASSERT_GE(c, 0.0) << where();
-      for (double v : {o.edrate, o.zs, o.sedm, o.tconc, o.taos, cconst.tau0eff}) {
+      for (double v : {o.edrate, o.zs, o.sedm, o.tconc, o.taos, o.tau0eff}) {
         ASSERT_TRUE(std::isfinite(v)) << where();
       }
       for (double v : bed.values) ASSERT_TRUE(std::isfinite(v)) << where();

@@ -87,7 +87,6 @@ TEST(Iniconst, DefaultsAndPhysicalConstants) {
   EXPECT_EQ(c.cdragred, -0.0893);
   EXPECT_EQ(c.z0coh, 0.0002);
   EXPECT_EQ(c.fcwcoh, 0.0022);
-  EXPECT_EQ(c.tau0eff, 0.0);
   EXPECT_EQ(c.wsclay, 5);
   EXPECT_EQ(c.docompact, 0);
 
@@ -98,7 +97,7 @@ TEST(Iniconst, DefaultsAndPhysicalConstants) {
   EXPECT_EQ(b.mconst.pi, 3.141592653589793);
 }
 
-TEST(Iniconst, SecondCallRestoresTheDefaultsButNotTheLastStress) {
+TEST(Iniconst, SecondCallRestoresTheDefaults) {
   const Blocks fresh;
   Blocks b;
   b.cconst.csulva = 1;
@@ -110,12 +109,9 @@ TEST(Iniconst, SecondCallRestoresTheDefaultsButNotTheLastStress) {
   b.wsclass.wsc[3] = 0;
   b.wsclass.log10wsc[3] = 0;
   b.mconst.g = 10;
-  b.cconst.tau0eff = 1.5;  // the latest step's stress survives
   iniconst(b.cconst, b.wsclass, b.mconst);
 
-  Cconst expected = fresh.cconst;
-  expected.tau0eff = 1.5;
-  EXPECT_EQ(std::memcmp(&b.cconst, &expected, sizeof(Cconst)), 0);
+  EXPECT_EQ(std::memcmp(&b.cconst, &fresh.cconst, sizeof(Cconst)), 0);
   EXPECT_EQ(b.wsclass.wsc, fresh.wsclass.wsc);
   EXPECT_EQ(b.wsclass.log10wsc, fresh.wsclass.log10wsc);
   EXPECT_EQ(b.mconst.g, fresh.mconst.g);

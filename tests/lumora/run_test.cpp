@@ -10,52 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "lumora/stop.h"
 
 namespace lumora {
 namespace {
-
-TEST(ChooseSubsteps, CutsADataLineIntoMinutes) {
-  const struct {
-    int first_code, dt, mode;
-    int nbstep;
-    double timedr;
-  } cases[] = {
-      {0, 60, 10, 1, 60.0},   {0, 45, 10, 1, 45.0},      {0, 1, 12, 1, 1.0},
-      {0, 300, 10, 5, 60.0},  {0, 3600, 14, 60, 60.0},   {0, 120, 12, 2, 60.0},
-      {0, 300, 11, 1, 300.0},  // MODE 11: one sub-step of the whole line
-      {0, 30, 11, 1, 30.0},
-      {0, 150, 7, 2, 60.0},    // the odd 30 s are dropped
-      {0, 0, 7, 1, 0.0},       {0, -5, 7, 1, -5.0},
-      {20, 90, 10, 1, 0.0},    // an error line: one sub-step of no time
-      {21, 300, 11, 1, 0.0},   {17, 600, 7, 1, 0.0},
-  };
-  for (const auto& c : cases) {
-    const SubSteps steps = choose_substeps(c.first_code, c.dt, c.mode);
-    EXPECT_EQ(steps.nbstep, c.nbstep) << c.first_code << " " << c.dt << " " << c.mode;
-    EXPECT_EQ(steps.timedr, c.timedr) << c.first_code << " " << c.dt << " " << c.mode;
-  }
-}
-
-// Fault pinned: the time of a MODE 11 run of long lines went past the 32-bit
-// count of seconds (an out-of-range conversion); such a line gets code 20.
-TEST(PassesTimeLimit, KeepsTheTimeWithin32Bits) {
-  const struct {
-    std::int32_t time;
-    SubSteps substeps;
-    bool passes;
-  } cases[] = {
-      {0, {1, 2147483647.0}, false},  {1, {1, 2147483647.0}, true},
-      {2147483640, {1, 7.0}, false},  {2147483640, {1, 60.0}, true},
-      {2147483587, {1, 60.0}, false}, {2147483588, {1, 60.0}, true},
-      {0, {35791394, 60.0}, false},   {60, {35791394, 60.0}, true},
-      {2147483647, {1, 0.0}, false},  // an error line takes no time
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(passes_time_limit(c.time, c.substeps), c.passes)
-        << c.time << " " << c.substeps.nbstep << " " << c.substeps.timedr;
-  }
-}
 
 class TempFolder {
  public:
@@ -156,6 +113,13 @@ std::string hydro_input(bool with_waves_and_current) {
   return text;
 }
 
+// A parameter file that sets only Z0COH, to 0.
+std::string zero_roughness() {
+  std::string line;
+  for (int i = 1; i <= 29; ++i) line += i == 26 ? "0. " : i <= 27 ? "-999. " : "-999 ";
+  return line + "\n";
+}
+
 // Regression: a bed roughness of 0 (which a parameter file can give) made the
 // wave-current boundary-layer iteration loop for ever. The run now stops with
 // status 1 and a message, and keeps everything written before that sub-step.
@@ -164,29 +128,20 @@ TEST(Run, NonConvergingBoundaryLayerStopsAfterSavingTheLinesBefore) {
   const std::filesystem::path dir = folder.path();
   std::ofstream(dir / "stops.in") << hydro_input(true);
   std::ofstream(dir / "before.in") << hydro_input(false);
+  std::ofstream(dir / "rough.cst") << zero_roughness();
   std::istringstream no_input;
 
   std::ostringstream console;
-  lumora::Run stopped(console, no_input);
-  stopped.start(std::vector<std::string>{(dir / "stops.in").string(), (dir / "stops").string()});
-  stopped.model().cconst.z0coh = 0;
-  EXPECT_TRUE(stopped.next_line());
-  try {
-    stopped.next_line();
-    ADD_FAILURE() << "the run did not stop";
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status(), 1);
-  }
+  const std::vector<std::string> stops = {(dir / "stops.in").string(), (dir / "stops").string(),
+                                          (dir / "rough.cst").string()};
+  EXPECT_EQ(lumora::Run(console, no_input).execute(stops), 1);
   EXPECT_EQ(console.str(),
             " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
 
   std::ostringstream quiet;
-  lumora::Run before(quiet, no_input);
-  before.start(std::vector<std::string>{(dir / "before.in").string(), (dir / "before").string()});
-  before.model().cconst.z0coh = 0;
-  while (before.next_line()) {
-  }
-  before.finish();
+  const std::vector<std::string> before = {(dir / "before.in").string(),
+                                           (dir / "before").string(), (dir / "rough.cst").string()};
+  EXPECT_EQ(lumora::Run(quiet, no_input).execute(before), 0);
   EXPECT_EQ(quiet.str(), "");
   for (const char* ext : {".tab", ".dat", ".txt", ".da1", ".da2"}) {
     EXPECT_EQ(read_file(dir / (std::string("stops") + ext)),
@@ -203,12 +158,7 @@ TEST(Run, TextOptionsStopWithStatusZero) {
   for (const char* option : {"-?", "/?", "-c", "-C", "-l", "-L"}) {
     std::ostringstream console;
     lumora::Run run(console, no_input);
-    try {
-      run.execute(std::vector<std::string>{option});
-      ADD_FAILURE() << option << " did not stop";
-    } catch (const Stop& stop) {
-      EXPECT_EQ(stop.status(), 0) << option;
-    }
+    EXPECT_EQ(run.execute(std::vector<std::string>{option}), 0) << option;
     EXPECT_FALSE(console.str().empty()) << option;
   }
 }

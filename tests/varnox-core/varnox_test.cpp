@@ -23,18 +23,18 @@ class VarnoxTest : public ::testing::Test {
     bedini(bedcha, model.cconst, 0.2);
     conc.fill(0.005);
     // Stale values from an earlier call: everything must be rewritten.
-    model.oscl = Oscl{7, 7};
-    model.timin = Timin{7, 7, 7, 7, 7, 7};
-    model.prof = Prof{7, 7};
+    blocks.oscl = Oscl{7, 7};
+    blocks.timin = Timin{7, 7, 7, 7, 7, 7};
+    blocks.prof = Prof{7, 7};
     r.ustcrb = r.ustcrs = r.ustup = r.ub = r.fcw = r.ua = r.u100 = r.ustcws = r.ustcw = r.z0 = 7;
     r.qs = r.qsdir = r.sedm = r.sed = r.seddir = r.fall = r.c0a = 7;
-    r.edrate = r.zs = r.taos = r.tconc = 7;
+    r.edrate = r.zs = r.taos = r.tconc = r.tau0eff = 7;
     r.rheight = 0.02;
     r.rlength = 0.15;
   }
 
   bool step(double uz, double cdir, double ht, double per, double wdir) {
-    return varnox(model, kD, uz, kZ, cdir, ht, per, wdir, kGd, kBeta, kRhos, rhow, kIopt1, visc,
+    return varnox(model, blocks, kD, uz, kZ, cdir, ht, per, wdir, kGd, kBeta, kRhos, rhow, kIopt1, visc,
                   conc, bedcha, kTimedr, kAulva, r);
   }
 
@@ -51,13 +51,13 @@ class VarnoxTest : public ::testing::Test {
     EXPECT_EQ(r.seddir, cdir);
     EXPECT_EQ(r.rheight, 0.02);
     EXPECT_EQ(r.rlength, 0.15);
-    const Timin& t = model.timin;
+    const Timin& t = blocks.timin;
     for (double v : {t.tb1, t.tb2, t.ts1, t.ts2, t.perbed, t.persusp}) EXPECT_EQ(v, 0);
-    EXPECT_EQ(model.prof.c0, 0);
-    EXPECT_EQ(model.prof.taocws, 0);
-    EXPECT_EQ(model.fricf.rplcoef, 1);
-    EXPECT_EQ(model.fricf.ustcwsb, 0);
-    EXPECT_EQ(model.fricf.ustw, 0);
+    EXPECT_EQ(blocks.prof.c0, 0);
+    EXPECT_EQ(blocks.prof.taocws, 0);
+    EXPECT_EQ(blocks.fricf.rplcoef, 1);
+    EXPECT_EQ(blocks.fricf.ustcwsb, 0);
+    EXPECT_EQ(blocks.fricf.ustw, 0);
   }
 
   // The cohesive step run on the starting state with the given forcing
@@ -68,20 +68,20 @@ class VarnoxTest : public ::testing::Test {
     iniconst(reference.cconst, reference.wsclass, reference.mconst);
     Conc c = conc0;
     Bed b = bed0;
-    double edrate = 0, zs = 0, sedm = 0, tconc = 0, taos = 0;
-    cohesive(reference.cconst, reference.wsclass, c, b, kTimedr, ustcws, u100, kD, rhow,
-             visc / rhow, kAulva, edrate, zs, sedm, tconc, taos);
+    const CohesiveResult step = cohesive(reference.cconst, reference.wsclass, c, b, kTimedr,
+                                         ustcws, u100, kD, rhow, visc / rhow, kAulva);
     EXPECT_EQ(c, conc);
     EXPECT_EQ(b.values, bedcha.values);
-    EXPECT_EQ(r.edrate, edrate);
-    EXPECT_EQ(r.zs, zs);
-    EXPECT_EQ(r.sedm, sedm);
-    EXPECT_EQ(r.tconc, tconc);
-    EXPECT_EQ(r.taos, taos);
-    EXPECT_EQ(model.cconst.tau0eff, reference.cconst.tau0eff);
+    EXPECT_EQ(r.edrate, step.edrate);
+    EXPECT_EQ(r.zs, step.zs);
+    EXPECT_EQ(r.sedm, step.sedm);
+    EXPECT_EQ(r.tconc, step.tconc);
+    EXPECT_EQ(r.taos, step.taos);
+    EXPECT_EQ(r.tau0eff, step.tau0eff);
   }
 
   Model model;
+  CoreBlocks blocks;
   Conc conc{};
   Bed bedcha;
   double rhow = 0, visc = 0;
@@ -93,17 +93,17 @@ TEST_F(VarnoxTest, CurrentOnly) {
   const Bed bed0 = bedcha;
   ASSERT_TRUE(step(0.3, 40, 1, 0, 70));
   EXPECT_EQ(r.ub, 0);
-  EXPECT_EQ(model.oscl.ab, 0);
-  EXPECT_EQ(model.oscl.wl, 0);
+  EXPECT_EQ(blocks.oscl.ab, 0);
+  EXPECT_EQ(blocks.oscl.wl, 0);
   EXPECT_EQ(r.fcw, 0.0022);
-  EXPECT_NEAR(model.fricf.ustcs, 9.9499e-3, 5e-8);
-  EXPECT_EQ(r.ustcws, model.fricf.ustcs);
-  EXPECT_EQ(r.ustcw, model.fricf.ustc);
+  EXPECT_NEAR(blocks.fricf.ustcs, 9.9499e-3, 5e-8);
+  EXPECT_EQ(r.ustcws, blocks.fricf.ustcs);
+  EXPECT_EQ(r.ustcw, blocks.fricf.ustc);
   EXPECT_NEAR(r.ustcw, 0.014089, 5e-7);
   EXPECT_NEAR(r.u100, 0.3, 1e-15);
   EXPECT_EQ(r.ua, r.u100);
   EXPECT_EQ(r.z0, 0.006 / 30);
-  EXPECT_EQ(model.fricf.phi100, 0);
+  EXPECT_EQ(blocks.fricf.phi100, 0);
   expect_fixed_results(40);
   expect_cohesive_step_with(r.ustcws, r.u100, conc0, bed0);
 }
@@ -113,11 +113,11 @@ TEST_F(VarnoxTest, WavesOnly) {
   const Bed bed0 = bedcha;
   ASSERT_TRUE(step(0, 40, 1, 8, 70));
   EXPECT_NEAR(r.ub, 0.39002, 5e-6);
-  EXPECT_NEAR(model.oscl.ab, 0.49659, 5e-6);
-  EXPECT_NEAR(model.oscl.wl, 70.898, 5e-4);
+  EXPECT_NEAR(blocks.oscl.ab, 0.49659, 5e-6);
+  EXPECT_NEAR(blocks.oscl.wl, 70.898, 5e-4);
   EXPECT_NEAR(r.fcw, 0.023196, 5e-7);
   EXPECT_NEAR(r.ustcws, 0.042003, 5e-7);
-  EXPECT_EQ(r.ustcws, model.fricf.ustws);
+  EXPECT_EQ(r.ustcws, blocks.fricf.ustws);
   EXPECT_EQ(r.ustcw, 0);
   EXPECT_EQ(r.ua, 0);
   EXPECT_EQ(r.u100, 0);
@@ -130,15 +130,15 @@ TEST_F(VarnoxTest, WavesAndCurrent) {
   const Bed bed0 = bedcha;
   ASSERT_TRUE(step(0.3, 0, 1, 8, 30));
   EXPECT_NEAR(r.ustcws, 0.048592, 5e-7);
-  EXPECT_EQ(model.fricf.ustcwse, r.ustcws);
+  EXPECT_EQ(blocks.fricf.ustcwse, r.ustcws);
   EXPECT_EQ(r.ustcw, 0);
   EXPECT_NEAR(r.fcw, 0.020844, 5e-7);
   EXPECT_NEAR(r.ua, 0.13564, 5e-6);
   EXPECT_NEAR(r.u100, 0.3, 1e-12);
-  EXPECT_NEAR(model.fricf.deltacw, 0.049495, 5e-7);
-  EXPECT_NEAR(model.fricf.z0c, 4.1420e-3, 5e-8);
-  EXPECT_NEAR(model.fricf.phi100, 0.5236, 5e-5);
-  EXPECT_EQ(model.fricf.ustc, 0);
+  EXPECT_NEAR(blocks.fricf.deltacw, 0.049495, 5e-7);
+  EXPECT_NEAR(blocks.fricf.z0c, 4.1420e-3, 5e-8);
+  EXPECT_NEAR(blocks.fricf.phi100, 0.5236, 5e-5);
+  EXPECT_EQ(blocks.fricf.ustc, 0);
   expect_fixed_results(0);
   expect_cohesive_step_with(r.ustcws, r.u100, conc0, bed0);
 }
@@ -146,10 +146,10 @@ TEST_F(VarnoxTest, WavesAndCurrent) {
 TEST_F(VarnoxTest, FlatSeaIsCurrentOnlyButKeepsItsWaveLength) {
   ASSERT_TRUE(step(0.3, 0, 0, 8, 30));
   EXPECT_EQ(r.ub, 0);
-  EXPECT_EQ(model.oscl.ab, 0);
-  EXPECT_NEAR(model.oscl.wl, 70.898, 5e-4);
+  EXPECT_EQ(blocks.oscl.ab, 0);
+  EXPECT_NEAR(blocks.oscl.wl, 70.898, 5e-4);
   EXPECT_EQ(r.fcw, 0.0022);
-  EXPECT_EQ(r.ustcws, model.fricf.ustcs);
+  EXPECT_EQ(r.ustcws, blocks.fricf.ustcs);
 }
 
 TEST_F(VarnoxTest, StillWaterGivesNoStress) {
@@ -160,7 +160,7 @@ TEST_F(VarnoxTest, StillWaterGivesNoStress) {
   EXPECT_EQ(r.ustcw, 0);
   expect_fixed_results(0);
   expect_cohesive_step_with(0, 0, conc0, bed0);
-  EXPECT_EQ(model.cconst.tau0eff, 0);
+  EXPECT_EQ(r.tau0eff, 0);
 }
 
 // Regression: a cohesive roughness of 0 under waves and current made the
@@ -168,13 +168,13 @@ TEST_F(VarnoxTest, StillWaterGivesNoStress) {
 // leaves the bed, the water and the cohesive results alone.
 TEST_F(VarnoxTest, NonConvergingBoundaryLayerLeavesTheStateAlone) {
   model.cconst.z0coh = 0;
-  model.cconst.tau0eff = 7;
+  r.tau0eff = 7;
   const Conc conc0 = conc;
   const Bed bed0 = bedcha;
   EXPECT_FALSE(step(0.3, 0, 1, 8, 30));
   EXPECT_EQ(conc, conc0);
   EXPECT_EQ(bedcha.values, bed0.values);
-  EXPECT_EQ(model.cconst.tau0eff, 7);
+  EXPECT_EQ(r.tau0eff, 7);
   EXPECT_EQ(r.edrate, 7);
   EXPECT_EQ(r.zs, 7);
   EXPECT_EQ(r.tconc, 7);
@@ -188,15 +188,16 @@ TEST_F(VarnoxTest, NonConvergingBoundaryLayerLeavesTheStateAlone) {
 // what a full core step on every sub-step leaves.
 TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   Model full_model = model;
+  CoreBlocks full_blocks = blocks;
   Conc full_conc = conc;
   Bed full_bed = bedcha;
   CoreResults full = r;
   for (int substep = 0; substep < 3; ++substep) {
-    ASSERT_TRUE(varnox(full_model, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1,
+    ASSERT_TRUE(varnox(full_model, full_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1,
                        visc, full_conc, full_bed, kTimedr, kAulva, full));
   }
 
-  ASSERT_TRUE(varnox_boundary_layer(model, kD, 0.3, kZ, 0, 1, 8, 30, kGd, r));
+  ASSERT_TRUE(varnox_boundary_layer(model, blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, r));
   for (int substep = 0; substep < 3; ++substep) {
     varnox_cohesive_step(model, kD, rhow, visc, conc, bedcha, kTimedr, kAulva, r);
   }
@@ -206,29 +207,30 @@ TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   const auto results = [](const CoreResults& c) {
     return std::vector<double>{c.ustcrb, c.ustcrs, c.ustup, c.ub, c.fcw, c.ua, c.u100, c.ustcws,
                                c.ustcw, c.z0, c.rheight, c.rlength, c.qs, c.qsdir, c.sedm,
-                               c.sed, c.seddir, c.fall, c.c0a, c.edrate, c.zs, c.taos, c.tconc};
+                               c.sed, c.seddir, c.fall, c.c0a, c.edrate, c.zs, c.taos, c.tconc,
+                               c.tau0eff};
   };
   EXPECT_EQ(results(r), results(full));
-  EXPECT_EQ(model.oscl.ab, full_model.oscl.ab);
-  EXPECT_EQ(model.oscl.wl, full_model.oscl.wl);
-  EXPECT_EQ(model.fricf.ustcs, full_model.fricf.ustcs);
-  EXPECT_EQ(model.fricf.z0c, full_model.fricf.z0c);
-  EXPECT_EQ(model.fricf.deltacw, full_model.fricf.deltacw);
-  EXPECT_EQ(model.cconst.tau0eff, full_model.cconst.tau0eff);
+  EXPECT_EQ(blocks.oscl.ab, full_blocks.oscl.ab);
+  EXPECT_EQ(blocks.oscl.wl, full_blocks.oscl.wl);
+  EXPECT_EQ(blocks.fricf.ustcs, full_blocks.fricf.ustcs);
+  EXPECT_EQ(blocks.fricf.z0c, full_blocks.fricf.z0c);
+  EXPECT_EQ(blocks.fricf.deltacw, full_blocks.fricf.deltacw);
 }
 
 TEST_F(VarnoxTest, TwoModelsShareNothing) {
   Model other = model;
+  CoreBlocks other_blocks;
   other.cconst.z0coh = 0.001;  // a rougher bed in the other run
   ASSERT_TRUE(step(0.3, 0, 1, 8, 30));
   const double ustcws = r.ustcws;
   CoreResults other_results;
   Conc other_conc = conc;
   Bed other_bed = bedcha;
-  ASSERT_TRUE(varnox(other, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1, visc,
+  ASSERT_TRUE(varnox(other, other_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1, visc,
                      other_conc, other_bed, kTimedr, kAulva, other_results));
   EXPECT_GT(other_results.ustcws, ustcws);
-  EXPECT_EQ(model.fricf.ustcwse, ustcws);  // untouched by the other run
+  EXPECT_EQ(blocks.fricf.ustcwse, ustcws);  // untouched by the other run
 }
 
 }  // namespace

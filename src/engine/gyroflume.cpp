@@ -1,4 +1,4 @@
-#include "lumora/gyroflume.h"
+#include "engine/gyroflume.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "lumora/input.h"
+#include "engine/input.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,13 @@
 
 #include "cohesive/bed.h"
 #include "cohesive/water.h"
-#include "lumora/checkin.h"
-#include "lumora/stop.h"
+#include "engine/checkin.h"
 #include "text/freeform_write.h"
 #include "text/record_format.h"
 
 namespace lumora {
 
-std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::ostream& console) {
+std::unique_ptr<std::istream> open_input(const std::string& name) {
   // The first data line is read twice (see read_first_data_line), so only a
   // regular file will do; a folder, a pipe or a device cannot be opened.
   std::error_code error;
@@ -25,46 +24,44 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::ostream
     stream = std::make_unique<std::ifstream>(name, std::ios::binary);
   }
   if (stream == nullptr || !stream->is_open()) {
-    console << "Error during opening of the file " << name << "\n\n"
-            << "For explanation of command-line syntax, use : \"lumora -?\"\n";
-    throw Stop(1);
+    throw Error("Error during opening of the file " + name + "\n\n" +
+                "For explanation of command-line syntax, use : \"lumora -?\"\n");
   }
-  return std::make_unique<InputFile>(std::move(stream));
+  return stream;
 }
 
 InputFile::InputFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
 
 namespace {
 
-[[noreturn]] void stop_with(std::ostream& console, std::string_view message) {
-  console << message;
-  throw Stop(1);
-}
+[[noreturn]] void stop_with(std::string_view message) { throw Error(std::string(message)); }
 
-void reject_bed(const FirstLines& first, std::ostream& console) {
+// The rows shown are those of the bed as it was checked.
+[[noreturn]] void reject_bed(const FirstLine& first, const Bed& bed) {
   Record record;
   record.end_line().end_line().text("BEDCHA is incorrect !").end_line().end_line();
-  console << record.str() << console_line("NBED = ", first.nbed);
+  std::string message = record.str() + console_line("NBED = ", first.nbed);
   for (int i = 1; i <= first.nbed; ++i) {
-    console << format_i(3, i) << format_f(16, 8, first.bedcha.z(i))
-            << format_f(16, 8, first.bedcha.tau(i)) << format_f(16, 8, first.bedcha.rho(i))
-            << '\n';
+    message += format_i(3, i) + format_f(16, 8, bed.z(i)) + format_f(16, 8, bed.tau(i)) +
+               format_f(16, 8, bed.rho(i)) + '\n';
   }
-  throw Stop(1);
+  throw Error(message);
 }
 
-void check_first_data_line(FirstLines& first, const Cconst& cconst, std::ostream& console) {
-  Bed& bed = first.bedcha;
+}  // namespace
+
+Bed prepare_first_line(const FirstLine& first, const Cconst& cconst) {
+  Bed bed = first.bedcha;
   if (first.nbed > bed.maxbed) {
-    stop_with(console, console_line("NBED must not be larger than ", bed.maxbed, "."));
+    stop_with(console_line("NBED must not be larger than ", bed.maxbed, "."));
   }
-  if (first.d <= 0 && first.mode > 9) stop_with(console, console_line("D must be greather than 0."));
+  if (first.d <= 0 && first.mode > 9) stop_with(console_line("D must be greather than 0."));
   for (double c : first.conc) {
-    if (c < 0) stop_with(console, console_line("All elements of CONC must be greather than 0."));
+    if (c < 0) stop_with(console_line("All elements of CONC must be greather than 0."));
   }
   double total = 0;
   for (double c : first.conc) total += c;
-  if (total > 100) stop_with(console, console_line("The total of CONC is too large."));
+  if (total > 100) stop_with(console_line("The total of CONC is too large."));
 
   if (first.nbed == 1) {
     if (bed.tau(1) > 0) {
@@ -72,7 +69,7 @@ void check_first_data_line(FirstLines& first, const Cconst& cconst, std::ostream
     } else if (bed.rho(1) > 0) {
       bedini(bed, cconst, bed.rho(1));
     } else {
-      stop_with(console, console_line("BEDCHA is not defined !"));
+      stop_with(console_line("BEDCHA is not defined !"));
     }
   } else {
     for (int i = std::max(first.nbed, 0) + 1; i <= bed.maxbed; ++i) {
@@ -82,14 +79,17 @@ void check_first_data_line(FirstLines& first, const Cconst& cconst, std::ostream
     }
   }
   // A layer of zero thickness would make erosion divide by zero.
-  if (!checkbedcha(bed) || has_empty_layer(bed)) reject_bed(first, console);
+  if (!checkbedcha(bed) || has_empty_layer(bed)) reject_bed(first, bed);
+  return bed;
 }
+
+namespace {
 
 using Item = FreeformReader::Item;
 using Status = FreeformReader::Status;
 
 // The items of the first data line up to nbed.
-std::vector<Item> head_items(FirstLines& first) {
+std::vector<Item> head_items(FirstLine& first) {
   std::vector<Item> items = {Item::integer(first.mode), Item::real(first.d),
                              Item::real(first.salin), Item::real(first.temp)};
   for (double& c : first.conc) items.push_back(Item::real(c));
@@ -133,25 +133,24 @@ bool has_empty_layer(const Bed& bedcha) {
   return false;
 }
 
-FirstLines InputFile::read_first_lines(const Cconst& cconst, std::ostream& console) {
-  FirstLines first;
+FirstLine InputFile::read_first_lines() {
+  FirstLine first;
   FreeformReader title(*in_);
-  if (title.read_line(first.line1, kTitleLength) != Status::ok) stop_with(console, kNoFirstLine);
-  if (!read_first_data_line(first)) stop_with(console, kNoFirstLine);
+  if (title.read_line(first.comment, kTitleLength) != Status::ok) stop_with(kNoFirstLine);
+  if (!read_first_data_line(first)) stop_with(kNoFirstLine);
   line_offset_ = lines_before(*in_, position(*in_));
   data_.emplace(*in_);
-  check_first_data_line(first, cconst, console);
   return first;
 }
 
-bool InputFile::read_first_data_line(FirstLines& first) {
+bool InputFile::read_first_data_line(FirstLine& first) {
   // How many bed values the line holds is the nbed read in the same list. So
   // each attempt reads up to nbed into a copy, then reads the whole list from
   // the same place again. A line that cannot be read is passed over, as the
   // one read would do.
   for (;;) {
     const std::streampos start = position(*in_);
-    FirstLines head = first;
+    FirstLine head = first;
     Status status = FreeformReader(*in_).read(head_items(head));
     if (status == Status::end_of_file) return false;
     if (status == Status::error) continue;
@@ -169,43 +168,37 @@ bool InputFile::read_first_data_line(FirstLines& first) {
   }
 }
 
-void check_run_mode(const FirstLines& first, std::ostream& console) {
+void check_run_mode(const FirstLine& first) {
   // These modes have no data-line layout: nothing could be read after the first line.
   if (first.mode == 13 || first.mode >= 15) {
-    stop_with(console, " MODE " + std::to_string(first.mode) +
-                           " is not supported: use 10, 11, 12, 14 or a value below 10.\n");
+    stop_with(" MODE " + std::to_string(first.mode) +
+              " is not supported: use 10, 11, 12, 14 or a value below 10.\n");
   }
   // A negative salinity has no density.
-  if (first.mode > 9 && first.salin < 0) stop_with(console, " SALIN must not be negative.\n");
+  if (first.mode > 9 && first.salin < 0) stop_with(" SALIN must not be negative.\n");
 }
 
-void check_stress_line(std::int32_t mode, std::int32_t dt, double taucws, double sscmes,
-                       double obs2, double rot, ErrList& err) {
+void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err) {
   err.fill(0);
-  if (dt <= 0 || (dt > 60 && dt % 60 != 0)) add_code(err, 20);
-  if (taucws < 0) add_code(err, 21);
+  if (line.dt <= 0 || (line.dt > 60 && line.dt % 60 != 0)) add_code(err, 20);
+  if (line.taucws < 0) add_code(err, 21);
   if (mode == 14) {
-    if (sscmes < 0 || obs2 > 100) add_code(err, 22);
-    if (obs2 < 0 || obs2 > 100) add_code(err, 23);
-    if (rot < 0) add_code(err, 24);
+    if (line.sscmes < 0 || line.obs2 > 100) add_code(err, 22);
+    if (line.obs2 < 0 || line.obs2 > 100) add_code(err, 23);
+    if (line.rot < 0) add_code(err, 24);
   }
 }
 
-void input1(FreeformReader& reader, std::int32_t mode, ErrList& err, std::int32_t& dt,
-            double& taucws, double& sscmes, double& obs2, double& rot) {
-  const Item items[] = {Item::integer(dt), Item::real(taucws), Item::real(sscmes),
-                        Item::real(obs2), Item::real(rot)};
+bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line) {
+  const Item items[] = {Item::integer(line.dt), Item::real(line.taucws), Item::real(line.sscmes),
+                        Item::real(line.obs2), Item::real(line.rot)};
   const std::size_t count = mode == 14 ? 5 : mode == 12 ? 3 : 2;
   for (;;) {
     const Status status = reader.read(std::span(items, count));
-    if (status == Status::ok) break;
-    if (status == Status::end_of_file) {
-      err[0] = kEndOfInput;
-      return;
-    }
+    if (status == Status::ok) return true;
+    if (status == Status::end_of_file) return false;
     // A line that cannot be read (a comment line) is passed over.
   }
-  check_stress_line(mode, dt, taucws, sscmes, obs2, rot, err);
 }
 
 bool read_hydro_line(FreeformReader& reader, HydroLine& line) {

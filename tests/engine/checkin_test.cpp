@@ -1,4 +1,4 @@
-#include "lumora/checkin.h"
+#include "engine/checkin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lumora/codes.h"
+#include "engine/codes.h"
 
 #include <string_view>
 

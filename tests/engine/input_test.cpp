@@ -1,4 +1,4 @@
-#include "lumora/input.h"
+#include "engine/input.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "cohesive/params.h"
 #include "cohesive/water.h"
-#include "lumora/stop.h"
 
 namespace lumora {
 namespace {
@@ -53,7 +52,7 @@ TEST(CheckStressLine, GivesTheCodesInOrder) {
   for (const auto& c : cases) {
     ErrList err;
     err.fill(99);  // cleared first
-    check_stress_line(c.mode, c.dt, c.taucws, c.sscmes, c.obs2, c.rot, err);
+    check_stress_line(c.mode, {0, c.dt, c.taucws, c.sscmes, c.obs2, c.rot}, err);
     EXPECT_EQ(codes(err), c.expected) << "mode " << c.mode << " dt " << c.dt;
     for (std::size_t i = c.expected.size(); i < err.size(); ++i) EXPECT_EQ(err[i], 0);
   }
@@ -72,10 +71,15 @@ std::vector<StressValues> read_all(const std::string& text, int mode) {
   FreeformReader reader(in);
   std::vector<StressValues> lines;
   StressValues values;
-  for (;;) {
+  StressLine line;
+  while (read_stress_line(reader, mode, line)) {
     ErrList err{};
-    input1(reader, mode, err, values.dt, values.taucws, values.sscmes, values.obs2, values.rot);
-    if (err[0] == kEndOfInput) break;
+    check_stress_line(mode, line, err);
+    values.dt = line.dt;
+    values.taucws = line.taucws;
+    values.sscmes = line.sscmes;
+    values.obs2 = line.obs2;
+    values.rot = line.rot;
     values.codes = codes(err);
     values.line = reader.last_read_line();
     lines.push_back(values);
@@ -83,7 +87,7 @@ std::vector<StressValues> read_all(const std::string& text, int mode) {
   return lines;
 }
 
-TEST(Input1, PassesOverLinesThatCannotBeRead) {
+TEST(ReadStressLine, PassesOverLinesThatCannotBeRead) {
   const std::vector<StressValues> lines = read_all(
       "DT(s) TAUCWS(Pa)\n"   // 1: a word
       "60 0.2\n"             // 2
@@ -115,7 +119,7 @@ TEST(Input1, PassesOverLinesThatCannotBeRead) {
   EXPECT_EQ(lines[4].line, 9);
 }
 
-TEST(Input1, ReadsTheValuesOfTheMode) {
+TEST(ReadStressLine, ReadsTheValuesOfTheMode) {
   const std::string text = "60 0.5 0.3 20 1.5\n";
   std::vector<StressValues> lines = read_all(text, 10);
   ASSERT_EQ(lines.size(), 1u);
@@ -268,24 +272,20 @@ TEST(AcceptHydroLine, TakesTheWaterOfAValidLineOnly) {
 struct Outcome {
   int status = -1;  // -1: no stop
   std::string console;
-  FirstLines first;
+  FirstLine first;
+  Bed bed;  // the one the run starts from
 };
 
 Outcome first_lines(const std::string& text) {
-  Cconst cconst;
-  Wsclass wsclass;
-  Mconst mconst;
-  iniconst(cconst, wsclass, mconst);
-  InputFile input(std::make_unique<std::istringstream>(text));
-  std::ostringstream console;
   Outcome outcome;
   try {
-    outcome.first = input.read_first_lines(cconst, console);
-    check_run_mode(outcome.first, console);
-  } catch (const Stop& stop) {
-    outcome.status = stop.status();
+    CaseReader reader(std::make_unique<std::istringstream>(text));
+    outcome.first = reader.first();
+    outcome.bed = reader.start().initial_bed();
+  } catch (const Error& error) {
+    outcome.status = 1;
+    outcome.console = error.what();
   }
-  outcome.console = console.str();
   return outcome;
 }
 
@@ -305,14 +305,14 @@ TEST(ReadFirstLines, ReadsTheTitleAndTheInitialState) {
       first_line("12 2.5 30 12", "3 0 0.01 0.05 0.1 0.2 0.4 180 200 250") + "60 0.1\n");
   EXPECT_EQ(outcome.status, -1) << outcome.console;
   EXPECT_EQ(outcome.console, "");
-  EXPECT_EQ(outcome.first.line1,
+  EXPECT_EQ(outcome.first.comment,
             "A title line that is longer than eighty characters, of which only eighty are kep");
   EXPECT_EQ(outcome.first.mode, 12);
   EXPECT_EQ(outcome.first.d, 2.5);
   EXPECT_EQ(outcome.first.salin, 30.0);
   EXPECT_EQ(outcome.first.temp, 12.0);
   EXPECT_EQ(outcome.first.nbed, 3);
-  const Bed& bed = outcome.first.bedcha;
+  const Bed& bed = outcome.bed;
   EXPECT_EQ(bed.z(3), 0.05);
   EXPECT_EQ(bed.tau(1), 0.1);
   EXPECT_EQ(bed.rho(3), 250.0);
@@ -375,9 +375,9 @@ TEST(ReadFirstLines, AcceptsTheLimits) {
     EXPECT_EQ(outcome.status, -1) << c.text << outcome.console;
   }
   const Outcome built = first_lines("t\n" + first_line("14 2.5 0 12", "1 0 0.2 0"));
-  EXPECT_NEAR(built.first.bedcha.tau(1), 0.2, 1e-12);
-  EXPECT_EQ(built.first.bedcha.z(5), 0.05);
-  EXPECT_EQ(built.first.bedcha.z(6), 0.0);
+  EXPECT_NEAR(built.bed.tau(1), 0.2, 1e-12);
+  EXPECT_EQ(built.bed.z(5), 0.05);
+  EXPECT_EQ(built.bed.z(6), 0.0);
 }
 
 TEST(HasEmptyLayer, FindsTwoUsedRowsAtTheSameDepth) {

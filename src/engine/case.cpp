@@ -1,0 +1,111 @@
+// Cases read from a file or text, or built in code, and the reader that gives
+// an input file's data lines one at a time.
+#include <sstream>
+#include <utility>
+
+#include "engine/input.h"
+#include "lumora/lumora.h"
+
+namespace lumora {
+
+namespace {
+
+// The bed the run starts from, built (for a one-row bed) with the profile
+// laws of the defaults: the program reads the input before any parameter
+// file.
+Bed checked_start(const FirstLine& first) {
+  const Bed bed = prepare_first_line(first, Parameters().model().cconst);
+  check_run_mode(first);
+  return bed;
+}
+
+}  // namespace
+
+Case::Case(FirstLine first, Bed initial_bed)
+    : first_(std::move(first)),
+      initial_bed_(initial_bed),
+      stress_(std::make_shared<const std::vector<StressLine>>()),
+      hydro_(std::make_shared<const std::vector<HydroLine>>()) {}
+
+Case::Case(FirstLine first, std::vector<StressLine> lines) : Case(first, checked_start(first)) {
+  if (hydrodynamic() && !lines.empty()) {
+    throw Error(" MODE " + std::to_string(mode()) + " takes hydrodynamic data lines.\n");
+  }
+  stress_ = std::make_shared<const std::vector<StressLine>>(std::move(lines));
+}
+
+Case::Case(FirstLine first, std::vector<HydroLine> lines) : Case(first, checked_start(first)) {
+  if (!hydrodynamic() && !lines.empty()) {
+    throw Error(" MODE " + std::to_string(mode()) + " takes stress data lines.\n");
+  }
+  hydro_ = std::make_shared<const std::vector<HydroLine>>(std::move(lines));
+}
+
+std::span<const StressLine> Case::stress_lines() const { return *stress_; }
+std::span<const HydroLine> Case::hydro_lines() const { return *hydro_; }
+
+namespace {
+
+Case read_whole(CaseReader reader) {
+  const FirstLine& first = reader.first();
+  if (first.mode <= 9) {
+    std::vector<HydroLine> lines;
+    for (HydroLine line; reader.next(line);) lines.push_back(line);
+    return Case(first, std::move(lines));
+  }
+  std::vector<StressLine> lines;
+  for (StressLine line; reader.next(line);) lines.push_back(line);
+  return Case(first, std::move(lines));
+}
+
+}  // namespace
+
+Case Case::from_file(const std::string& path) { return read_whole(CaseReader::open(path)); }
+
+Case Case::from_text(std::string_view text) {
+  return read_whole(CaseReader(std::make_unique<std::istringstream>(std::string(text))));
+}
+
+struct CaseReader::Impl {
+  explicit Impl(std::unique_ptr<std::istream> in)
+      : file(std::move(in)), first(file.read_first_lines()), start(first, std::vector<StressLine>{}) {
+    // A hydrodynamic line that a "/" ends early keeps these of the first line.
+    hydro.d = first.d;
+    hydro.salin = first.salin;
+    hydro.temp = first.temp;
+  }
+
+  InputFile file;
+  FirstLine first;
+  Case start;
+  // The values of the last line read: a "/" keeps those it leaves unread.
+  StressLine stress;
+  HydroLine hydro;
+};
+
+CaseReader CaseReader::open(const std::string& path) { return CaseReader(open_input(path)); }
+
+CaseReader::CaseReader(std::unique_ptr<std::istream> in)
+    : impl_(std::make_unique<Impl>(std::move(in))) {}
+CaseReader::~CaseReader() = default;
+CaseReader::CaseReader(CaseReader&&) noexcept = default;
+CaseReader& CaseReader::operator=(CaseReader&&) noexcept = default;
+
+const FirstLine& CaseReader::first() const { return impl_->first; }
+const Case& CaseReader::start() const { return impl_->start; }
+
+bool CaseReader::next(StressLine& line) {
+  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress)) return false;
+  impl_->stress.input_line = impl_->file.last_read_line();
+  line = impl_->stress;
+  return true;
+}
+
+bool CaseReader::next(HydroLine& line) {
+  if (!read_hydro_line(impl_->file.data(), impl_->hydro)) return false;
+  impl_->hydro.input_line = impl_->file.last_read_line();
+  line = impl_->hydro;
+  return true;
+}
+
+}  // namespace lumora
