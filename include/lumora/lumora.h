@@ -109,12 +109,12 @@ struct FirstLine {
 // A data line of the stress modes: a period of dt seconds under the bed shear
 // stress taucws.
 struct StressLine {
-  int input_line = 0;    // line of the input file it started on (1: the comment line)
-  std::int32_t dt = 0;   // s
-  double taucws = 0;     // Pa
-  double sscmes = 0;     // kg/m3, measured concentration (MODE 12 and 14)
-  double obs2 = 0;       // kg/m3, flume exchange concentration (MODE 14)
-  double rot = 0;        // flume rotation (MODE 14)
+  int input_line = 0;   // line of the input file it started on (1: the comment line)
+  std::int32_t dt = 0;  // s
+  double taucws = 0;    // Pa
+  double sscmes = 0;    // kg/m3, measured concentration (MODE 12 and 14)
+  double obs2 = 0;      // kg/m3, flume exchange concentration (MODE 14)
+  double rot = 0;       // flume rotation (MODE 14)
 };
 
 // A data line of the hydrodynamic modes (9 and below): a period of dt seconds
@@ -208,23 +208,23 @@ class CaseReader {
 // The values of one .tab/.dat line. An error line (error not 0) is written as
 // time 0 and zeros after its code.
 struct CohesiveLine {
-  std::int32_t time = 0;   // s from the start of the run
-  std::int32_t error = 0;  // first code of the data line
-  double tau0eff = 0;      // Pa, effective bed stress
-  double taucws = 0;       // Pa, bed shear stress
-  double z = 0;            // m, bed elevation, positive upward
-  double zs = 0;           // m, lowering of the surface in the sub-step
-  double edrate = 0;       // kg/m2/s, positive for erosion
-  double tconc = 0;        // kg/m3, total concentration
+  std::int32_t time = 0;       // s from the start of the run
+  std::int32_t error = 0;      // first code of the data line
+  double tau0eff = 0;          // Pa, effective bed stress
+  double taucws = 0;           // Pa, bed shear stress
+  double z = 0;                // m, bed elevation, positive upward
+  double zs = 0;               // m, lowering of the surface in the sub-step
+  double edrate = 0;           // kg/m2/s, positive for erosion
+  double tconc = 0;            // kg/m3, total concentration
   const Conc* conc = nullptr;  // kg/m3 per class
   const Bed* bedcha = nullptr;
-  double sscmes = 0;       // kg/m3, measured concentration
+  double sscmes = 0;  // kg/m3, measured concentration
 };
 
 // The values of one .da1 line and its .da2 line (hydrodynamic modes).
 struct CoreLine {
-  std::int32_t time = 0;   // s from the start of the run
-  std::int32_t error = 0;  // first code of the data line
+  std::int32_t time = 0;                 // s from the start of the run
+  std::int32_t error = 0;                // first code of the data line
   const CoreResults* results = nullptr;  // of the last core step
   const CoreBlocks* blocks = nullptr;    // its result blocks
   double rhow = 0;                       // kg/m3, water density
@@ -287,7 +287,7 @@ class CountingSink : public Sink {
   void line(const CohesiveLine& line, const CoreLine* core) override;
   void rejected(int input_line, const ErrList& codes) override;
 
-  std::int64_t lines() const { return lines_; }        // .tab lines
+  std::int64_t lines() const { return lines_; }         // .tab lines
   std::int64_t error_lines() const { return errors_; }  // of them, error lines
   std::int64_t rejected() const { return rejected_; }   // rejected data lines
 

@@ -68,7 +68,9 @@ Case Case::from_text(std::string_view text) {
 
 struct CaseReader::Impl {
   explicit Impl(std::unique_ptr<std::istream> in)
-      : file(std::move(in)), first(file.read_first_lines()), start(first, std::vector<StressLine>{}) {
+      : file(std::move(in)),
+        first(file.read_first_lines()),
+        start(first, std::vector<StressLine>{}) {
     // A hydrodynamic line that a "/" ends early keeps these of the first line.
     hydro.d = first.d;
     hydro.salin = first.salin;

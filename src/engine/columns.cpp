@@ -53,16 +53,20 @@ std::vector<Entry<LineValue>> make_cohesive() {
                  [](L l, int) { return l.tconc; });
   add<LineValue>(e, "nbconc", "-", "number of settling classes (21)", true,
                  [](L, int) { return double(nbconc); });
-  add<LineValue>(e, "c", "kg/m3", "suspended concentration of the settling class", false,
-                 [](L l, int i) { return (*l.conc)[i - 1]; }, nbconc);
+  add<LineValue>(
+      e, "c", "kg/m3", "suspended concentration of the settling class", false,
+      [](L l, int i) { return (*l.conc)[i - 1]; }, nbconc);
   add<LineValue>(e, "maxbed", "-", "number of bed rows (20)", true,
                  [](L l, int) { return double(l.bedcha->maxbed); });
-  add<LineValue>(e, "z", "m", "depth of the bed row below the surface", false,
-                 [](L l, int i) { return l.bedcha->z(i); }, kMaxbed);
-  add<LineValue>(e, "Te", "Pa", "critical erosion stress of the bed row", false,
-                 [](L l, int i) { return l.bedcha->tau(i); }, kMaxbed);
-  add<LineValue>(e, "r", "kg/m3", "dry density of the bed row", false,
-                 [](L l, int i) { return l.bedcha->rho(i); }, kMaxbed);
+  add<LineValue>(
+      e, "z", "m", "depth of the bed row below the surface", false,
+      [](L l, int i) { return l.bedcha->z(i); }, kMaxbed);
+  add<LineValue>(
+      e, "Te", "Pa", "critical erosion stress of the bed row", false,
+      [](L l, int i) { return l.bedcha->tau(i); }, kMaxbed);
+  add<LineValue>(
+      e, "r", "kg/m3", "dry density of the bed row", false,
+      [](L l, int i) { return l.bedcha->rho(i); }, kMaxbed);
   add<LineValue>(e, "SSCmeasured", "kg/m3",
                  "measured concentration of the data line (MODE 12, 14; 0 otherwise)", false,
                  [](L l, int) { return l.sscmes; });
@@ -249,8 +253,8 @@ namespace {
 
 // A critical error keeps the time (and the .da1 line its code) and shows
 // zeros; a warning keeps the values.
-std::vector<double> core_values(const std::vector<Entry<CoreValue>>& entries,
-                                const CoreLine& line, std::size_t kept) {
+std::vector<double> core_values(const std::vector<Entry<CoreValue>>& entries, const CoreLine& line,
+                                std::size_t kept) {
   std::vector<double> values(entries.size(), 0.0);
   const std::size_t shown = is_critical(line.error) ? kept : entries.size();
   for (std::size_t i = 0; i < shown; ++i) {

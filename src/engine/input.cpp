@@ -202,13 +202,12 @@ bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& lin
 }
 
 bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
-  const Item items[] = {
-      Item::integer(line.dt), Item::integer(line.iopt1), Item::real(line.d),
-      Item::real(line.uz),    Item::real(line.z),        Item::real(line.cdir),
-      Item::real(line.ht),    Item::real(line.per),      Item::real(line.wdir),
-      Item::real(line.gd),    Item::real(line.rhinp),    Item::real(line.rlinp),
-      Item::real(line.beta),  Item::real(line.rhos),     Item::real(line.salin),
-      Item::real(line.temp),  Item::real(line.timedr),   Item::real(line.aulva)};
+  const Item items[] = {Item::integer(line.dt), Item::integer(line.iopt1), Item::real(line.d),
+                        Item::real(line.uz),    Item::real(line.z),        Item::real(line.cdir),
+                        Item::real(line.ht),    Item::real(line.per),      Item::real(line.wdir),
+                        Item::real(line.gd),    Item::real(line.rhinp),    Item::real(line.rlinp),
+                        Item::real(line.beta),  Item::real(line.rhos),     Item::real(line.salin),
+                        Item::real(line.temp),  Item::real(line.timedr),   Item::real(line.aulva)};
   for (;;) {
     const Status status = reader.read(items);
     if (status == Status::ok) break;

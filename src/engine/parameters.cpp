@@ -104,9 +104,7 @@ int checked_key(std::string_view key) {
 
 std::span<const ParameterInfo> parameter_table() { return kInfo; }
 
-Parameters::Parameters() {
-  iniconst(model_.cconst, model_.wsclass, model_.mconst);
-}
+Parameters::Parameters() { iniconst(model_.cconst, model_.wsclass, model_.mconst); }
 
 Parameters Parameters::from_file(const std::string& path) {
   Parameters parameters;

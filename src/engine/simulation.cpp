@@ -135,10 +135,10 @@ void Simulation::hydro_substep(bool first_of_line) {
   const HydroLine& h = hydro_;
   // The boundary layer follows from the data line alone: the later sub-steps
   // of a line reuse what its first one computed, bit for bit.
-  if (first_of_line && !varnox_boundary_layer(model, s.blocks, h.d, h.uz, h.z, h.cdir, h.ht,
-                                               h.per, h.wdir, h.gd, core)) {
-    throw Error(console_line(
-        "The wave-current boundary-layer iteration did not converge (check Z0COH)."));
+  if (first_of_line && !varnox_boundary_layer(model, s.blocks, h.d, h.uz, h.z, h.cdir, h.ht, h.per,
+                                              h.wdir, h.gd, core)) {
+    throw Error(
+        console_line("The wave-current boundary-layer iteration did not converge (check Z0COH)."));
   }
   varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, timedr_, h.aulva, core);
   s.ustcws = core.ustcws;
@@ -152,8 +152,8 @@ void Simulation::hydro_substep(bool first_of_line) {
   s.taucws = std::pow(s.ustcws, 2.0) * s.rhow;
 }
 
-void Simulation::write_line(Sink& sink, std::int32_t time, double taucws, double zs,
-                            double edrate, double sscmes) {
+void Simulation::write_line(Sink& sink, std::int32_t time, double taucws, double zs, double edrate,
+                            double sscmes) {
   CohesiveLine line;
   line.time = time;
   line.error = state_.err[0];

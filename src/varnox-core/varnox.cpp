@@ -6,8 +6,9 @@
 
 namespace lumora {
 
-bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir, double ht,
-                           double per, double wdir, double gd, CoreResults& results) {
+bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, double uz, double z,
+                           double cdir, double ht, double per, double wdir, double gd,
+                           CoreResults& results) {
   CoreResults& r = results;
   // Transport of non-cohesive sediment is not modelled: its results stay 0.
   r.qs = 0;
@@ -40,8 +41,8 @@ void varnox_cohesive_step(const Model& model, double d, double rhow, double visc
                           Bed& bedcha, double timedr, double aulva, CoreResults& results) {
   CoreResults& r = results;
   const double visk = visc / rhow;  // kinematic viscosity, m2/s
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, conc, bedcha, timedr,
-                                       r.ustcws, r.u100, d, rhow, visk, aulva);
+  const CohesiveResult step = cohesive(model.cconst, model.wsclass, conc, bedcha, timedr, r.ustcws,
+                                       r.u100, d, rhow, visk, aulva);
   r.edrate = step.edrate;
   r.zs = step.zs;
   r.sedm = step.sedm;
@@ -50,11 +51,12 @@ void varnox_cohesive_step(const Model& model, double d, double rhow, double visc
   r.tau0eff = step.tau0eff;
 }
 
-bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir, double ht, double per,
-            double wdir, double gd, [[maybe_unused]] double beta, [[maybe_unused]] double rhos,
-            double rhow, [[maybe_unused]] int iopt1, double visc, Conc& conc, Bed& bedcha,
-            double timedr, double aulva, CoreResults& results) {
-  if (!varnox_boundary_layer(model, blocks, d, uz, z, cdir, ht, per, wdir, gd, results)) return false;
+bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir,
+            double ht, double per, double wdir, double gd, [[maybe_unused]] double beta,
+            [[maybe_unused]] double rhos, double rhow, [[maybe_unused]] int iopt1, double visc,
+            Conc& conc, Bed& bedcha, double timedr, double aulva, CoreResults& results) {
+  if (!varnox_boundary_layer(model, blocks, d, uz, z, cdir, ht, per, wdir, gd, results))
+    return false;
   varnox_cohesive_step(model, d, rhow, visc, conc, bedcha, timedr, aulva, results);
   return true;
 }

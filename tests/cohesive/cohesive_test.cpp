@@ -49,8 +49,8 @@ class Step : public ::testing::Test {
   Step() { iniconst(cconst, wsclass, mconst); }
 
   Outputs step(Conc& conc, Bed& bed, double tau, double aulva = 0.0) {
-    const CohesiveResult r =
-        cohesive(cconst, wsclass, conc, bed, timedr, std::sqrt(tau / rhow), u100, d, rhow, visk, aulva);
+    const CohesiveResult r = cohesive(cconst, wsclass, conc, bed, timedr, std::sqrt(tau / rhow),
+                                      u100, d, rhow, visk, aulva);
     return {r.edrate, r.zs, r.sedm, r.tconc, r.taos, r.tau0eff};
   }
 

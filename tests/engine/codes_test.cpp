@@ -16,11 +16,16 @@ TEST(Errtext, GivesTheOnePartTexts) {
     int code;
     const char* text;
   } cases[] = {
-      {1, "Incorrect input argument D"},      {8, "Incorrect input argument GD"},
-      {12, "Incorrect input argument RHOW"},  {15, "Incorrect value for NBED"},
-      {19, "Incorrect input argument TEMP"},  {20, "Incorrect input argument DT"},
-      {21, "Incorrect input argument TAUCWS"}, {22, "Incorrect input argument SSCMES"},
-      {23, "Incorrect input argument OBS2"},  {24, "Incorrect input argument ROT"},
+      {1, "Incorrect input argument D"},
+      {8, "Incorrect input argument GD"},
+      {12, "Incorrect input argument RHOW"},
+      {15, "Incorrect value for NBED"},
+      {19, "Incorrect input argument TEMP"},
+      {20, "Incorrect input argument DT"},
+      {21, "Incorrect input argument TAUCWS"},
+      {22, "Incorrect input argument SSCMES"},
+      {23, "Incorrect input argument OBS2"},
+      {24, "Incorrect input argument ROT"},
       {30, "Incorrect input argument IOPT1"},
       {107, "The cohesive algorithm is not intended for non-cohesive sediments"},
   };

@@ -29,19 +29,19 @@ TEST(CheckStressLine, GivesTheCodesInOrder) {
     std::vector<int> expected;
   } cases[] = {
       {10, 60, 0.5, 0, 0, 0, {}},
-      {10, 1, 0.0, 0, 0, 0, {}},         // any dt from 1 to 60, and a zero stress
+      {10, 1, 0.0, 0, 0, 0, {}},  // any dt from 1 to 60, and a zero stress
       {10, 45, 0.5, 0, 0, 0, {}},
-      {10, 120, 0.5, 0, 0, 0, {}},       // a multiple of 60
+      {10, 120, 0.5, 0, 0, 0, {}},  // a multiple of 60
       {10, 3600, 0.5, 0, 0, 0, {}},
-      {10, 90, 0.5, 0, 0, 0, {20}},      // longer than a minute, not whole minutes
+      {10, 90, 0.5, 0, 0, 0, {20}},  // longer than a minute, not whole minutes
       {10, 61, 0.5, 0, 0, 0, {20}},
       {10, 0, 0.5, 0, 0, 0, {20}},
       {10, -60, 0.5, 0, 0, 0, {20}},
       {10, 60, -0.001, 0, 0, 0, {21}},
       {10, 90, -1.0, 0, 0, 0, {20, 21}},
-      {11, 90, 0.5, 0, 0, 0, {20}},      // one sub-step in MODE 11, yet the same check
-      {10, 60, 0.5, -1, 150, -1, {}},    // the flume values count in MODE 14 only
-      {12, 60, 0.5, -1, 150, -1, {}},    // the measured concentration is not checked
+      {11, 90, 0.5, 0, 0, 0, {20}},    // one sub-step in MODE 11, yet the same check
+      {10, 60, 0.5, -1, 150, -1, {}},  // the flume values count in MODE 14 only
+      {12, 60, 0.5, -1, 150, -1, {}},  // the measured concentration is not checked
       {14, 60, 0.5, 0.2, 100, 0, {}},
       {14, 60, 0.5, -0.1, 50, 1, {22}},
       {14, 60, 0.5, 0.1, -1, 1, {23}},
@@ -89,15 +89,15 @@ std::vector<StressValues> read_all(const std::string& text, int mode) {
 
 TEST(ReadStressLine, PassesOverLinesThatCannotBeRead) {
   const std::vector<StressValues> lines = read_all(
-      "DT(s) TAUCWS(Pa)\n"   // 1: a word
-      "60 0.2\n"             // 2
+      "DT(s) TAUCWS(Pa)\n"  // 1: a word
+      "60 0.2\n"            // 2
       "\n"
-      "120. 0.3\n"           // 4: an integer with a decimal point
-      "2 word\n"             // 5: the second value cannot be read
-      "2 3 word\n"           // 6: two numbers are a data line, whatever follows
+      "120. 0.3\n"            // 4: an integer with a decimal point
+      "2 word\n"              // 5: the second value cannot be read
+      "2 3 word\n"            // 6: two numbers are a data line, whatever follows
       "90, 0.5e-1 ignored\n"  // 7
-      "60 /\n"               // 8: the stress of the line before stands
-      "  30\n"               // 9: a line can continue on the next one
+      "60 /\n"                // 8: the stress of the line before stands
+      "  30\n"                // 9: a line can continue on the next one
       "  0.25\n",
       10);
   ASSERT_EQ(lines.size(), 5u);
@@ -225,8 +225,8 @@ TEST(AcceptHydroLine, RejectsADurationOfNoTimeAfterTheRangeChecks) {
     double uz;
     std::vector<int> expected;
   } cases[] = {
-      {60, 0.3, {}},   {1, 0.3, {}},       {150, 0.3, {}},  // odd seconds are accepted
-      {3600, 0.3, {}}, {0, 0.3, {20}},     {-60, 0.3, {20}},
+      {60, 0.3, {}},      {1, 0.3, {}},   {150, 0.3, {}},  // odd seconds are accepted
+      {3600, 0.3, {}},    {0, 0.3, {20}}, {-60, 0.3, {20}},
       {0, -0.3, {2, 20}},  // 20 comes after the checks of the values
   };
   for (const auto& c : cases) {
@@ -365,7 +365,7 @@ TEST(ReadFirstLines, AcceptsTheLimits) {
     std::string text;
   } cases[] = {
       {"t\n" + conc_line + " " + kBed + "\n"},
-      {"t\n" + first_line("7 0 -1 12", kBed)},   // hydrodynamic: depth and salinity unused
+      {"t\n" + first_line("7 0 -1 12", kBed)},           // hydrodynamic: depth and salinity unused
       {"t\n" + first_line("14 2.5 0 12", "1 0 0.2 0")},  // built from the surface stress
       {"t\n" + first_line("10 2.5 0 12", "1 0 0 500")},  // built from the surface density
       {"t\nwords\n\n" + first_line("10 2.5 0 12", "2 0 0.1 0.1 0.1 100 100")},

@@ -1,5 +1,3 @@
-#include "lumora/lumora.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <tuple>
 
 #include "cohesive/params.h"
+#include "lumora/lumora.h"
 
 namespace lumora {
 namespace {

@@ -10,16 +10,17 @@ TEST(ChooseSubsteps, CutsADataLineIntoMinutes) {
     int first_code, dt, mode;
     int nbstep;
     double timedr;
-  } cases[] = {
-      {0, 60, 10, 1, 60.0},   {0, 45, 10, 1, 45.0},      {0, 1, 12, 1, 1.0},
-      {0, 300, 10, 5, 60.0},  {0, 3600, 14, 60, 60.0},   {0, 120, 12, 2, 60.0},
-      {0, 300, 11, 1, 300.0},  // MODE 11: one sub-step of the whole line
-      {0, 30, 11, 1, 30.0},
-      {0, 150, 7, 2, 60.0},    // the odd 30 s are dropped
-      {0, 0, 7, 1, 0.0},       {0, -5, 7, 1, -5.0},
-      {20, 90, 10, 1, 0.0},    // an error line: one sub-step of no time
-      {21, 300, 11, 1, 0.0},   {17, 600, 7, 1, 0.0},
-  };
+  } cases[] =
+      {
+          {0, 60, 10, 1, 60.0},    {0, 45, 10, 1, 45.0},
+          {0, 1, 12, 1, 1.0},      {0, 300, 10, 5, 60.0},
+          {0, 3600, 14, 60, 60.0}, {0, 120, 12, 2, 60.0},
+          {0, 300, 11, 1, 300.0},                         // MODE 11: one sub-step of the whole line
+          {0, 30, 11, 1, 30.0},    {0, 150, 7, 2, 60.0},  // the odd 30 s are dropped
+          {0, 0, 7, 1, 0.0},       {0, -5, 7, 1, -5.0},
+          {20, 90, 10, 1, 0.0},  // an error line: one sub-step of no time
+          {21, 300, 11, 1, 0.0},   {17, 600, 7, 1, 0.0},
+      };
   for (const auto& c : cases) {
     const SubSteps steps = choose_substeps(c.first_code, c.dt, c.mode);
     EXPECT_EQ(steps.nbstep, c.nbstep) << c.first_code << " " << c.dt << " " << c.mode;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 
+#include "lumora/run.h"
 #include "text/freeform_write.h"
 #include "text/lines.h"
 
@@ -88,8 +92,15 @@ TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
     for (int i = 0; i < 3 * kMaxbed; ++i) bed.values[i] = value();
     CohesiveLine line{static_cast<std::int32_t>(random()),
                       n % 10 == 0 ? static_cast<std::int32_t>(random() % 200) : 0,
-                      value(), value(), value(), value(), value(), value(),
-                      &conc, &bed, value()};
+                      value(),
+                      value(),
+                      value(),
+                      value(),
+                      value(),
+                      value(),
+                      &conc,
+                      &bed,
+                      value()};
     ASSERT_EQ(fast_line(line), reference_line(line)) << n;
   }
 }
@@ -124,14 +135,47 @@ TEST(CohesiveLine, NormalLineHas92Columns) {
 struct DistinctCore {
   DistinctCore() {
     double next = 1.5;
-    for (double* field : {&r.ub, &r.fcw, &r.ua, &r.u100, &r.ustcws, &r.ustcw, &r.z0, &r.fall,
-                          &r.rheight, &r.rlength, &r.c0a, &r.qs, &r.qsdir, &r.sedm, &r.sed,
-                          &r.seddir, &r.ustcrb, &r.ustcrs, &r.ustup, &m.oscl.ab, &m.oscl.wl,
-                          &m.fricf.z0c, &m.fricf.phib, &m.fricf.phi100, &m.fricf.deltacw,
-                          &m.fricf.ustcs, &m.fricf.ustws, &m.fricf.ustcwse, &m.fricf.ustcwsb,
-                          &m.fricf.ustc, &m.fricf.ustw, &m.fricf.rplcoef, &m.fricf.rkb,
-                          &m.timin.tb1, &m.timin.tb2, &m.timin.ts1, &m.timin.ts2,
-                          &m.timin.perbed, &m.timin.persusp, &m.prof.c0, &m.prof.taocws}) {
+    for (double* field : {&r.ub,
+                          &r.fcw,
+                          &r.ua,
+                          &r.u100,
+                          &r.ustcws,
+                          &r.ustcw,
+                          &r.z0,
+                          &r.fall,
+                          &r.rheight,
+                          &r.rlength,
+                          &r.c0a,
+                          &r.qs,
+                          &r.qsdir,
+                          &r.sedm,
+                          &r.sed,
+                          &r.seddir,
+                          &r.ustcrb,
+                          &r.ustcrs,
+                          &r.ustup,
+                          &m.oscl.ab,
+                          &m.oscl.wl,
+                          &m.fricf.z0c,
+                          &m.fricf.phib,
+                          &m.fricf.phi100,
+                          &m.fricf.deltacw,
+                          &m.fricf.ustcs,
+                          &m.fricf.ustws,
+                          &m.fricf.ustcwse,
+                          &m.fricf.ustcwsb,
+                          &m.fricf.ustc,
+                          &m.fricf.ustw,
+                          &m.fricf.rplcoef,
+                          &m.fricf.rkb,
+                          &m.timin.tb1,
+                          &m.timin.tb2,
+                          &m.timin.ts1,
+                          &m.timin.ts2,
+                          &m.timin.perbed,
+                          &m.timin.persusp,
+                          &m.prof.c0,
+                          &m.prof.taocws}) {
       *field = next;
       next += 1;
     }
@@ -187,8 +231,8 @@ TEST(CoreLines, EqualFreeFormTextMadeTabSeparated) {
   FreeformWriter writer(FreeformWriter::Target::buffer, 2000);
   writer.integer(-60).integer(0);
   const CoreResults& r = core.r;
-  for (double x : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight,
-                   r.rlength, r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
+  for (double x : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight, r.rlength,
+                   r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
     writer.real(x);
   }
   std::string buffer = writer.finish();
@@ -197,9 +241,89 @@ TEST(CoreLines, EqualFreeFormTextMadeTabSeparated) {
 }
 
 TEST(OutputFileNames, AreInTheOrderOfCreation) {
-  EXPECT_EQ(output_file_names("run", 10), (std::vector<std::string>{"run.tab", "run.dat", "run.txt"}));
+  EXPECT_EQ(output_file_names("run", 10),
+            (std::vector<std::string>{"run.tab", "run.dat", "run.txt"}));
   EXPECT_EQ(output_file_names("a/b", 7),
             (std::vector<std::string>{"a/b.tab", "a/b.dat", "a/b.txt", "a/b.da1", "a/b.da2"}));
+}
+
+// An in-memory run keeps the doubles whose text the program's files hold:
+// each row of a memory sink, put back into a line and given to the files'
+// formatter, is the line of the program's .tab (.da1, .da2) file.
+TEST(MemorySink, HoldsTheDoublesOfTheProgramsFiles) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumora-sink-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (const char* name : {"tidal", "tidal_waves"}) {
+    const std::string input = std::string(LUMORA_SOURCE_DIR) + "/examples/" + name + ".in";
+    std::istringstream no_input;
+    std::ostringstream console;
+    const std::vector<std::string> args = {input, (dir / name).string()};
+    ASSERT_EQ(lumora::Run(console, no_input).execute(args), 0) << console.str();
+
+    MemorySink sink;
+    Simulation(Parameters(), Case::from_file(input)).run(sink);
+    std::string tab, da1_text, da2_text;
+    for (const std::vector<double>& row : sink.rows()) {
+      Conc conc;
+      Bed bed;
+      std::copy(row.begin() + 9, row.begin() + 9 + nbconc, conc.begin());
+      std::copy(row.begin() + 31, row.begin() + 31 + 3 * kMaxbed, bed.values.begin());
+      const CohesiveLine line{static_cast<std::int32_t>(row[0]),
+                              static_cast<std::int32_t>(row[1]),
+                              row[2],
+                              row[3],
+                              row[4],
+                              row[5],
+                              row[6],
+                              row[7],
+                              &conc,
+                              &bed,
+                              row[91]};
+      tab += fast_line(line);
+    }
+    EXPECT_EQ(tab, read(dir / (std::string(name) + ".tab"))) << name;
+
+    for (std::size_t i = 0; i < sink.da1_rows().size(); ++i) {
+      const std::vector<double>& one = sink.da1_rows()[i];
+      const std::vector<double>& two = sink.da2_rows()[i];
+      CoreResults r;
+      CoreBlocks b;
+      double* const da1_fields[] = {&r.ub,    &r.fcw,  &r.ua,      &r.u100,    &r.ustcws, &r.ustcw,
+                                    &r.z0,    &r.fall, &r.rheight, &r.rlength, &r.c0a,    &r.qs,
+                                    &r.qsdir, &r.sedm, &r.sed,     &r.seddir};
+      for (std::size_t k = 0; k < std::size(da1_fields); ++k) *da1_fields[k] = one[k + 2];
+      double* const da2_fields[] = {
+          &b.oscl.ab,       &b.oscl.wl,       &r.ustcrb,        &r.ustcrs,        &r.ustup,
+          &b.fricf.z0c,     &b.fricf.phib,    &b.fricf.phi100,  &b.fricf.deltacw, &b.fricf.ustcs,
+          &b.fricf.ustws,   &b.fricf.ustcwse, &b.fricf.ustcwsb, &b.fricf.ustc,    &b.fricf.ustw,
+          &b.fricf.rplcoef, &b.timin.tb1,     &b.timin.tb2,     &b.timin.ts1,     &b.timin.ts2,
+          &b.timin.perbed,  &b.timin.persusp, &b.prof.c0,       &b.prof.taocws};
+      for (std::size_t k = 0; k < std::size(da2_fields); ++k) *da2_fields[k] = two[k + 1];
+      const CoreLine line{static_cast<std::int32_t>(one[0]),
+                          static_cast<std::int32_t>(one[1]),
+                          &r,
+                          &b,
+                          two[25],
+                          two[26]};
+      da1_text += row_text(line, add_da1_values, kDa1Stream);
+      da2_text += row_text(line, add_da2_values, kDa2Stream);
+    }
+    if (std::string(name) == "tidal_waves") {
+      const std::string da1 = read(dir / "tidal_waves.da1");
+      const std::string da2 = read(dir / "tidal_waves.da2");
+      EXPECT_EQ(da1_text, da1.substr(da1.find('\n') + 1));
+      EXPECT_EQ(da2_text, da2.substr(da2.find('\n') + 1));
+      EXPECT_FALSE(da1_text.empty());
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

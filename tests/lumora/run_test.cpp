@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 namespace lumora {
 namespace {
 
@@ -139,8 +138,8 @@ TEST(Run, NonConvergingBoundaryLayerStopsAfterSavingTheLinesBefore) {
             " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
 
   std::ostringstream quiet;
-  const std::vector<std::string> before = {(dir / "before.in").string(),
-                                           (dir / "before").string(), (dir / "rough.cst").string()};
+  const std::vector<std::string> before = {(dir / "before.in").string(), (dir / "before").string(),
+                                           (dir / "rough.cst").string()};
   EXPECT_EQ(lumora::Run(quiet, no_input).execute(before), 0);
   EXPECT_EQ(quiet.str(), "");
   for (const char* ext : {".tab", ".dat", ".txt", ".da1", ".da2"}) {

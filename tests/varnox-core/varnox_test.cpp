@@ -34,8 +34,8 @@ class VarnoxTest : public ::testing::Test {
   }
 
   bool step(double uz, double cdir, double ht, double per, double wdir) {
-    return varnox(model, blocks, kD, uz, kZ, cdir, ht, per, wdir, kGd, kBeta, kRhos, rhow, kIopt1, visc,
-                  conc, bedcha, kTimedr, kAulva, r);
+    return varnox(model, blocks, kD, uz, kZ, cdir, ht, per, wdir, kGd, kBeta, kRhos, rhow, kIopt1,
+                  visc, conc, bedcha, kTimedr, kAulva, r);
   }
 
   // The results and blocks that do not depend on the case.
@@ -68,8 +68,8 @@ class VarnoxTest : public ::testing::Test {
     iniconst(reference.cconst, reference.wsclass, reference.mconst);
     Conc c = conc0;
     Bed b = bed0;
-    const CohesiveResult step = cohesive(reference.cconst, reference.wsclass, c, b, kTimedr,
-                                         ustcws, u100, kD, rhow, visc / rhow, kAulva);
+    const CohesiveResult step = cohesive(reference.cconst, reference.wsclass, c, b, kTimedr, ustcws,
+                                         u100, kD, rhow, visc / rhow, kAulva);
     EXPECT_EQ(c, conc);
     EXPECT_EQ(b.values, bedcha.values);
     EXPECT_EQ(r.edrate, step.edrate);
@@ -193,8 +193,8 @@ TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   Bed full_bed = bedcha;
   CoreResults full = r;
   for (int substep = 0; substep < 3; ++substep) {
-    ASSERT_TRUE(varnox(full_model, full_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1,
-                       visc, full_conc, full_bed, kTimedr, kAulva, full));
+    ASSERT_TRUE(varnox(full_model, full_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow,
+                       kIopt1, visc, full_conc, full_bed, kTimedr, kAulva, full));
   }
 
   ASSERT_TRUE(varnox_boundary_layer(model, blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, r));
@@ -205,10 +205,10 @@ TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   EXPECT_EQ(conc, full_conc);
   EXPECT_EQ(bedcha.values, full_bed.values);
   const auto results = [](const CoreResults& c) {
-    return std::vector<double>{c.ustcrb, c.ustcrs, c.ustup, c.ub, c.fcw, c.ua, c.u100, c.ustcws,
-                               c.ustcw, c.z0, c.rheight, c.rlength, c.qs, c.qsdir, c.sedm,
-                               c.sed, c.seddir, c.fall, c.c0a, c.edrate, c.zs, c.taos, c.tconc,
-                               c.tau0eff};
+    return std::vector<double>{c.ustcrb, c.ustcrs, c.ustup, c.ub,   c.fcw,     c.ua,
+                               c.u100,   c.ustcws, c.ustcw, c.z0,   c.rheight, c.rlength,
+                               c.qs,     c.qsdir,  c.sedm,  c.sed,  c.seddir,  c.fall,
+                               c.c0a,    c.edrate, c.zs,    c.taos, c.tconc,   c.tau0eff};
   };
   EXPECT_EQ(results(r), results(full));
   EXPECT_EQ(blocks.oscl.ab, full_blocks.oscl.ab);
@@ -227,8 +227,8 @@ TEST_F(VarnoxTest, TwoModelsShareNothing) {
   CoreResults other_results;
   Conc other_conc = conc;
   Bed other_bed = bedcha;
-  ASSERT_TRUE(varnox(other, other_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1, visc,
-                     other_conc, other_bed, kTimedr, kAulva, other_results));
+  ASSERT_TRUE(varnox(other, other_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1,
+                     visc, other_conc, other_bed, kTimedr, kAulva, other_results));
   EXPECT_GT(other_results.ustcws, ustcws);
   EXPECT_EQ(blocks.fricf.ustcwse, ustcws);  // untouched by the other run
 }

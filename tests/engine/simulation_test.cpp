@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lumora/lumora.h"
+
+namespace lumora {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const std::string kExamples = std::string(LUMORA_SOURCE_DIR) + "/examples/";
+
+// Doubles equal bit for bit, NaN and signed zeros included.
+bool same_bits(const std::vector<std::vector<double>>& a,
+               const std::vector<std::vector<double>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size() ||
+        std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Lines {
+  std::vector<std::vector<double>> rows, da1, da2;
+  std::vector<std::string> codes;
+};
+
+Lines run(const Parameters& parameters, const Case& input) {
+  MemorySink sink;
+  Simulation(parameters, input).run(sink);
+  return {sink.rows(), sink.da1_rows(), sink.da2_rows(), sink.code_lines()};
+}
+
+bool same(const Lines& a, const Lines& b) {
+  return same_bits(a.rows, b.rows) && same_bits(a.da1, b.da1) && same_bits(a.da2, b.da2) &&
+         a.codes == b.codes;
+}
+
+// Many simulations at once, on threads, sharing the case and the parameters
+// they were made from, give bit for bit what each gives alone.
+TEST(Simulation, ManyAtOnceOnThreadsEqualOneAfterAnother) {
+  const Case cases[] = {Case::from_file(kExamples + "tidal.in"),
+                        Case::from_file(kExamples + "tidal_waves.in")};
+  constexpr int kRuns = 12;
+  std::vector<Parameters> parameters(kRuns);
+  for (int i = 0; i < kRuns; ++i) {
+    parameters[i].set("E0", 1e-5 * (1 + i));
+    parameters[i].set("DOCOMPACT", i % 2);
+  }
+  std::vector<Lines> alone(kRuns), together(kRuns);
+  for (int i = 0; i < kRuns; ++i) alone[i] = run(parameters[i], cases[i % 2]);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] { together[i] = run(parameters[i], cases[i % 2]); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_TRUE(same(together[i], alone[i])) << i;
+    EXPECT_FALSE(alone[i].rows.empty());
+  }
+  EXPECT_FALSE(same(alone[0], alone[2]));  // the parameters matter
+  EXPECT_FALSE(alone[1].da1.empty());
+  EXPECT_EQ(alone[1].da1.size() + 1, alone[1].rows.size());  // no .da1 line for the initial one
+}
+
+// A caller that steps sub-step by sub-step, or line by line from a reader,
+// gets what a whole run gives.
+TEST(Simulation, SteppingAndReadingLineByLineEqualTheWholeRun) {
+  const Parameters defaults;
+  for (const char* name : {"tidal.in", "tidal_waves.in"}) {
+    const Case input = Case::from_file(kExamples + name);
+    const Lines whole = run(defaults, input);
+
+    MemorySink stepped;
+    Simulation stepping(defaults, input);
+    if (input.hydrodynamic()) {
+      for (const HydroLine& line : input.hydro_lines()) {
+        const int substeps = stepping.begin_line(line, stepped);
+        int count = 0;
+        while (stepping.next_substep(stepped)) ++count;
+        EXPECT_EQ(count, substeps);
+      }
+    } else {
+      for (const StressLine& line : input.stress_lines()) {
+        stepping.begin_line(line, stepped);
+        while (stepping.next_substep(stepped)) {
+        }
+      }
+    }
+    EXPECT_TRUE(
+        same({stepped.rows(), stepped.da1_rows(), stepped.da2_rows(), stepped.code_lines()}, whole))
+        << name;
+
+    CaseReader reader(std::make_unique<std::istringstream>(read_file(kExamples + name)));
+    MemorySink streamed;
+    Simulation streaming(defaults, reader.start());
+    StressLine stress;
+    HydroLine hydro;
+    while (input.hydrodynamic() ? reader.next(hydro) : reader.next(stress)) {
+      if (input.hydrodynamic()) {
+        streaming.run_line(hydro, streamed);
+      } else {
+        streaming.run_line(stress, streamed);
+      }
+    }
+    EXPECT_TRUE(same(
+        {streamed.rows(), streamed.da1_rows(), streamed.da2_rows(), streamed.code_lines()}, whole))
+        << name;
+  }
+}
+
+std::string first_line(int mode) {
+  std::string line = "A case in code\n" + std::to_string(mode) + " 2.0 30. 10.";
+  for (int i = 1; i <= 21; ++i) line += i == 5 ? " 0.05" : " 0.";
+  return line + " 3 0. 0.01 0.05 0.1 0.2 0.4 150. 200. 300.\n";
+}
+
+// A case built in code runs as the same case read from text; a rejected line
+// reaches the sink with its codes and leaves one error line.
+TEST(Simulation, ACaseBuiltInCodeRunsAsItsText) {
+  const Case text = Case::from_text(first_line(12) + "120 0.3 0.01\n90 0.5 0.02\n60 0.6 0.03\n");
+  FirstLine first = text.first();
+  const Case built(
+      first, std::vector<StressLine>{
+                 {3, 120, 0.3, 0.01, 0, 0}, {4, 90, 0.5, 0.02, 0, 0}, {5, 60, 0.6, 0.03, 0, 0}});
+  const Lines from_text = run(Parameters(), text);
+  EXPECT_TRUE(same(run(Parameters(), built), from_text));
+  // The initial line, two sub-steps, one error line, one sub-step.
+  ASSERT_EQ(from_text.rows.size(), 5u);
+  EXPECT_EQ(from_text.rows[3][0], 0.0);
+  EXPECT_EQ(from_text.rows[3][1], 20.0);
+  EXPECT_EQ(from_text.rows[4][0], 180.0);
+  EXPECT_EQ(from_text.rows[4][91], 0.03);  // the measured concentration
+  EXPECT_EQ(from_text.codes, std::vector<std::string>{"Input line 4: error/warning codes 20"});
+  EXPECT_EQ(table_columns().size(), from_text.rows[0].size());
+
+  CountingSink counted;
+  Simulation(Parameters(), text).run(counted);
+  EXPECT_EQ(counted.lines(), 5);
+  EXPECT_EQ(counted.error_lines(), 1);
+  EXPECT_EQ(counted.rejected(), 1);
+}
+
+TEST(Simulation, ErrorsCarryTheProgramsMessage) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"", " The input file has no complete first data line.\n"},
+      {"t\n12 0. 30. 10. 21*0. 1 0. 0.2 0.\n", " D must be greather than 0.\n"},
+      {"t\n13 2. 30. 10. 21*0. 1 0. 0.2 0.\n",
+       " MODE 13 is not supported: use 10, 11, 12, 14 or a value below 10.\n"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Case::from_text(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  try {
+    Case::from_file(kExamples + "none.in");
+    ADD_FAILURE();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.what(), "Error during opening of the file " + kExamples +
+                                "none.in\n\nFor explanation of command-line syntax, use : "
+                                "\"lumora -?\"\n");
+  }
+  const Case stress = Case::from_text(first_line(10));
+  MemorySink sink;
+  Simulation simulation(Parameters(), stress);
+  EXPECT_THROW(simulation.run_line(HydroLine{}, sink), Error);
+  EXPECT_THROW(Case(stress.first(), std::vector<HydroLine>(1)), Error);
+}
+
+// A bed roughness of 0 under waves: the boundary layer has no answer, and
+// the simulation says so after the lines before that sub-step.
+TEST(Simulation, ABoundaryLayerThatDoesNotConvergeThrows) {
+  const Case waves = Case::from_text(first_line(7) +
+                                     "60 7 10. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
+                                     "60 7 10. 0.3 1. 0. 1. 8. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
+  Parameters rough;
+  rough.set("Z0COH", 0);
+  MemorySink sink;
+  Simulation simulation(rough, waves);
+  simulation.run_line(waves.hydro_lines()[0], sink);
+  try {
+    simulation.run_line(waves.hydro_lines()[1], sink);
+    ADD_FAILURE();
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(),
+                 " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
+  }
+  EXPECT_EQ(sink.rows().size(), 2u);
+}
+
+}  // namespace
+}  // namespace lumora
