@@ -30,9 +30,10 @@ bool concentrations_invalid(const Conc& conc) {
 
 }  // namespace
 
-void checkin(std::array<int, 20>& err, double d, double uz, double z, double cdir, double ht,
-             double per, double wdir, double rhinp, double rlinp, double beta, double salin,
-             double temp, double aulva, const Bed& bedcha, const Conc& conc) {
+void checkin(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err) {
+  const double d = line.d, uz = line.uz, z = line.z, cdir = line.cdir, ht = line.ht;
+  const double per = line.per, wdir = line.wdir, rhinp = line.rhinp, rlinp = line.rlinp;
+  const double beta = line.beta, salin = line.salin, temp = line.temp, aulva = line.aulva;
   CodeList codes(err);
   const bool waves = ht > 0;  // period and direction only matter under waves
   if (!codes.check(d <= 0, 1)) return;

@@ -6,18 +6,18 @@
 
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
+#include "lumora/lumora.h"
 
 namespace lumora {
 
 // Sets the 20 codes of err to 0, then stores the code of each failed check in
 // the next free position, in the order of the checks (stopping when the list
-// is full): depth d (m), current uz (m/s) at height z (m) towards cdir
-// (degrees), wave height ht (m), period per (s) and direction wdir (degrees),
-// ripple height rhinp and length rlinp (m), bed slope beta (degrees), salinity
-// salin, temperature temp (degrees Celsius), Ulva cover aulva (0..1), the
-// current bed profile and the current class concentrations conc (kg/m3).
-void checkin(std::array<int, 20>& err, double d, double uz, double z, double cdir, double ht,
-             double per, double wdir, double rhinp, double rlinp, double beta, double salin,
-             double temp, double aulva, const Bed& bedcha, const Conc& conc);
+// is full): of the line, depth d (m), current uz (m/s) at height z (m) towards
+// cdir (degrees), wave height ht (m), period per (s) and direction wdir
+// (degrees), ripple height rhinp and length rlinp (m), bed slope beta
+// (degrees), salinity salin, temperature temp (degrees Celsius), Ulva cover
+// aulva (0..1); then the current bed profile and the current class
+// concentrations conc (kg/m3).
+void checkin(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err);
 
 }  // namespace lumora

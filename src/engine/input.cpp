@@ -223,8 +223,7 @@ bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
 
 void accept_hydro_line(const HydroLine& line, const Bed& bedcha, const Conc& conc, ErrList& err,
                        double& rhow, double& visc) {
-  checkin(err, line.d, line.uz, line.z, line.cdir, line.ht, line.per, line.wdir, line.rhinp,
-          line.rlinp, line.beta, line.salin, line.temp, line.aulva, bedcha, conc);
+  checkin(line, bedcha, conc, err);
   // A sub-step of no or negative time would divide by zero in the rate and
   // run the settling backwards.
   if (line.dt <= 0) add_code(err, 20);

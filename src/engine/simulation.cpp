@@ -135,8 +135,8 @@ void Simulation::hydro_substep(bool first_of_line) {
   const HydroLine& h = hydro_;
   // The boundary layer follows from the data line alone: the later sub-steps
   // of a line reuse what its first one computed, bit for bit.
-  if (first_of_line && !varnox_boundary_layer(model, s.blocks, h.d, h.uz, h.z, h.cdir, h.ht, h.per,
-                                              h.wdir, h.gd, core)) {
+  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
+  if (first_of_line && !varnox_boundary_layer(model, s.blocks, flow, core)) {
     throw Error(
         console_line("The wave-current boundary-layer iteration did not converge (check Z0COH)."));
   }

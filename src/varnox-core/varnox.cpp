@@ -6,8 +6,7 @@
 
 namespace lumora {
 
-bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, double uz, double z,
-                           double cdir, double ht, double per, double wdir, double gd,
+bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow,
                            CoreResults& results) {
   CoreResults& r = results;
   // Transport of non-cohesive sediment is not modelled: its results stay 0.
@@ -23,6 +22,8 @@ bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, dou
   blocks.prof = Prof{};
   blocks.timin = Timin{};
 
+  const double d = flow.d, uz = flow.uz, z = flow.z, cdir = flow.cdir;
+  const double ht = flow.ht, per = flow.per, wdir = flow.wdir, gd = flow.gd;
   // The bed is always the cohesive one (iopt1 7).
   oscil(model.mconst, blocks.oscl, ht, per, d, r.ub);
   if (!fricfac(model.cconst, model.mconst, blocks.oscl, blocks.fricf, uz, z, cdir, r.ub, per, wdir,
@@ -51,13 +52,11 @@ void varnox_cohesive_step(const Model& model, double d, double rhow, double visc
   r.tau0eff = step.tau0eff;
 }
 
-bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir,
-            double ht, double per, double wdir, double gd, [[maybe_unused]] double beta,
-            [[maybe_unused]] double rhos, double rhow, [[maybe_unused]] int iopt1, double visc,
-            Conc& conc, Bed& bedcha, double timedr, double aulva, CoreResults& results) {
-  if (!varnox_boundary_layer(model, blocks, d, uz, z, cdir, ht, per, wdir, gd, results))
-    return false;
-  varnox_cohesive_step(model, d, rhow, visc, conc, bedcha, timedr, aulva, results);
+bool varnox(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow, double rhow,
+            double visc, Conc& conc, Bed& bedcha, double timedr, double aulva,
+            CoreResults& results) {
+  if (!varnox_boundary_layer(model, blocks, flow, results)) return false;
+  varnox_cohesive_step(model, flow.d, rhow, visc, conc, bedcha, timedr, aulva, results);
   return true;
 }
 

@@ -33,15 +33,25 @@ struct CoreResults {
   double tau0eff = 0;                        // Pa, from the cohesive step
 };
 
-// Depth d (m), current uz (m/s) at height z (m) towards cdir (degrees), wave
-// of height ht (m), period per (s) towards wdir (degrees); gd (m), beta, rhos
-// and iopt1 as the driver fixes them; rhow (kg/m3), visc (Pa s). Advances conc
-// and bedcha by timedr seconds under seaweed cover aulva. Rewrites blocks.
-// Returns false only when the boundary-layer iteration did not converge (then
-// the cohesive step has not run).
-bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double z, double cdir,
-            double ht, double per, double wdir, double gd, double beta, double rhos, double rhow,
-            int iopt1, double visc, Conc& conc, Bed& bedcha, double timedr, double aulva,
+// The waves and current of a hydrodynamic data line.
+struct WaveCurrent {
+  double d = 0;     // m, water depth
+  double uz = 0;    // m/s, current speed at height z
+  double z = 0;     // m, height of the current measurement
+  double cdir = 0;  // degrees from north, current direction
+  double ht = 0;    // m, wave height
+  double per = 0;   // s, wave period
+  double wdir = 0;  // degrees from north, wave direction
+  double gd = 0;    // m, grain diameter, the fallback roughness
+};
+
+// One core step: the boundary layer of flow over a cohesive bed, then the
+// cohesive step under it. rhow (kg/m3) and visc (Pa s) are the water's;
+// advances conc and bedcha by timedr seconds under seaweed cover aulva.
+// Rewrites blocks. Returns false only when the boundary-layer iteration did
+// not converge (then the cohesive step has not run).
+bool varnox(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow, double rhow,
+            double visc, Conc& conc, Bed& bedcha, double timedr, double aulva,
             CoreResults& results);
 
 // The two halves of varnox. The boundary layer depends only on the data line
@@ -49,12 +59,11 @@ bool varnox(const Model& model, CoreBlocks& blocks, double d, double uz, double 
 // sub-step of a line and run only the cohesive step on the others: the blocks
 // and results it leaves are the same every time. Returns false when the
 // boundary-layer iteration did not converge.
-bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, double d, double uz, double z,
-                           double cdir, double ht, double per, double wdir, double gd,
+bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow,
                            CoreResults& results);
-// One cohesive step (timedr s) under the shear velocity and the current at
-// 1 m that the boundary layer left in results; writes edrate, zs, sedm, tconc,
-// taos and tau0eff.
+// One cohesive step (timedr s) in water of depth d (m) under the shear
+// velocity and the current at 1 m that the boundary layer left in results;
+// writes edrate, zs, sedm, tconc, taos and tau0eff.
 void varnox_cohesive_step(const Model& model, double d, double rhow, double visc, Conc& conc,
                           Bed& bedcha, double timedr, double aulva, CoreResults& results);
 

@@ -30,8 +30,21 @@ struct Line {
   std::vector<int> codes() const {
     std::array<int, 20> err;
     err.fill(99);  // stale codes of an earlier line
-    checkin(err, d, uz, z, cdir, ht, per, wdir, rhinp, rlinp, beta, salin, temp, aulva, bedcha,
-            conc);
+    HydroLine line;
+    line.d = d;
+    line.uz = uz;
+    line.z = z;
+    line.cdir = cdir;
+    line.ht = ht;
+    line.per = per;
+    line.wdir = wdir;
+    line.rhinp = rhinp;
+    line.rlinp = rlinp;
+    line.beta = beta;
+    line.salin = salin;
+    line.temp = temp;
+    line.aulva = aulva;
+    checkin(line, bedcha, conc, err);
     std::vector<int> used;
     bool ended = false;
     for (int code : err) {

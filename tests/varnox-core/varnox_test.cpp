@@ -11,8 +11,9 @@ namespace lumora {
 namespace {
 
 constexpr double kD = 10, kZ = 1, kTimedr = 60, kAulva = 0;
-constexpr double kGd = 0.00005, kBeta = 0, kRhos = 2650;
-constexpr int kIopt1 = 7;
+constexpr double kGd = 0.00005;
+// A current of 0.3 m/s at 1 m and a wave of 1 m and 8 s.
+constexpr WaveCurrent kWaves = {kD, 0.3, kZ, 0, 1, 8, 30, kGd};
 
 // A run's state just before a sub-step of a hydrodynamic line in 10 m of water.
 class VarnoxTest : public ::testing::Test {
@@ -34,8 +35,8 @@ class VarnoxTest : public ::testing::Test {
   }
 
   bool step(double uz, double cdir, double ht, double per, double wdir) {
-    return varnox(model, blocks, kD, uz, kZ, cdir, ht, per, wdir, kGd, kBeta, kRhos, rhow, kIopt1,
-                  visc, conc, bedcha, kTimedr, kAulva, r);
+    return varnox(model, blocks, {kD, uz, kZ, cdir, ht, per, wdir, kGd}, rhow, visc, conc, bedcha,
+                  kTimedr, kAulva, r);
   }
 
   // The results and blocks that do not depend on the case.
@@ -193,11 +194,11 @@ TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   Bed full_bed = bedcha;
   CoreResults full = r;
   for (int substep = 0; substep < 3; ++substep) {
-    ASSERT_TRUE(varnox(full_model, full_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow,
-                       kIopt1, visc, full_conc, full_bed, kTimedr, kAulva, full));
+    ASSERT_TRUE(varnox(full_model, full_blocks, kWaves, rhow, visc, full_conc, full_bed, kTimedr,
+                       kAulva, full));
   }
 
-  ASSERT_TRUE(varnox_boundary_layer(model, blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, r));
+  ASSERT_TRUE(varnox_boundary_layer(model, blocks, kWaves, r));
   for (int substep = 0; substep < 3; ++substep) {
     varnox_cohesive_step(model, kD, rhow, visc, conc, bedcha, kTimedr, kAulva, r);
   }
@@ -227,8 +228,8 @@ TEST_F(VarnoxTest, TwoModelsShareNothing) {
   CoreResults other_results;
   Conc other_conc = conc;
   Bed other_bed = bedcha;
-  ASSERT_TRUE(varnox(other, other_blocks, kD, 0.3, kZ, 0, 1, 8, 30, kGd, kBeta, kRhos, rhow, kIopt1,
-                     visc, other_conc, other_bed, kTimedr, kAulva, other_results));
+  ASSERT_TRUE(varnox(other, other_blocks, kWaves, rhow, visc, other_conc, other_bed, kTimedr,
+                     kAulva, other_results));
   EXPECT_GT(other_results.ustcws, ustcws);
   EXPECT_EQ(blocks.fricf.ustcwse, ustcws);  // untouched by the other run
 }
