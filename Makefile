@@ -2,11 +2,19 @@
 JOBS ?= $(shell nproc)
 RUN_DIR ?= build/run
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
+# Debian's interpreter, which sees Debian's pandas and matplotlib.
+PYTHON ?= /usr/bin/python3
 
-.PHONY: run test asan bench fuzz build clean
+.PHONY: run test asan bench fuzz build install clean
+
+# The Debian packages of the groups named (setup/packages), installed when
+# missing and run as root; see setup/deps.sh.
+DEPS = bash setup/deps.sh
 
 build:
-	cmake --preset release >/dev/null
+	@$(DEPS) build
+	cmake --preset release -DLUMORA_PYTHON=$(PYTHON) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 # Build the release program, run it in a scratch folder on the bundled
@@ -22,12 +30,15 @@ run: build
 	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.* tidal_waves.*
 
 # Build and pass every test.
-test: build
+test:
+	@$(DEPS) build test
+	@$(MAKE) --no-print-directory build
 	ctest --preset release -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	cmake --preset asan >/dev/null
+	@$(DEPS) build test
+	cmake --preset asan -DLUMORA_PYTHON=$(PYTHON) >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
@@ -40,7 +51,12 @@ bench: build
 
 # Every libFuzzer target for FUZZ_SECONDS each (CI runs them for a minute).
 fuzz:
+	@$(DEPS) build fuzz
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The programs and their manual pages under PREFIX (bin/, share/man/man1/).
+install: build
+	cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build
