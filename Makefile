@@ -18,16 +18,22 @@ build:
 	cmake --build --preset release -j $(JOBS)
 
 # Build the release program, run it in a scratch folder on the bundled
-# examples, bed stresses (tidal.in) and waves with current (tidal_waves.in),
-# and draw each run's page (tidal.svg, tidal_waves.svg).
+# examples and draw each run's page (NAME.svg): bed stresses over three tides
+# (tidal.in), waves with a tidal current (tidal_waves.in), a deposit that
+# consolidates for twelve days (consolidation.in with consolidation.cst), and
+# a flume experiment with measured concentrations (flume/flume.in).
+LUMORA = $(CURDIR)/build/release/src/lumora/lumora
+LUMORA_PLOT = $(CURDIR)/build/release/src/plot/lumora-plot
 run: build
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
-	@cp examples/tidal.in examples/tidal_waves.in $(RUN_DIR)/
-	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal.in
-	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal
-	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal_waves.in
-	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal_waves
-	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.* tidal_waves.*
+	@cp examples/tidal.in examples/tidal_waves.in examples/consolidation.in \
+	  examples/consolidation.cst examples/flume/flume.in $(RUN_DIR)/
+	@cd $(RUN_DIR) && for name in tidal tidal_waves flume; do \
+	  $(LUMORA) $$name.in && $(LUMORA_PLOT) $$name || exit 1; done
+	@cd $(RUN_DIR) && $(LUMORA) consolidation.in consolidation consolidation.cst && \
+	  $(LUMORA_PLOT) consolidation
+	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 *.svg *.dat *.da1 *.da2 *.tab *.txt
+	@echo "The programs: build/release/src/lumora/lumora, build/release/src/plot/lumora-plot"
 
 # Build and pass every test.
 test:
