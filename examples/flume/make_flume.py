@@ -24,8 +24,7 @@ MINUTES_PER_STEP = 100
 STEPS = 20
 STRESS_STEP = 0.05  # Pa
 
-TITLE = ("Flume: bed stress stepped up by 0.05 Pa every 100 min from 0.05 to 1.0 Pa,"
-         " synthetic SSC measured (MODE 12)")
+TITLE = ("Flume: stress steps of 0.05 Pa every 100 min to 1 Pa, synthetic SSC (MODE 12)")
 # Water 0.3 m deep, no sediment in suspension, a bed whose critical stress
 # grows from 0.2 Pa at the surface to 1.5 Pa at 100 mm.
 FIRST = ("12  0.3  30.  15.  " + "  ".join(["0."] * 21) +

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "plot/chart.h"
+#include "plot/natural_time.h"
+#include "plot/steps.h"
 #include "plot/svg.h"
 #include "plot/ticks.h"
 
@@ -39,9 +42,12 @@ constexpr const char* kPurple = "#9467bd";
 constexpr const char* kBrown = "#8c564b";
 constexpr const char* kCyan = "#17becf";
 
-std::string hours_text(double seconds) {
+// A value axis leaves this fraction of its span free at each end.
+constexpr double kValueMargin = 0.05;
+
+std::string number_text(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", seconds / kSecondsPerHour);
+  std::snprintf(text, sizeof text, "%.3g", value);
   return text;
 }
 
@@ -61,7 +67,7 @@ Series line_series(const std::string& id, const std::string& name, const char* c
   return {id, name, color, true, dashed, false, std::move(points)};
 }
 
-// The scale over every y value (or x value) of the series.
+// The scale over every y value (or x value) of the series, with a margin.
 AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero,
                    int most_ticks) {
   double lo = 1;
@@ -76,7 +82,7 @@ AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_ze
       any = true;
     }
   }
-  return nice_scale(lo, hi, include_zero, 5, most_ticks);
+  return inner_scale(lo, hi, include_zero, kValueMargin, 5, most_ticks);
 }
 
 std::string title_of(const DatRun& dat, const std::string& dat_name) {
@@ -112,9 +118,10 @@ std::string subtitle_of(const DatRun& dat, const std::string& dat_name, const Da
             codes_text(dat.errors.codes(), errors) + ") marked on the time axis";
   }
   if (dat.time_lo < dat.time_hi) {
-    text += "; time " + hours_text(dat.time_lo) + " to " + hours_text(dat.time_hi) + " h";
+    text += "; time " + (dat.time_lo == 0 ? "0" : natural_time(dat.time_lo)) + " to " +
+            natural_time(dat.time_hi);
   } else if (dat.time_lo == dat.time_hi) {
-    text += "; time " + hours_text(dat.time_lo) + " h";
+    text += "; time " + natural_time(dat.time_lo);
   }
   if (da1 != nullptr) text += "; " + da1_name + ": " + lines_text(da1->lines);
   return text;
@@ -125,7 +132,7 @@ std::vector<AxisMark> marks_of(const ErrorMarks& errors) {
   for (const ErrorMark& mark : errors.marks()) {
     std::string tooltip =
         mark.lines == 1 ? "error line" : std::to_string(mark.lines) + " error lines";
-    tooltip += " at " + hours_text(mark.time) + " h (" + codes_text(mark.codes, mark.lines) + ")";
+    tooltip += " at " + natural_time(mark.time) + " (" + codes_text(mark.codes, mark.lines) + ")";
     marks.push_back({mark.time / kSecondsPerHour, tooltip});
   }
   return marks;
@@ -194,9 +201,9 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   std::vector<Series> density;
   const std::string heading = "Bed profile";
   if (dat.start && dat.end) {
-    const std::string start = "start (" + hours_text(dat.start->time) + " h, " +
+    const std::string start = "start (" + natural_time(dat.start->time) + ", " +
                               std::to_string(dat.start->depth.size()) + " rows)";
-    const std::string end = "end (" + hours_text(dat.end->time) + " h, " +
+    const std::string end = "end (" + natural_time(dat.end->time) + ", " +
                             std::to_string(dat.end->depth.size()) + " rows)";
     tau.push_back(
         profile_series("profile-Te-start", start, kBlue, false, dat.start->tau, dat.start->depth));
@@ -235,6 +242,46 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   svg.close();
 }
 
+// The lowest and highest value of a curve, as "lo to hi unit" (the
+// decimator keeps the extremes, so they are those of the whole run).
+std::string range_text(const std::vector<Point>& points, const std::string& unit,
+                       double factor = 1.0) {
+  if (points.empty()) return "none";
+  double lo = points.front().y;
+  double hi = lo;
+  for (const Point& p : points) {
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  if (lo == hi) return number_text(lo * factor) + " " + unit;
+  return number_text(lo * factor) + " to " + number_text(hi * factor) + " " + unit;
+}
+
+// What the page shows, for a reader that cannot see it. The .dat file does
+// not name the mode: a .da1 file tells a hydrodynamic run, measured values a
+// run of mode 12 or 14.
+std::string description_of(const DatRun& dat, const Da1Run* da1) {
+  std::string text = "Lumora run";
+  if (da1 != nullptr) {
+    text += " in a hydrodynamic mode (waves and current)";
+  } else if (dat.ssc_measured.added() > 0) {
+    text += " in a stress mode with measured concentrations (12 or 14)";
+  } else {
+    text += " in a stress mode";
+  }
+  if (dat.time_lo <= dat.time_hi) text += ", " + natural_time(dat.time_hi - dat.time_lo) + " long";
+  // The stress of the initial line is no sub-step's: it is left out as on the page.
+  text += ", " + lines_text(dat.lines) + ". Bed shear stress TauCWS " +
+          range_text(step_corners(dat.taucws.points()), "Pa") + "; total suspended concentration tconc " +
+          range_text(dat.tconc.points(), "kg/m³");
+  if (dat.ssc_measured.added() > 0) {
+    text += ", measured SSCmeasured " + range_text(dat.ssc_measured.points(), "kg/m³");
+  }
+  text += "; bed elevation z " + range_text(dat.z.points(), "mm", kMillimetresPerMetre);
+  if (dat.errors.lines() > 0) text += "; " + std::to_string(dat.errors.lines()) + " error lines";
+  return text + ".";
+}
+
 }  // namespace
 
 std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1Run* da1,
@@ -245,8 +292,10 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
        "Bed shear stress",
        "stress (Pa)",
        true,
-       {line_series("curve-TauCWS", "TauCWS", kBlue, false, against_time(dat.taucws)),
-        line_series("curve-Tau0eff", "Tau0eff", kOrange, true, against_time(dat.tau0eff))}});
+       {line_series("curve-TauCWS", "TauCWS", kBlue, false,
+                    step_corners(against_time(dat.taucws))),
+        line_series("curve-Tau0eff", "Tau0eff", kOrange, true,
+                    step_corners(against_time(dat.tau0eff)))}});
   panels.push_back({"concentration",
                     "Total suspended concentration",
                     "tconc (kg/m³)",
@@ -265,12 +314,17 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
        false,
        {line_series("curve-z", "z", kBrown, false, against_time(dat.z, kMillimetresPerMetre))}});
   if (da1 != nullptr) {
-    panels.push_back({"hydro",
-                      "Current at 1 m and wave orbital velocity",
-                      "velocity (m/s)",
-                      true,
-                      {line_series("curve-U100", "U100", kBlue, false, against_time(da1->u100)),
-                       line_series("curve-UB", "UB", kCyan, true, against_time(da1->ub))}});
+    // The first sub-step of the .da1 file starts where the run starts.
+    std::optional<double> start;
+    if (dat.time_lo <= dat.time_hi) start = dat.time_lo / kSecondsPerHour;
+    panels.push_back(
+        {"hydro",
+         "Current at 1 m and wave orbital velocity",
+         "velocity (m/s)",
+         true,
+         {line_series("curve-U100", "U100", kBlue, false,
+                      step_corners(against_time(da1->u100), start)),
+          line_series("curve-UB", "UB", kCyan, true, step_corners(against_time(da1->ub), start))}});
   }
 
   double time_lo = dat.time_lo;
@@ -283,9 +337,11 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
     time_lo = std::min(time_lo, da1->time_lo);
     time_hi = std::max(time_hi, da1->time_hi);
   }
+  // The time axis ends where the run ends.
   const AxisScale time_axis =
-      time_lo <= time_hi ? nice_scale(time_lo / kSecondsPerHour, time_hi / kSecondsPerHour, false)
-                         : nice_scale(1, -1, false);
+      time_lo <= time_hi
+          ? inner_scale(time_lo / kSecondsPerHour, time_hi / kSecondsPerHour, false, 0.0)
+          : inner_scale(1, -1, false, 0.0);
   const std::vector<AxisMark> marks = marks_of(dat.errors);
   const std::string empty_note = dat.lines == 0
                                      ? "no data line: the run wrote no output line"
@@ -297,6 +353,7 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
   Svg svg(kWidth, height);
   const std::string title = title_of(dat, dat_name);
   svg.text_element("title", {}, title);
+  svg.text_element("desc", {}, description_of(dat, da1));
   svg.empty("rect", {{"class", "background"},
                      {"x", "0"},
                      {"y", "0"},
