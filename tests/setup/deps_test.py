@@ -38,6 +38,7 @@ FAKE_APT_GET = textwrap.dedent("""\
     #!/bin/bash
     echo "$*" >> "$FAKE_APT_LOG"
     echo "lots of apt output"
+    if [ "$1" = install ] && [ -n "$FAKE_APT_FAILS" ]; then echo "E: Unable to locate package"; exit 100; fi
     """)
 
 
@@ -64,10 +65,11 @@ class DepsTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_deps(self, installed, euid, *groups, dpkg=None):
+    def run_deps(self, installed, euid, *groups, dpkg=None, apt_fails=False):
         with open(self.installed, "w") as f:
             f.write("".join(p + "\n" for p in installed))
-        env = dict(os.environ, FAKE_INSTALLED=self.installed, FAKE_APT_LOG=self.apt_log)
+        env = dict(os.environ, FAKE_INSTALLED=self.installed, FAKE_APT_LOG=self.apt_log,
+                   FAKE_APT_FAILS="1" if apt_fails else "")
         return subprocess.run(
             ["bash", SCRIPT, "--list", self.list, "--dpkg-query", dpkg or self.dpkg,
              "--apt-get", self.apt, "--euid", str(euid), *groups],
@@ -121,6 +123,16 @@ class DepsTest(unittest.TestCase):
                          ["setup: installing b-two t-one c-one c-two (apt-get, as root)"])
         self.assertEqual(self.apt_calls(), [
             "update", "install -y --no-install-recommends b-two t-one c-one c-two"])
+
+    def test_root_stops_with_the_apt_output_when_apt_fails(self):
+        r = self.run_deps(["b-one"], 0, "build")
+        self.assertEqual(r.returncode, 0)
+        os.remove(self.apt_log)
+        r = self.run_deps(["b-one"], 0, "build", apt_fails=True)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("E: Unable to locate package", r.stderr)
+        self.assertIn("setup: apt-get failed", r.stderr)
+        self.assertEqual(self.apt_calls(), ["update", "install -y --no-install-recommends b-two"])
 
     def test_without_dpkg_prints_the_list_and_goes_on(self):
         r = self.run_deps([], 1000, "build", "cluster", dpkg="/nonexistent/dpkg-query")
