@@ -22,7 +22,7 @@ constexpr double kFirstPanelTop = 76;
 constexpr double kPanelHeight = 200;  // one time panel, gap included
 constexpr double kChartOffset = 24;   // from the panel top to its chart
 constexpr double kTimeChartHeight = 140;
-constexpr double kTimeTitleSpace = 34;  // below the last time chart, for "time (h)"
+constexpr double kTimeTitleSpace = 34;  // below the last time chart, for its time title
 constexpr double kProfileChartHeight = 240;
 constexpr double kProfileChartWidth = 380;
 constexpr double kProfileGap = 120;   // between the two profile charts
@@ -33,6 +33,16 @@ constexpr int kTimeChartTicks = 7;
 constexpr int kProfileTicks = 9;
 
 constexpr double kSecondsPerHour = 3600;
+constexpr double kSecondsPerDay = 86400;
+// Runs longer than this are drawn against days (a consolidation over weeks),
+// shorter ones against hours.
+constexpr double kLongestInHours = 4 * kSecondsPerDay;
+
+// The unit of the time axis.
+struct TimeUnit {
+  double seconds = kSecondsPerHour;
+  const char* title = "time (h)";
+};
 constexpr double kMillimetresPerMetre = 1000;
 
 constexpr const char* kBlue = "#1f77b4";
@@ -58,8 +68,8 @@ std::vector<Point> scaled(const std::vector<Point>& points, double x_factor, dou
   return out;
 }
 
-std::vector<Point> against_time(const Decimator& curve, double y_factor = 1.0) {
-  return scaled(curve.points(), 1.0 / kSecondsPerHour, y_factor);
+std::vector<Point> against_time(const Decimator& curve, TimeUnit unit, double y_factor = 1.0) {
+  return scaled(curve.points(), 1.0 / unit.seconds, y_factor);
 }
 
 Series line_series(const std::string& id, const std::string& name, const char* color, bool dashed,
@@ -127,13 +137,13 @@ std::string subtitle_of(const DatRun& dat, const std::string& dat_name, const Da
   return text;
 }
 
-std::vector<AxisMark> marks_of(const ErrorMarks& errors) {
+std::vector<AxisMark> marks_of(const ErrorMarks& errors, TimeUnit unit) {
   std::vector<AxisMark> marks;
   for (const ErrorMark& mark : errors.marks()) {
     std::string tooltip =
         mark.lines == 1 ? "error line" : std::to_string(mark.lines) + " error lines";
     tooltip += " at " + natural_time(mark.time) + " (" + codes_text(mark.codes, mark.lines) + ")";
-    marks.push_back({mark.time / kSecondsPerHour, tooltip});
+    marks.push_back({mark.time / unit.seconds, tooltip});
   }
   return marks;
 }
@@ -164,7 +174,7 @@ std::vector<const Series*> legend_entries(const std::vector<Series>& series) {
 }
 
 void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisScale& time_axis,
-                     const std::vector<AxisMark>& marks, bool first, bool last,
+                     TimeUnit unit, const std::vector<AxisMark>& marks, bool first, bool last,
                      const std::string& empty_note) {
   svg.open("g", {{"class", "panel"}, {"id", "panel-" + panel.id}});
   draw_heading(svg, kLeft, top + 14, panel.heading);
@@ -175,7 +185,7 @@ void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisSca
   chart.frame = {kLeft, top + kChartOffset, kPlotWidth, kTimeChartHeight};
   chart.x = time_axis;
   chart.y = scale_of(panel.series, true, panel.include_zero, kTimeChartTicks);
-  chart.x_title = last ? "time (h)" : "";
+  chart.x_title = last ? unit.title : "";
   chart.y_title = panel.y_title;
   chart.series = panel.series;
   chart.marks = marks;
@@ -286,47 +296,6 @@ std::string description_of(const DatRun& dat, const Da1Run* da1) {
 
 std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1Run* da1,
                       const std::string& da1_name) {
-  std::vector<TimePanel> panels;
-  panels.push_back(
-      {"stress",
-       "Bed shear stress",
-       "stress (Pa)",
-       true,
-       {line_series("curve-TauCWS", "TauCWS", kBlue, false,
-                    step_corners(against_time(dat.taucws))),
-        line_series("curve-Tau0eff", "Tau0eff", kOrange, true,
-                    step_corners(against_time(dat.tau0eff)))}});
-  panels.push_back({"concentration",
-                    "Total suspended concentration",
-                    "tconc (kg/m³)",
-                    true,
-                    {line_series("curve-tconc", "tconc", kGreen, false, against_time(dat.tconc))}});
-  if (dat.ssc_measured.added() > 0) {
-    Series measured = line_series("curve-SSCmeasured", "SSCmeasured", kPurple, false,
-                                  against_time(dat.ssc_measured));
-    measured.line = false;
-    panels.back().series.push_back(measured);
-  }
-  panels.push_back(
-      {"elevation",
-       "Bed elevation",
-       "z (mm)",
-       false,
-       {line_series("curve-z", "z", kBrown, false, against_time(dat.z, kMillimetresPerMetre))}});
-  if (da1 != nullptr) {
-    // The first sub-step of the .da1 file starts where the run starts.
-    std::optional<double> start;
-    if (dat.time_lo <= dat.time_hi) start = dat.time_lo / kSecondsPerHour;
-    panels.push_back(
-        {"hydro",
-         "Current at 1 m and wave orbital velocity",
-         "velocity (m/s)",
-         true,
-         {line_series("curve-U100", "U100", kBlue, false,
-                      step_corners(against_time(da1->u100), start)),
-          line_series("curve-UB", "UB", kCyan, true, step_corners(against_time(da1->ub), start))}});
-  }
-
   double time_lo = dat.time_lo;
   double time_hi = dat.time_hi;
   if (da1 != nullptr && da1->time_lo <= da1->time_hi) {
@@ -337,12 +306,55 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
     time_lo = std::min(time_lo, da1->time_lo);
     time_hi = std::max(time_hi, da1->time_hi);
   }
+  TimeUnit unit;
+  if (time_lo <= time_hi && time_hi - time_lo > kLongestInHours) unit = {kSecondsPerDay, "time (d)"};
   // The time axis ends where the run ends.
   const AxisScale time_axis =
-      time_lo <= time_hi
-          ? inner_scale(time_lo / kSecondsPerHour, time_hi / kSecondsPerHour, false, 0.0)
-          : inner_scale(1, -1, false, 0.0);
-  const std::vector<AxisMark> marks = marks_of(dat.errors);
+      time_lo <= time_hi ? inner_scale(time_lo / unit.seconds, time_hi / unit.seconds, false, 0.0)
+                         : inner_scale(1, -1, false, 0.0);
+
+  std::vector<TimePanel> panels;
+  panels.push_back(
+      {"stress",
+       "Bed shear stress",
+       "stress (Pa)",
+       true,
+       {line_series("curve-TauCWS", "TauCWS", kBlue, false,
+                    step_corners(against_time(dat.taucws, unit))),
+        line_series("curve-Tau0eff", "Tau0eff", kOrange, true,
+                    step_corners(against_time(dat.tau0eff, unit)))}});
+  panels.push_back({"concentration",
+                    "Total suspended concentration",
+                    "tconc (kg/m³)",
+                    true,
+                    {line_series("curve-tconc", "tconc", kGreen, false, against_time(dat.tconc, unit))}});
+  if (dat.ssc_measured.added() > 0) {
+    Series measured = line_series("curve-SSCmeasured", "SSCmeasured", kPurple, false,
+                                  against_time(dat.ssc_measured, unit));
+    measured.line = false;
+    panels.back().series.push_back(measured);
+  }
+  panels.push_back(
+      {"elevation",
+       "Bed elevation",
+       "z (mm)",
+       false,
+       {line_series("curve-z", "z", kBrown, false, against_time(dat.z, unit, kMillimetresPerMetre))}});
+  if (da1 != nullptr) {
+    // The first sub-step of the .da1 file starts where the run starts.
+    std::optional<double> start;
+    if (dat.time_lo <= dat.time_hi) start = dat.time_lo / unit.seconds;
+    panels.push_back(
+        {"hydro",
+         "Current at 1 m and wave orbital velocity",
+         "velocity (m/s)",
+         true,
+         {line_series("curve-U100", "U100", kBlue, false,
+                      step_corners(against_time(da1->u100, unit), start)),
+          line_series("curve-UB", "UB", kCyan, true, step_corners(against_time(da1->ub, unit), start))}});
+  }
+
+  const std::vector<AxisMark> marks = marks_of(dat.errors, unit);
   const std::string empty_note = dat.lines == 0
                                      ? "no data line: the run wrote no output line"
                                      : "no line to draw: every line of the run is an error line";
@@ -378,7 +390,7 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
                    subtitle_of(dat, dat_name, da1, da1_name));
   for (std::size_t i = 0; i < panels.size(); ++i) {
     draw_time_panel(svg, panels[i], kFirstPanelTop + static_cast<double>(i) * kPanelHeight,
-                    time_axis, marks, i == 0, i + 1 == panels.size(), empty_note);
+                    time_axis, unit, marks, i == 0, i + 1 == panels.size(), empty_note);
   }
   draw_profile_panel(svg, dat, profile_top, empty_note);
   return svg.finish();

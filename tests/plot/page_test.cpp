@@ -397,5 +397,24 @@ TEST(Page, SaysTimesNaturallyAndDescribesTheRunForScreenReaders) {
   EXPECT_EQ(legend, (std::vector<std::string>{"start (0 s, 4 rows)", "end (5.5 h, 4 rows)"}));
 }
 
+TEST(Page, DrawsARunOfDaysAgainstDays) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "weeks";
+  std::string text = test::dat_header("weeks");
+  for (int i = 0; i <= 12 * 144; ++i) {  // 12 d of ten-minute steps
+    text += test::dat_line(DatLine{.time = 600LL * i, .z = 1e-5 * i, .tconc = 0.1});
+  }
+  test::write_file(base.string() + ".dat", text);
+  const XmlElement root = test::plot_and_parse(base);
+  const XmlElement& chart = get(root, "chart-elevation");
+  EXPECT_EQ(test::texts_of(chart, "axis-title"), (std::vector<std::string>{"time (d)", "z (mm)"}));
+  EXPECT_EQ(test::texts_of(*chart.by_class("axis-x").front(), "tick-label"),
+            (std::vector<std::string>{"0", "2", "4", "6", "8", "10", "12"}));
+  const auto [x, y, width, height] = area_of(chart);
+  EXPECT_NEAR(test::point_pairs(get(root, "curve-z")).back()[0], x + width, 0.051);
+  EXPECT_EQ(test::texts_of(root, "page-subtitle"),
+            std::vector<std::string>{"weeks.dat: 1729 lines; time 0 to 12 d"});
+}
+
 }  // namespace
 }  // namespace lumora
