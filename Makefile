@@ -53,7 +53,7 @@ bench: build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
-	python3 bench/longrun/longrun.py build/release/src/lumora/lumora
+	$(PYTHON) bench/longrun/longrun.py build/release/src/lumora/lumora
 
 # Every libFuzzer target for FUZZ_SECONDS each (CI runs them for a minute).
 fuzz:
