@@ -2,32 +2,49 @@
 JOBS ?= $(shell nproc)
 RUN_DIR ?= build/run
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
+# Debian's interpreter, which sees Debian's pandas and matplotlib.
+PYTHON ?= /usr/bin/python3
 
-.PHONY: run test asan bench fuzz build clean
+.PHONY: run test asan bench fuzz build install clean
+
+# The Debian packages of the groups named (setup/packages), installed when
+# missing and run as root; see setup/deps.sh.
+DEPS = bash setup/deps.sh
 
 build:
-	cmake --preset release >/dev/null
+	@$(DEPS) build
+	cmake --preset release -DLUMORA_PYTHON=$(PYTHON) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 # Build the release program, run it in a scratch folder on the bundled
-# examples, bed stresses (tidal.in) and waves with current (tidal_waves.in),
-# and draw each run's page (tidal.svg, tidal_waves.svg).
+# examples and draw each run's page (NAME.svg): bed stresses over three tides
+# (tidal.in), waves with a tidal current (tidal_waves.in), a deposit that
+# consolidates for twelve days (consolidation.in with consolidation.cst), and
+# a flume experiment with measured concentrations (flume/flume.in).
+LUMORA = $(CURDIR)/build/release/src/lumora/lumora
+LUMORA_PLOT = $(CURDIR)/build/release/src/plot/lumora-plot
 run: build
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
-	@cp examples/tidal.in examples/tidal_waves.in $(RUN_DIR)/
-	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal.in
-	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal
-	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal_waves.in
-	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal_waves
-	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.* tidal_waves.*
+	@cp examples/tidal.in examples/tidal_waves.in examples/consolidation.in \
+	  examples/consolidation.cst examples/flume/flume.in $(RUN_DIR)/
+	@cd $(RUN_DIR) && for name in tidal tidal_waves flume; do \
+	  $(LUMORA) $$name.in && $(LUMORA_PLOT) $$name || exit 1; done
+	@cd $(RUN_DIR) && $(LUMORA) consolidation.in consolidation consolidation.cst && \
+	  $(LUMORA_PLOT) consolidation
+	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 *.svg *.dat *.da1 *.da2 *.tab *.txt
+	@echo "The programs: build/release/src/lumora/lumora, build/release/src/plot/lumora-plot"
 
 # Build and pass every test.
-test: build
+test:
+	@$(DEPS) build test
+	@$(MAKE) --no-print-directory build
 	ctest --preset release -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	cmake --preset asan >/dev/null
+	@$(DEPS) build test
+	cmake --preset asan -DLUMORA_PYTHON=$(PYTHON) >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
@@ -36,11 +53,16 @@ bench: build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
-	python3 bench/longrun/longrun.py build/release/src/lumora/lumora
+	$(PYTHON) bench/longrun/longrun.py build/release/src/lumora/lumora
 
 # Every libFuzzer target for FUZZ_SECONDS each (CI runs them for a minute).
 fuzz:
+	@$(DEPS) build fuzz
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The programs and their manual pages under PREFIX (bin/, share/man/man1/).
+install: build
+	cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build

@@ -43,7 +43,10 @@ Action comarg2(std::span<const std::string> args, FileNames& names) {
   // Compared as a blank-padded text: trailing blanks do not count.
   std::string_view arg = args[0];
   while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
-  if (arg == "-?" || arg == "/?" || arg == "-c" || arg == "-C") return Action::usage;
+  // "--help" too, as most programs have it; a file of that name is "./--help".
+  if (arg == "-?" || arg == "/?" || arg == "-c" || arg == "-C" || arg == "--help") {
+    return Action::usage;
+  }
   if (arg == "-l" || arg == "-L") return Action::licence;
   if (arg == "-e" || arg == "-E") return Action::examples;
 
@@ -53,6 +56,10 @@ Action comarg2(std::span<const std::string> args, FileNames& names) {
   if (args.size() > 2) names.constfile = padded_name(args[2]);
   if (args.size() == 1) derive_outfile(names.infile, names.outfile);
   return Action::run;
+}
+
+bool asks_version(std::span<const std::string> args) {
+  return !args.empty() && args[0] == "--version";
 }
 
 }  // namespace lumora

@@ -37,4 +37,7 @@ enum class Action { run, usage, licence, examples };
 // (the base name derived from the input name when only that is given).
 Action comarg2(std::span<const std::string> args, FileNames& names);
 
+// Whether the first argument is "--version" (the other arguments are ignored).
+bool asks_version(std::span<const std::string> args);
+
 }  // namespace lumora

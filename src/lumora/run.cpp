@@ -14,6 +14,11 @@ Run::Run(std::ostream& console, std::istream& console_in)
 
 int Run::execute(std::span<const std::string> args) {
   try {
+    // Answered before any run is made, whatever follows it.
+    if (asks_version(args)) {
+      console_ << version_text();
+      return 0;
+    }
     names_ = default_file_names();
     switch (comarg2(args, names_)) {
       case Action::run:

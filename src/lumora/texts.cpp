@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "lumora/cli.h"
+
 namespace lumora {
 
 namespace {
@@ -72,6 +74,12 @@ std::string licence_text() {
       "SOFTWARE.",
       "",
   });
+}
+
+std::string version_text() {
+  // kVersion is "version 1.04": the number is its last word.
+  const std::string_view number = kVersion.substr(kVersion.rfind(' ') + 1);
+  return "lumora " + std::string(number) + "\n";
 }
 
 }  // namespace lumora

@@ -11,4 +11,7 @@ std::string usage_text();
 // The licence notice of "-l" and "-L", each line ending in "\n".
 std::string licence_text();
 
+// The answer to "--version": "lumora 1.04" and a line end.
+std::string version_text();
+
 }  // namespace lumora

@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: lumora-plot BASE\n"
     "  Draws the run whose results are BASE.dat (and BASE.da1 when it exists)\n"
-    "  as one self-contained SVG page, BASE.svg.\n";
+    "  as one self-contained SVG page, BASE.svg.\n"
+    "  A run named like an option is given with its folder: lumora-plot ./--help\n"
+    "usage: lumora-plot --help | --version\n";
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -81,6 +83,10 @@ int draw(const std::string& given, std::ostream& err) {
 int plot_command(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help" || args[0] == "-?")) {
     out << kUsage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "lumora-plot " LUMORA_VERSION "\n";
     return 0;
   }
   if (args.size() != 1 || args[0].empty()) {

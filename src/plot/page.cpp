@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "plot/chart.h"
+#include "plot/natural_time.h"
+#include "plot/steps.h"
 #include "plot/svg.h"
 #include "plot/ticks.h"
 
@@ -19,7 +22,7 @@ constexpr double kFirstPanelTop = 76;
 constexpr double kPanelHeight = 200;  // one time panel, gap included
 constexpr double kChartOffset = 24;   // from the panel top to its chart
 constexpr double kTimeChartHeight = 140;
-constexpr double kTimeTitleSpace = 34;  // below the last time chart, for "time (h)"
+constexpr double kTimeTitleSpace = 34;  // below the last time chart, for its time title
 constexpr double kProfileChartHeight = 240;
 constexpr double kProfileChartWidth = 380;
 constexpr double kProfileGap = 120;   // between the two profile charts
@@ -30,6 +33,16 @@ constexpr int kTimeChartTicks = 7;
 constexpr int kProfileTicks = 9;
 
 constexpr double kSecondsPerHour = 3600;
+constexpr double kSecondsPerDay = 86400;
+// Runs longer than this are drawn against days (a consolidation over weeks),
+// shorter ones against hours.
+constexpr double kLongestInHours = 4 * kSecondsPerDay;
+
+// The unit of the time axis.
+struct TimeUnit {
+  double seconds = kSecondsPerHour;
+  const char* title = "time (h)";
+};
 constexpr double kMillimetresPerMetre = 1000;
 
 constexpr const char* kBlue = "#1f77b4";
@@ -39,9 +52,12 @@ constexpr const char* kPurple = "#9467bd";
 constexpr const char* kBrown = "#8c564b";
 constexpr const char* kCyan = "#17becf";
 
-std::string hours_text(double seconds) {
+// A value axis leaves this fraction of its span free at each end.
+constexpr double kValueMargin = 0.05;
+
+std::string number_text(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", seconds / kSecondsPerHour);
+  std::snprintf(text, sizeof text, "%.3g", value);
   return text;
 }
 
@@ -52,8 +68,8 @@ std::vector<Point> scaled(const std::vector<Point>& points, double x_factor, dou
   return out;
 }
 
-std::vector<Point> against_time(const Decimator& curve, double y_factor = 1.0) {
-  return scaled(curve.points(), 1.0 / kSecondsPerHour, y_factor);
+std::vector<Point> against_time(const Decimator& curve, TimeUnit unit, double y_factor = 1.0) {
+  return scaled(curve.points(), 1.0 / unit.seconds, y_factor);
 }
 
 Series line_series(const std::string& id, const std::string& name, const char* color, bool dashed,
@@ -61,7 +77,7 @@ Series line_series(const std::string& id, const std::string& name, const char* c
   return {id, name, color, true, dashed, false, std::move(points)};
 }
 
-// The scale over every y value (or x value) of the series.
+// The scale over every y value (or x value) of the series, with a margin.
 AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero,
                    int most_ticks) {
   double lo = 1;
@@ -76,7 +92,7 @@ AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_ze
       any = true;
     }
   }
-  return nice_scale(lo, hi, include_zero, 5, most_ticks);
+  return inner_scale(lo, hi, include_zero, kValueMargin, 5, most_ticks);
 }
 
 std::string title_of(const DatRun& dat, const std::string& dat_name) {
@@ -112,21 +128,22 @@ std::string subtitle_of(const DatRun& dat, const std::string& dat_name, const Da
             codes_text(dat.errors.codes(), errors) + ") marked on the time axis";
   }
   if (dat.time_lo < dat.time_hi) {
-    text += "; time " + hours_text(dat.time_lo) + " to " + hours_text(dat.time_hi) + " h";
+    text += "; time " + (dat.time_lo == 0 ? "0" : natural_time(dat.time_lo)) + " to " +
+            natural_time(dat.time_hi);
   } else if (dat.time_lo == dat.time_hi) {
-    text += "; time " + hours_text(dat.time_lo) + " h";
+    text += "; time " + natural_time(dat.time_lo);
   }
   if (da1 != nullptr) text += "; " + da1_name + ": " + lines_text(da1->lines);
   return text;
 }
 
-std::vector<AxisMark> marks_of(const ErrorMarks& errors) {
+std::vector<AxisMark> marks_of(const ErrorMarks& errors, TimeUnit unit) {
   std::vector<AxisMark> marks;
   for (const ErrorMark& mark : errors.marks()) {
     std::string tooltip =
         mark.lines == 1 ? "error line" : std::to_string(mark.lines) + " error lines";
-    tooltip += " at " + hours_text(mark.time) + " h (" + codes_text(mark.codes, mark.lines) + ")";
-    marks.push_back({mark.time / kSecondsPerHour, tooltip});
+    tooltip += " at " + natural_time(mark.time) + " (" + codes_text(mark.codes, mark.lines) + ")";
+    marks.push_back({mark.time / unit.seconds, tooltip});
   }
   return marks;
 }
@@ -157,7 +174,7 @@ std::vector<const Series*> legend_entries(const std::vector<Series>& series) {
 }
 
 void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisScale& time_axis,
-                     const std::vector<AxisMark>& marks, bool first, bool last,
+                     TimeUnit unit, const std::vector<AxisMark>& marks, bool first, bool last,
                      const std::string& empty_note) {
   svg.open("g", {{"class", "panel"}, {"id", "panel-" + panel.id}});
   draw_heading(svg, kLeft, top + 14, panel.heading);
@@ -168,7 +185,7 @@ void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisSca
   chart.frame = {kLeft, top + kChartOffset, kPlotWidth, kTimeChartHeight};
   chart.x = time_axis;
   chart.y = scale_of(panel.series, true, panel.include_zero, kTimeChartTicks);
-  chart.x_title = last ? "time (h)" : "";
+  chart.x_title = last ? unit.title : "";
   chart.y_title = panel.y_title;
   chart.series = panel.series;
   chart.marks = marks;
@@ -194,9 +211,9 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   std::vector<Series> density;
   const std::string heading = "Bed profile";
   if (dat.start && dat.end) {
-    const std::string start = "start (" + hours_text(dat.start->time) + " h, " +
+    const std::string start = "start (" + natural_time(dat.start->time) + ", " +
                               std::to_string(dat.start->depth.size()) + " rows)";
-    const std::string end = "end (" + hours_text(dat.end->time) + " h, " +
+    const std::string end = "end (" + natural_time(dat.end->time) + ", " +
                             std::to_string(dat.end->depth.size()) + " rows)";
     tau.push_back(
         profile_series("profile-Te-start", start, kBlue, false, dat.start->tau, dat.start->depth));
@@ -235,44 +252,50 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   svg.close();
 }
 
+// The lowest and highest value of a curve, as "lo to hi unit" (the
+// decimator keeps the extremes, so they are those of the whole run).
+std::string range_text(const std::vector<Point>& points, const std::string& unit,
+                       double factor = 1.0) {
+  if (points.empty()) return "none";
+  double lo = points.front().y;
+  double hi = lo;
+  for (const Point& p : points) {
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  if (lo == hi) return number_text(lo * factor) + " " + unit;
+  return number_text(lo * factor) + " to " + number_text(hi * factor) + " " + unit;
+}
+
+// What the page shows, for a reader that cannot see it. The .dat file does
+// not name the mode: a .da1 file tells a hydrodynamic run, measured values a
+// run of mode 12 or 14.
+std::string description_of(const DatRun& dat, const Da1Run* da1) {
+  std::string text = "Lumora run";
+  if (da1 != nullptr) {
+    text += " in a hydrodynamic mode (waves and current)";
+  } else if (dat.ssc_measured.added() > 0) {
+    text += " in a stress mode with measured concentrations (12 or 14)";
+  } else {
+    text += " in a stress mode";
+  }
+  if (dat.time_lo <= dat.time_hi) text += ", " + natural_time(dat.time_hi - dat.time_lo) + " long";
+  // The stress of the initial line is no sub-step's: it is left out as on the page.
+  text += ", " + lines_text(dat.lines) + ". Bed shear stress TauCWS " +
+          range_text(step_corners(dat.taucws.points()), "Pa") + "; total suspended concentration tconc " +
+          range_text(dat.tconc.points(), "kg/m³");
+  if (dat.ssc_measured.added() > 0) {
+    text += ", measured SSCmeasured " + range_text(dat.ssc_measured.points(), "kg/m³");
+  }
+  text += "; bed elevation z " + range_text(dat.z.points(), "mm", kMillimetresPerMetre);
+  if (dat.errors.lines() > 0) text += "; " + std::to_string(dat.errors.lines()) + " error lines";
+  return text + ".";
+}
+
 }  // namespace
 
 std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1Run* da1,
                       const std::string& da1_name) {
-  std::vector<TimePanel> panels;
-  panels.push_back(
-      {"stress",
-       "Bed shear stress",
-       "stress (Pa)",
-       true,
-       {line_series("curve-TauCWS", "TauCWS", kBlue, false, against_time(dat.taucws)),
-        line_series("curve-Tau0eff", "Tau0eff", kOrange, true, against_time(dat.tau0eff))}});
-  panels.push_back({"concentration",
-                    "Total suspended concentration",
-                    "tconc (kg/m³)",
-                    true,
-                    {line_series("curve-tconc", "tconc", kGreen, false, against_time(dat.tconc))}});
-  if (dat.ssc_measured.added() > 0) {
-    Series measured = line_series("curve-SSCmeasured", "SSCmeasured", kPurple, false,
-                                  against_time(dat.ssc_measured));
-    measured.line = false;
-    panels.back().series.push_back(measured);
-  }
-  panels.push_back(
-      {"elevation",
-       "Bed elevation",
-       "z (mm)",
-       false,
-       {line_series("curve-z", "z", kBrown, false, against_time(dat.z, kMillimetresPerMetre))}});
-  if (da1 != nullptr) {
-    panels.push_back({"hydro",
-                      "Current at 1 m and wave orbital velocity",
-                      "velocity (m/s)",
-                      true,
-                      {line_series("curve-U100", "U100", kBlue, false, against_time(da1->u100)),
-                       line_series("curve-UB", "UB", kCyan, true, against_time(da1->ub))}});
-  }
-
   double time_lo = dat.time_lo;
   double time_hi = dat.time_hi;
   if (da1 != nullptr && da1->time_lo <= da1->time_hi) {
@@ -283,10 +306,55 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
     time_lo = std::min(time_lo, da1->time_lo);
     time_hi = std::max(time_hi, da1->time_hi);
   }
+  TimeUnit unit;
+  if (time_lo <= time_hi && time_hi - time_lo > kLongestInHours) unit = {kSecondsPerDay, "time (d)"};
+  // The time axis ends where the run ends.
   const AxisScale time_axis =
-      time_lo <= time_hi ? nice_scale(time_lo / kSecondsPerHour, time_hi / kSecondsPerHour, false)
-                         : nice_scale(1, -1, false);
-  const std::vector<AxisMark> marks = marks_of(dat.errors);
+      time_lo <= time_hi ? inner_scale(time_lo / unit.seconds, time_hi / unit.seconds, false, 0.0)
+                         : inner_scale(1, -1, false, 0.0);
+
+  std::vector<TimePanel> panels;
+  panels.push_back(
+      {"stress",
+       "Bed shear stress",
+       "stress (Pa)",
+       true,
+       {line_series("curve-TauCWS", "TauCWS", kBlue, false,
+                    step_corners(against_time(dat.taucws, unit))),
+        line_series("curve-Tau0eff", "Tau0eff", kOrange, true,
+                    step_corners(against_time(dat.tau0eff, unit)))}});
+  panels.push_back({"concentration",
+                    "Total suspended concentration",
+                    "tconc (kg/m³)",
+                    true,
+                    {line_series("curve-tconc", "tconc", kGreen, false, against_time(dat.tconc, unit))}});
+  if (dat.ssc_measured.added() > 0) {
+    Series measured = line_series("curve-SSCmeasured", "SSCmeasured", kPurple, false,
+                                  against_time(dat.ssc_measured, unit));
+    measured.line = false;
+    panels.back().series.push_back(measured);
+  }
+  panels.push_back(
+      {"elevation",
+       "Bed elevation",
+       "z (mm)",
+       false,
+       {line_series("curve-z", "z", kBrown, false, against_time(dat.z, unit, kMillimetresPerMetre))}});
+  if (da1 != nullptr) {
+    // The first sub-step of the .da1 file starts where the run starts.
+    std::optional<double> start;
+    if (dat.time_lo <= dat.time_hi) start = dat.time_lo / unit.seconds;
+    panels.push_back(
+        {"hydro",
+         "Current at 1 m and wave orbital velocity",
+         "velocity (m/s)",
+         true,
+         {line_series("curve-U100", "U100", kBlue, false,
+                      step_corners(against_time(da1->u100, unit), start)),
+          line_series("curve-UB", "UB", kCyan, true, step_corners(against_time(da1->ub, unit), start))}});
+  }
+
+  const std::vector<AxisMark> marks = marks_of(dat.errors, unit);
   const std::string empty_note = dat.lines == 0
                                      ? "no data line: the run wrote no output line"
                                      : "no line to draw: every line of the run is an error line";
@@ -297,6 +365,7 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
   Svg svg(kWidth, height);
   const std::string title = title_of(dat, dat_name);
   svg.text_element("title", {}, title);
+  svg.text_element("desc", {}, description_of(dat, da1));
   svg.empty("rect", {{"class", "background"},
                      {"x", "0"},
                      {"y", "0"},
@@ -321,7 +390,7 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
                    subtitle_of(dat, dat_name, da1, da1_name));
   for (std::size_t i = 0; i < panels.size(); ++i) {
     draw_time_panel(svg, panels[i], kFirstPanelTop + static_cast<double>(i) * kPanelHeight,
-                    time_axis, marks, i == 0, i + 1 == panels.size(), empty_note);
+                    time_axis, unit, marks, i == 0, i + 1 == panels.size(), empty_note);
   }
   draw_profile_panel(svg, dat, profile_top, empty_note);
   return svg.finish();

@@ -94,7 +94,9 @@ std::string px(double value) {
 
 Svg::Svg(double width, double height) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // An image to screen readers, described by its <title> and <desc>.
   start_tag("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                    {"role", "img"},
                     {"width", px(width)},
                     {"height", px(height)},
                     {"viewBox", "0 0 " + px(width) + " " + px(height)}});

@@ -49,10 +49,9 @@ int decimals_of(double step) {
   return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
 }
 
-}  // namespace
-
-AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int target_ticks,
-                     int most_ticks) {
+// The range an axis must show: no data as 0 to 1, zero added on request, and
+// a constant value padded around it.
+std::pair<double, double> data_range(double data_lo, double data_hi, bool include_zero) {
   double lo = data_lo;
   double hi = data_hi;
   if (!(lo <= hi)) {
@@ -76,11 +75,54 @@ AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int targ
       if (centre == 0.0) hi = 1.0;
     }
   }
+  return {lo, hi};
+}
+
+// The round step whose ticks inside lo to hi number nearest to target_ticks
+// (3 to most_ticks); of equal ones the larger step.
+double inner_step(double lo, double hi, int target_ticks, int most_ticks) {
+  const int power = static_cast<int>(std::floor(std::log10(hi - lo)));
+  double best_step = std::pow(10.0, power);
+  int best_distance = -1;
+  for (int exponent = power - 2; exponent <= power + 1; ++exponent) {
+    for (double mantissa : {1.0, 2.0, 5.0}) {
+      const double step = mantissa * std::pow(10.0, exponent);
+      const int ticks = static_cast<int>(std::floor(hi / step + 1e-9) -
+                                         std::ceil(lo / step - 1e-9)) + 1;
+      if (ticks < 3 || ticks > most_ticks) continue;
+      const int distance = std::abs(ticks - target_ticks);
+      if (best_distance < 0 || distance <= best_distance) {
+        best_step = step;
+        best_distance = distance;
+      }
+    }
+  }
+  return best_step;
+}
+
+}  // namespace
+
+AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int target_ticks,
+                     int most_ticks) {
+  const auto [lo, hi] = data_range(data_lo, data_hi, include_zero);
   AxisScale scale;
   scale.step = round_step(lo, hi, target_ticks, std::max(most_ticks, kFewestTicks + 1));
   const auto [first, last] = tick_span(lo, hi, scale.step);
   scale.lo = first * scale.step;
   scale.hi = last * scale.step;
+  for (double k = first; k <= last; k += 1.0) scale.ticks.push_back(k * scale.step);
+  return scale;
+}
+
+AxisScale inner_scale(double data_lo, double data_hi, bool include_zero, double margin,
+                      int target_ticks, int most_ticks) {
+  const auto [lo, hi] = data_range(data_lo, data_hi, include_zero);
+  AxisScale scale;
+  scale.lo = lo - margin * (hi - lo);
+  scale.hi = hi + margin * (hi - lo);
+  scale.step = inner_step(scale.lo, scale.hi, target_ticks, std::max(most_ticks, 3));
+  const double first = std::ceil(scale.lo / scale.step - 1e-9);
+  const double last = std::floor(scale.hi / scale.step + 1e-9);
   for (double k = first; k <= last; k += 1.0) scale.ticks.push_back(k * scale.step);
   return scale;
 }

@@ -23,6 +23,15 @@ struct AxisScale {
 AxisScale nice_scale(double data_lo, double data_hi, bool include_zero, int target_ticks = 6,
                      int most_ticks = 10);
 
+// An axis that ends where the data end, widened by margin (a fraction of the
+// span, 0 for none) at each end, with ticks at the round numbers inside it:
+// the number of ticks nearest to target_ticks, 3 to most_ticks of them. A
+// constant value, no data and include_zero are taken as nice_scale takes them.
+// A time axis with no margin ends at the end of the run; a value axis with a
+// margin keeps a curve at its extreme off the frame.
+AxisScale inner_scale(double data_lo, double data_hi, bool include_zero, double margin,
+                      int target_ticks = 6, int most_ticks = 10);
+
 // The label of a tick of the scale: as many decimals as the step needs
 // ("0", "2.5", "0.004"), or a power-of-ten form ("2E-06", "1.5E+07") for
 // very small or very large values.

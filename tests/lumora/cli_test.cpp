@@ -83,8 +83,26 @@ TEST(Comarg2, RecognisesOptionsOnlyAsTheFirstArgument) {
       {{"-h"}, Action::run},             {{"-x"}, Action::run},
       {{"x.in", "-?"}, Action::run},     {{"--?"}, Action::run},
       {{" -?"}, Action::run},
+      {{"--help"}, Action::usage},       {{"--help", "x.in"}, Action::usage},
+      {{"./--help"}, Action::run},       {{"--HELP"}, Action::run},
+      {{"-help"}, Action::run},          {{"--version"}, Action::run},  // Run::execute answers it first
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args).action, c.action) << c.args[0];
+}
+
+TEST(AsksVersion, OnlyForVersionAsTheFirstArgument) {
+  const struct {
+    std::vector<std::string> args;
+    bool version;
+  } cases[] = {
+      {{"--version"}, true}, {{"--version", "x.in"}, true}, {{}, false},
+      {{"x.in", "--version"}, false}, {{"./--version"}, false}, {{"-v"}, false},
+      {{"--Version"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(asks_version(c.args), c.version) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+  EXPECT_EQ(version_text(), "lumora 1.04\n");
 }
 
 TEST(UsageText, HasItsTwentyOneLines) {

@@ -38,7 +38,9 @@ TEST(Command, ExplainsItsUse) {
   const std::string usage =
       "usage: lumora-plot BASE\n"
       "  Draws the run whose results are BASE.dat (and BASE.da1 when it exists)\n"
-      "  as one self-contained SVG page, BASE.svg.\n";
+      "  as one self-contained SVG page, BASE.svg.\n"
+      "  A run named like an option is given with its folder: lumora-plot ./--help\n"
+      "usage: lumora-plot --help | --version\n";
   const test::Outcome asked = test::plot({"--help"});
   EXPECT_EQ(asked.status, 0);
   EXPECT_EQ(asked.out, usage);
@@ -49,6 +51,26 @@ TEST(Command, ExplainsItsUse) {
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.err, usage);
     EXPECT_EQ(wrong.out, "");
+  }
+}
+
+TEST(Command, TellsItsVersion) {
+  const test::Outcome asked = test::plot({"--version"});
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_EQ(asked.out, "lumora-plot 1.04\n");
+  EXPECT_EQ(asked.err, "");
+  EXPECT_EQ(test::plot({"--version", "x"}).status, 1);  // two arguments: the usage
+}
+
+TEST(Command, DrawsARunNamedLikeAnOptionGivenWithItsFolder) {
+  const test::ScratchFolder folder;
+  for (const char* name : {"--help", "--version", "-h"}) {
+    const auto base = (folder / name).string();
+    test::write_file(base + ".dat", good_dat());
+    const test::Outcome outcome = test::plot({base});
+    EXPECT_EQ(outcome.status, 0) << name;
+    EXPECT_EQ(outcome.out, "") << name;
+    EXPECT_TRUE(std::filesystem::exists(base + ".svg")) << name;
   }
 }
 

@@ -53,15 +53,21 @@ TEST(Example, DrawsTheBundledTidalRun) {
   for (const test::XmlElement* panel : root.by_class("panel")) panels.push_back(panel->attr("id"));
   EXPECT_EQ(panels, (std::vector<std::string>{"panel-stress", "panel-concentration",
                                               "panel-elevation", "panel-profile"}));
-  for (const char* id : {"curve-TauCWS", "curve-Tau0eff", "curve-tconc", "curve-z"}) {
+  for (const char* id : {"curve-tconc", "curve-z"}) {
     const test::XmlElement* curve = root.by_id(id);
     ASSERT_NE(curve, nullptr) << id;
     EXPECT_EQ(test::point_count(*curve), kept_points(drawn)) << id;
   }
+  // The stresses are steps: two corners for each point after the initial line.
+  for (const char* id : {"curve-TauCWS", "curve-Tau0eff"}) {
+    const test::XmlElement* curve = root.by_id(id);
+    ASSERT_NE(curve, nullptr) << id;
+    EXPECT_EQ(test::point_count(*curve), 2 * (kept_points(drawn) - 1)) << id;
+  }
   EXPECT_EQ(root.by_id("curve-SSCmeasured"), nullptr);  // MODE 10 measures nothing
   EXPECT_EQ(
       test::texts_of(*root.by_id("chart-elevation")->by_class("axis-x").front(), "tick-label"),
-      (std::vector<std::string>{"0", "10", "20", "30", "40"}));       // 37.5 h
+      (std::vector<std::string>{"0", "10", "20", "30"}));  // inside the 37.5 h of the run
   EXPECT_EQ(test::point_count(*root.by_id("profile-Te-start")), 4u);  // the four layers
 
   const test::PngSize size = test::render(folder / "tidal.svg", folder / "tidal.png");

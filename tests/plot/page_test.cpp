@@ -86,11 +86,14 @@ TEST(Page, DrawsAStressRunInPanelsOverTime) {
   EXPECT_EQ(panels, (std::vector<std::string>{"panel-stress", "panel-concentration",
                                               "panel-elevation", "panel-profile"}));
 
-  // Every line but the error lines is a point while the run is short.
+  // Every line but the error lines is a point while the run is short; the
+  // stresses are steps, two corners for each line after the initial one.
   for (const char* id : {"curve-TauCWS", "curve-Tau0eff", "curve-tconc", "curve-z"}) {
     const XmlElement& curve = get(root, id);
     EXPECT_EQ(curve.name, "polyline");
-    EXPECT_EQ(test::point_count(curve), static_cast<std::size_t>(kLines)) << id;
+    const bool steps = std::string(id).starts_with("curve-Tau");
+    EXPECT_EQ(test::point_count(curve), static_cast<std::size_t>(steps ? 2 * (kLines - 1) : kLines))
+        << id;
   }
   expect_inside(get(root, "chart-stress"), get(root, "curve-TauCWS"));
   expect_inside(get(root, "chart-elevation"), get(root, "curve-z"));
@@ -119,8 +122,8 @@ TEST(Page, DrawsAStressRunInPanelsOverTime) {
   for (const char* id : {"chart-stress", "chart-concentration", "chart-elevation"}) {
     const std::vector<const XmlElement*> marks = get(root, id).by_class("error-mark");
     ASSERT_EQ(marks.size(), 2u);
-    EXPECT_EQ(marks[0]->by_name("title").front()->text, "error line at 1.66667 h (code 20)");
-    EXPECT_EQ(marks[1]->by_name("title").front()->text, "error line at 3.33333 h (code 20)");
+    EXPECT_EQ(marks[0]->by_name("title").front()->text, "error line at 1.67 h (code 20)");
+    EXPECT_EQ(marks[1]->by_name("title").front()->text, "error line at 3.33 h (code 20)");
   }
 
   // The bed at the start and at the end, four used rows each.
@@ -139,8 +142,9 @@ TEST(Page, AddsCurrentAndWavesForAHydrodynamicRun) {
   test::write_file(base.string() + ".da1", hydro_da1(121));
   const XmlElement root = test::plot_and_parse(base);
   ASSERT_NE(root.by_id("panel-hydro"), nullptr);
-  EXPECT_EQ(test::point_count(get(root, "curve-U100")), 120u);
-  EXPECT_EQ(test::point_count(get(root, "curve-UB")), 120u);
+  // Steps: two corners for each of the 120 sub-steps.
+  EXPECT_EQ(test::point_count(get(root, "curve-U100")), 240u);
+  EXPECT_EQ(test::point_count(get(root, "curve-UB")), 240u);
   EXPECT_EQ(root.by_id("curve-SSCmeasured"), nullptr);  // no measurements
   // The time axis title goes under the last time panel only.
   EXPECT_EQ(test::texts_of(get(root, "chart-hydro"), "axis-title"),
@@ -162,15 +166,17 @@ TEST(Page, ThinsALongRunToAFewThousandPointsKeepingTheExtremes) {
   }
   test::write_file(base.string() + ".dat", text);
   const XmlElement root = test::plot_and_parse(base);
-  // 5000 lines fit into 2048 buckets of 4 lines: 1250 buckets, 2 points each.
+  // 5000 lines fit into 2048 buckets of 4 lines: 1250 buckets, 2 points each,
+  // drawn as steps: two corners for each point after the first.
   const XmlElement& curve = get(root, "curve-TauCWS");
-  ASSERT_EQ(test::point_count(curve), 2500u);
+  ASSERT_EQ(test::point_count(curve), 2u * 2499u);
   const auto points = test::point_pairs(curve);
   const auto top = std::min_element(points.begin(), points.end(),
                                     [](const auto& a, const auto& b) { return a[1] < b[1]; });
-  EXPECT_EQ((top - points.begin()) / 2, kSpike / 4);  // the spike's bucket kept it
+  const auto kept = (top - points.begin()) / 2 + 1;  // the kept point of the first corner
+  EXPECT_EQ(kept / 2, kSpike / 4);                   // the spike's bucket kept it
   // Tau0eff stays 0 all along: two points per bucket, its first and its last.
-  EXPECT_EQ(test::point_count(get(root, "curve-Tau0eff")), 2500u);
+  EXPECT_EQ(test::point_count(get(root, "curve-Tau0eff")), 2u * 2499u);
   expect_renders(base, root);
 }
 
@@ -249,6 +255,165 @@ TEST(Page, KeepsAnyTitleWellFormed) {
             std::vector<std::string>{"Flume <A> & \"B\" caf\xc3\xa9"});
   EXPECT_EQ(root.by_name("title").front()->text, "Flume <A> & \"B\" caf\xc3\xa9");
   expect_renders(base, root);
+}
+
+// A run of 5.5 h: stresses 0.1 Pa, then 0.5 Pa, then 0.2 Pa, one line a minute
+// after the initial line (stress 0, as the run writes it).
+std::string stepped_dat() {
+  std::string text = test::dat_header("Steps (MODE 12)") + test::dat_line(DatLine{.tconc = 0.1});
+  for (int i = 1; i <= 330; ++i) {
+    const double tau = i <= 100 ? 0.1 : (i <= 200 ? 0.5 : 0.2);
+    text += test::dat_line(DatLine{.time = 60LL * i,
+                                   .tau0eff = tau,
+                                   .taucws = tau,
+                                   .z = -1e-6 * i,
+                                   .tconc = 0.1 + 0.001 * i,
+                                   .ssc = i % 30 == 0 ? 0.2 : 0.0});
+  }
+  return text;
+}
+
+TEST(Page, EndsTheTimeAxisAtTheEndOfTheRunWithRoundTicksInside) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "steps";
+  test::write_file(base.string() + ".dat", stepped_dat());
+  const XmlElement root = test::plot_and_parse(base);
+  for (const char* chart_id : {"chart-stress", "chart-concentration", "chart-elevation"}) {
+    const XmlElement& chart = get(root, chart_id);
+    const auto [x, y, width, height] = area_of(chart);
+    EXPECT_EQ(test::texts_of(*chart.by_class("axis-x").front(), "tick-label"),
+              (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}))
+        << chart_id;
+    // The curves start at the left edge and end at the right one.
+    for (const XmlElement* curve : chart.by_name("polyline")) {
+      const auto points = test::point_pairs(*curve);
+      EXPECT_NEAR(points.front()[0], x, 0.051) << curve->attr("id");
+      EXPECT_NEAR(points.back()[0], x + width, 0.051) << curve->attr("id");
+    }
+  }
+}
+
+TEST(Page, LeavesAMarginOnValueAxes) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "margins";
+  std::string text = test::dat_header("margins");
+  for (int i = 0; i < 30; ++i) {
+    // z is constant; tconc runs from 0 to 0.29, exactly on round numbers.
+    text += test::dat_line(DatLine{.time = 60LL * i, .taucws = 0.3, .z = -0.002, .tconc = 0.01 * i});
+  }
+  test::write_file(base.string() + ".dat", text);
+  const XmlElement root = test::plot_and_parse(base);
+  for (const char* id : {"curve-TauCWS", "curve-tconc", "curve-z"}) {
+    const XmlElement& curve = get(root, id);
+    const XmlElement* chart = nullptr;
+    for (const XmlElement* c : root.by_class("chart")) {
+      if (c->by_id(id) != nullptr) chart = c;
+    }
+    ASSERT_NE(chart, nullptr);
+    const auto [x, y, width, height] = area_of(*chart);
+    for (const auto& point : test::point_pairs(curve)) {
+      // At least 4% of the height from the top and the bottom of the frame.
+      EXPECT_GT(point[1], y + 0.04 * height) << id;
+      EXPECT_LT(point[1], y + height - 0.04 * height) << id;
+    }
+    // And no tick outside the frame: the labels are the round numbers inside.
+    for (const XmlElement* tick : chart->by_class("axis-y").front()->by_name("line")) {
+      const double tick_y = std::stod(tick->attr("y1"));
+      EXPECT_GE(tick_y, y - 0.05) << id;
+      EXPECT_LE(tick_y, y + height + 0.05) << id;
+    }
+  }
+  EXPECT_EQ(
+      test::texts_of(*get(root, "chart-concentration").by_class("axis-y").front(), "tick-label"),
+      (std::vector<std::string>{"0", "0.1", "0.2", "0.3"}));
+}
+
+TEST(Page, DrawsStressesAsStepsFromTheFirstSubStep) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "steps";
+  test::write_file(base.string() + ".dat", stepped_dat());
+  const XmlElement root = test::plot_and_parse(base);
+  const auto [x, y, width, height] = area_of(get(root, "chart-stress"));
+  for (const char* id : {"curve-TauCWS", "curve-Tau0eff"}) {
+    const auto points = test::point_pairs(get(root, id));
+    ASSERT_EQ(points.size(), 2u * 330u) << id;
+    // Every segment is level or upright: no ramp between two values.
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const bool level = std::fabs(points[i][1] - points[i - 1][1]) < 0.01;
+      const bool upright = std::fabs(points[i][0] - points[i - 1][0]) < 0.01;
+      ASSERT_TRUE(level || upright) << id << " segment " << i;
+    }
+    // From time 0 the first sub-step's 0.1 Pa, not the initial line's 0.
+    EXPECT_NEAR(points[0][0], x, 0.051) << id;
+    EXPECT_DOUBLE_EQ(points[0][1], points[1][1]) << id;
+    EXPECT_DOUBLE_EQ(points[0][1], points[199][1]) << id;  // the corner at 100 min
+    EXPECT_LT(points[200][1], points[0][1]) << id;         // 0.5 Pa is higher up
+  }
+  // Quantities that are not constant over a sub-step keep their lines.
+  EXPECT_EQ(test::point_count(get(root, "curve-tconc")), 331u);
+}
+
+TEST(Page, DrawsTheCurrentAndWavesAsStepsFromTheStartOfTheRun) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "waves";
+  test::write_file(base.string() + ".dat", tidal_dat(121, {}, 0));
+  test::write_file(base.string() + ".da1", hydro_da1(121));
+  const XmlElement root = test::plot_and_parse(base);
+  const auto [x, y, width, height] = area_of(get(root, "chart-hydro"));
+  for (const char* id : {"curve-U100", "curve-UB"}) {
+    const auto points = test::point_pairs(get(root, id));
+    ASSERT_EQ(points.size(), 240u) << id;
+    EXPECT_NEAR(points.front()[0], x, 0.051) << id;  // the first sub-step starts at 0 s
+    EXPECT_NEAR(points.back()[0], x + width, 0.051) << id;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const bool level = std::fabs(points[i][1] - points[i - 1][1]) < 0.01;
+      const bool upright = std::fabs(points[i][0] - points[i - 1][0]) < 0.01;
+      ASSERT_TRUE(level || upright) << id << " segment " << i;
+    }
+  }
+}
+
+TEST(Page, SaysTimesNaturallyAndDescribesTheRunForScreenReaders) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "steps";
+  test::write_file(base.string() + ".dat", stepped_dat());
+  const XmlElement root = test::plot_and_parse(base);
+  EXPECT_EQ(root.attr("role"), "img");
+  ASSERT_GE(root.children.size(), 2u);
+  EXPECT_EQ(root.children[0].name, "title");
+  EXPECT_EQ(root.children[0].text, "Steps (MODE 12)");
+  EXPECT_EQ(root.children[1].name, "desc");
+  EXPECT_EQ(root.children[1].text,
+            "Lumora run in a stress mode with measured concentrations (12 or 14), 5.5 h long, "
+            "331 lines. Bed shear stress TauCWS 0.1 to 0.5 Pa; total suspended concentration "
+            "tconc 0.1 to 0.43 kg/m³, measured SSCmeasured 0.2 kg/m³; bed elevation z -0.33 to "
+            "0 mm.");
+  EXPECT_EQ(test::texts_of(root, "page-subtitle"),
+            std::vector<std::string>{"steps.dat: 331 lines; time 0 to 5.5 h"});
+  std::vector<std::string> legend;
+  for (const XmlElement* entry : get(root, "panel-profile").by_class("legend-entry")) {
+    legend.push_back(entry->by_name("text").front()->text);
+  }
+  EXPECT_EQ(legend, (std::vector<std::string>{"start (0 s, 4 rows)", "end (5.5 h, 4 rows)"}));
+}
+
+TEST(Page, DrawsARunOfDaysAgainstDays) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "weeks";
+  std::string text = test::dat_header("weeks");
+  for (int i = 0; i <= 12 * 144; ++i) {  // 12 d of ten-minute steps
+    text += test::dat_line(DatLine{.time = 600LL * i, .z = 1e-5 * i, .tconc = 0.1});
+  }
+  test::write_file(base.string() + ".dat", text);
+  const XmlElement root = test::plot_and_parse(base);
+  const XmlElement& chart = get(root, "chart-elevation");
+  EXPECT_EQ(test::texts_of(chart, "axis-title"), (std::vector<std::string>{"time (d)", "z (mm)"}));
+  EXPECT_EQ(test::texts_of(*chart.by_class("axis-x").front(), "tick-label"),
+            (std::vector<std::string>{"0", "2", "4", "6", "8", "10", "12"}));
+  const auto [x, y, width, height] = area_of(chart);
+  EXPECT_NEAR(test::point_pairs(get(root, "curve-z")).back()[0], x + width, 0.051);
+  EXPECT_EQ(test::texts_of(root, "page-subtitle"),
+            std::vector<std::string>{"weeks.dat: 1729 lines; time 0 to 12 d"});
 }
 
 }  // namespace

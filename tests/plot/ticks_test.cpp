@@ -92,5 +92,33 @@ TEST(TickLabel, WritesAsManyDecimalsAsTheStepNeeds) {
   }
 }
 
+TEST(InnerScale, EndsWhereTheDataEndAndTicksRoundNumbersInside) {
+  struct Case {
+    double lo, hi;
+    bool include_zero;
+    double margin;
+    double scale_lo, scale_hi;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      {0, 37.5, false, 0, 0, 37.5, {0, 10, 20, 30}},         // a run of 37.5 h
+      {0, 6.25, false, 0, 0, 6.25, {0, 1, 2, 3, 4, 5, 6}},   // 6.25 h
+      {0, 288, false, 0, 0, 288, {0, 50, 100, 150, 200, 250}},  // 12 d in hours
+      {0.05, 1.0, true, 0.05, -0.05, 1.05, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},  // stresses
+      {-9.23, 0, false, 0.05, -9.6915, 0.4615, {-8, -6, -4, -2, 0}},
+      {0, 0, false, 0, 0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},  // one line at 0 s
+      {0.3, 0.3, false, 0.05, 0.267, 0.333, {0.27, 0.28, 0.29, 0.3, 0.31, 0.32, 0.33}},  // padded
+  };
+  for (const Case& c : cases) {
+    const AxisScale scale = inner_scale(c.lo, c.hi, c.include_zero, c.margin);
+    EXPECT_NEAR(scale.lo, c.scale_lo, 1e-9) << c.lo << " " << c.hi;
+    EXPECT_NEAR(scale.hi, c.scale_hi, 1e-9) << c.lo << " " << c.hi;
+    ASSERT_EQ(scale.ticks.size(), c.ticks.size()) << c.lo << " " << c.hi;
+    for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+      EXPECT_NEAR(scale.ticks[i], c.ticks[i], 1e-9) << c.lo << " " << c.hi;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -184,6 +184,8 @@ def main():
     write_case("usage", args=["-?"], console=usage)
     write_case("usage_c_ignores_other_arguments", args=["-C", "x.in", "y"], console=usage)
     write_case("licence", args=["-l"], console=licence_text())
+    write_case("usage_long_option", args=["--help", "x.in"], console=usage)
+    write_case("version", args=["--version", "x.in"], console="lumora 1.04\n")
 
     # --- runs
     title = "One data line, no stress and no suspended sediment"
@@ -191,6 +193,10 @@ def main():
     text = simple_input(title, 10, first, ["60 0."])
     write_case("one_line_run", args=["flume.in"], inputs={"flume.in": text},
                expected=run_files("flume", 10, title, first, [data(3, 60, 0.0)]))
+
+    # A file named like an option is still an input file when given with its folder.
+    write_case("option_named_file_by_path", args=["./--help"], inputs={"--help": text},
+               expected=run_files("out1d", 10, title, first, [data(3, 60, 0.0)]))
 
     title = "A first data line and nothing else"
     write_case("first_line_only", args=["only.first.in"],
