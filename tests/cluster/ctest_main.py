@@ -11,6 +11,7 @@ SKIPPED = 77
 
 
 def main(test_file):
+    """The exit status of test_file's tests, which need a test cluster."""
     reason = prerequisites.missing_prerequisites()
     if reason and prerequisites.required():
         print("FAILED: LUMORA_TEST_SLURM=1 requires the test cluster, but " + reason)
@@ -18,6 +19,10 @@ def main(test_file):
     if reason:
         print("SKIPPED: " + reason)
         return SKIPPED
+    return run_pytest(test_file)
+
+
+def run_pytest(test_file):
     # Nothing is written into the source tree: no bytecode, no pytest cache.
     sys.dont_write_bytecode = True
     import pytest

@@ -53,11 +53,15 @@ def marked_processes(mark):
     return found
 
 
-def kill_marked(mark, seconds=5):
-    """SIGKILL every process carrying mark until none is left (or seconds have passed);
+def end_marked(mark, grace_seconds=5, kill_seconds=5):
+    """Waits up to grace_seconds for the processes carrying mark to end by themselves
+    (a job step finishing its teardown), then SIGKILLs those left until none is;
     returns the ids that had to be killed."""
+    deadline = time.monotonic() + grace_seconds
+    while marked_processes(mark) and time.monotonic() < deadline:
+        time.sleep(0.05)
     killed = set()
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + kill_seconds
     while time.monotonic() < deadline:
         left = marked_processes(mark)
         if not left:

@@ -120,6 +120,5 @@ def test_a_cancelled_task_is_named_and_resubmitting_it_completes_the_set(slurm_c
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import ctest_main
     sys.exit(ctest_main.main(__file__))

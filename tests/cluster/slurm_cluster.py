@@ -162,7 +162,7 @@ class SlurmCluster:
             if name in self.processes:
                 daemons.stop(self.processes[name])
         if self.folder:
-            self.killed_after_stop = daemons.kill_marked(self.mark)
+            self.killed_after_stop = daemons.end_marked(self.mark)
             shutil.rmtree(self.folder, ignore_errors=True)
 
     def _cancel_every_job(self):
