@@ -35,15 +35,16 @@ run: build
 	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 *.svg *.dat *.da1 *.da2 *.tab *.txt
 	@echo "The programs: build/release/src/lumora/lumora, build/release/src/plot/lumora-plot"
 
-# Build and pass every test.
+# Build and pass every test. The cluster tests (tests/cluster) are skipped
+# without the cluster group, or when not run as root.
 test:
-	@$(DEPS) build test
+	@$(DEPS) build test --optional cluster
 	@$(MAKE) --no-print-directory build
 	ctest --preset release -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	@$(DEPS) build test
+	@$(DEPS) build test --optional cluster
 	cmake --preset asan -DLUMORA_PYTHON=$(PYTHON) >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
