@@ -177,15 +177,21 @@ class SlurmCluster:
 
     def _wait_for(self, condition, what, daemon, seconds=None):
         deadline = time.monotonic() + (seconds or self.start_seconds)
+        last_error = ""
         while True:
             process = self.processes.get(daemon)
             if process is not None and process.poll() is not None:
                 raise ClusterError("%s ended (status %d) while waiting for %s\n%s"
                                    % (daemon, process.returncode, what, self.logs()))
-            if condition():
-                return
+            try:
+                if condition():
+                    return
+            except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
+                # A busy controller may not answer one query: ask again.
+                last_error = "last query: %s %s\n" % (e, getattr(e, "stderr", "") or "")
             if time.monotonic() > deadline:
-                raise ClusterError("gave up waiting for %s\n%s" % (what, self.logs()))
+                raise ClusterError("gave up waiting for %s\n%s%s"
+                                   % (what, last_error, self.logs()))
             time.sleep(POLL_SECONDS)
 
     def wait_until(self, condition, what, seconds=60):
