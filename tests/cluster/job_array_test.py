@@ -14,15 +14,11 @@ EXAMPLE = os.path.abspath(os.path.join(ROOT, "examples", "tidal.in"))
 TASKS = 4
 EXTENSIONS = ("tab", "dat", "txt")
 
-# Each task waits for the test to open the gate (at most a minute), so that one can be
-# cancelled while it runs; it writes into out/ and marks the run done only at its end.
+# Each task writes into out/ and marks its run done only at its end.
 TASK_SCRIPT = """\
 #!/bin/bash
 #SBATCH --array=1-{tasks}
 #SBATCH --output=log/task-%a.out
-#SBATCH --cpus-per-task=1
-for i in $(seq 1200); do [ -e gate ] && break; sleep 0.05; done
-[ -e gate ] || {{ echo "the gate was never opened"; exit 2; }}
 base=out/task-$SLURM_ARRAY_TASK_ID
 {lumora} {example} "$base" && touch "$base.done"
 """
@@ -41,7 +37,7 @@ exit $missing
 
 
 def make_study(cluster, name):
-    """A folder with the two scripts, an empty out/ and log/; the gate closed."""
+    """A folder with the two scripts, an empty out/ and log/."""
     folder = cluster.path(name)
     for sub in ("", "out", "log"):
         os.mkdir(os.path.join(folder, sub))
@@ -49,10 +45,6 @@ def make_study(cluster, name):
         with open(os.path.join(folder, script), "w") as f:
             f.write(text.format(tasks=TASKS, lumora=LUMORA, example=EXAMPLE))
     return folder
-
-
-def open_gate(folder):
-    open(os.path.join(folder, "gate"), "w").close()
 
 
 def submit_with_check(cluster, folder, task_args=()):
@@ -85,7 +77,6 @@ def assert_outputs_equal_reference(folder, tasks):
 
 def test_every_task_writes_the_files_of_a_run_outside_slurm(slurm_cluster):
     folder = make_study(slurm_cluster, "whole")
-    open_gate(folder)
     tasks, check = submit_with_check(slurm_cluster, folder)
 
     assert check_result(slurm_cluster, folder, check) == (
@@ -96,13 +87,15 @@ def test_every_task_writes_the_files_of_a_run_outside_slurm(slurm_cluster):
 
 def test_a_cancelled_task_is_named_and_resubmitting_it_completes_the_set(slurm_cluster):
     folder = make_study(slurm_cluster, "cancelled")
-    tasks, check = submit_with_check(slurm_cluster, folder)
-    slurm_cluster.wait_until(lambda: slurm_cluster.task_states(tasks).get(3) == "RUNNING",
-                             "task 3 to run")
-    slurm_cluster.cancel(tasks, 3)
-    slurm_cluster.wait_until(lambda: slurm_cluster.task_states(tasks).get(3) == "CANCELLED",
-                             "task 3 to be cancelled")
-    open_gate(folder)
+    # The tasks start and wait at the gate: task 3 is cancelled while it runs.
+    with slurm_cluster.gate_closed():
+        tasks, check = submit_with_check(slurm_cluster, folder)
+        slurm_cluster.wait_until(lambda: slurm_cluster.task_states(tasks).get(3) == "RUNNING",
+                                 "task 3 to run")
+        slurm_cluster.cancel(tasks, 3)
+        slurm_cluster.wait_until(
+            lambda: slurm_cluster.task_states(tasks).get(3) == "CANCELLED",
+            "task 3 to be cancelled")
 
     assert check_result(slurm_cluster, folder, check) == (
         "FAILED", "1:0", "task 3 of %d is missing\n" % TASKS)

@@ -24,9 +24,14 @@ The study test of lumora-fit uses it the same way: `lumora-fit slurm SPEC.toml
 merge job, and the line that resubmits one task with a new merge job behind it.
 The test runs those printed lines with cluster.run(["bash", "-c", line],
 cwd=...), takes the job ids from squeue (cluster.job_ids()), waits with
-cluster.wait_until_finished, cancels a running task with cluster.cancel(job,
-task), and compares the merged results with a fit on one machine.
+cluster.wait_until_finished, and compares the merged results with a fit on one
+machine. To cancel a task mid-way it submits inside `with
+cluster.gate_closed():`, where every task that starts waits in the task prolog
+before its script, cancels one with cluster.cancel(job, task) once it is
+RUNNING, and leaves the block: the other tasks go on and the merge job names the
+missing shard. The written script needs nothing of the test for that.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -38,6 +43,7 @@ import time
 import daemons
 import prerequisites
 from slurm_config import slurm_conf
+from task_gate import TaskGate
 
 # The states of a job that has not ended yet.
 ACTIVE_STATES = {"PENDING", "CONFIGURING", "RUNNING", "COMPLETING", "SUSPENDED", "RESIZING",
@@ -102,6 +108,7 @@ class SlurmCluster:
         self.conf = self.path("slurm.conf")
         self.munge_socket = self.path("munge", "munge.socket")
         self.mark = "LUMORA_TEST_CLUSTER=" + self.folder
+        self.gate = TaskGate(self.folder)
         self._write_files()
         self.env = self._client_env()
 
@@ -120,10 +127,11 @@ class SlurmCluster:
             f.write(os.urandom(128))
         with open(self.path("plugstack.conf"), "w") as f:
             f.write("# no SPANK plug-ins\n")
+        self.gate.write_prolog()
         with open(self.conf, "w") as f:
             f.write(slurm_conf(self.folder, socket.gethostname().split(".")[0], free_port(),
                                free_port(), self.node, self.partition, self.cpus,
-                               self.munge_socket))
+                               self.munge_socket, self.gate.prolog))
 
     def _client_env(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("SLURM_", "SBATCH_",
@@ -225,6 +233,16 @@ class SlurmCluster:
 
     def cancel(self, job_id, task=None):
         self.run(["scancel", job_id if task is None else "%s_%d" % (job_id, task)])
+
+    @contextlib.contextmanager
+    def gate_closed(self):
+        """Inside the block a task that starts waits before its script; leaving the block
+        lets them all go on."""
+        self.gate.close()
+        try:
+            yield
+        finally:
+            self.gate.open()
 
     def node_state(self):
         r = self.run(["sinfo", "-h", "-n", self.node, "-o", "%T"], check=False, timeout=15)

@@ -1,6 +1,7 @@
-"""The test cluster itself: it answers from its own files and ports, and leaving
-it, normally or by an exception, ends every process it started (the daemons and
-a job still running) and removes its folder."""
+"""The test cluster itself: it answers from its own files and ports, its gate
+holds a running job before its script, and leaving it, normally or by an
+exception, ends every process it started (the daemons and a job still running)
+and removes its folder."""
 import os
 import re
 import sys
@@ -56,20 +57,32 @@ def test_an_exception_in_the_block_still_ends_the_cluster():
     assert not os.path.exists(cluster.folder)
 
 
-def test_the_cluster_answers_from_its_own_configuration_socket_and_ports():
-    skip_without_prerequisites()
-    with SlurmCluster() as cluster:
-        config = cluster.run(["scontrol", "show", "config"]).stdout
-        assert re.search(r"^SLURM_CONF\s+= %s$" % re.escape(cluster.conf), config, re.M)
-        assert re.search(r"^AuthInfo\s+= socket=%s$" % re.escape(cluster.munge_socket),
-                         config, re.M)
-        with open(cluster.conf) as f:
-            text = f.read()
-        # Every file it names is its own, never the system's /etc/slurm or munge.
-        paths = re.findall(r"(?<![\w(])/[\w./-]+", text)
-        assert paths and all(p.startswith(cluster.folder + "/") for p in paths), paths
-        ports = {int(p) for p in re.findall(r"^Slurm(?:ctld|d)Port=(\d+)$", text, re.M)}
-        assert len(ports) == 2 and 6817 not in ports and 6818 not in ports
+def test_the_cluster_answers_from_its_own_configuration_socket_and_ports(slurm_cluster):
+    config = slurm_cluster.run(["scontrol", "show", "config"]).stdout
+    assert re.search(r"^SLURM_CONF\s+= %s$" % re.escape(slurm_cluster.conf), config, re.M)
+    assert re.search(r"^AuthInfo\s+= socket=%s$" % re.escape(slurm_cluster.munge_socket),
+                     config, re.M)
+    with open(slurm_cluster.conf) as f:
+        text = f.read()
+    # Every file it names is its own, never the system's /etc/slurm or munge.
+    paths = re.findall(r"(?<![\w(])/[\w./-]+", text)
+    assert paths and all(p.startswith(slurm_cluster.folder + "/") for p in paths), paths
+    ports = {int(p) for p in re.findall(r"^Slurm(?:ctld|d)Port=(\d+)$", text, re.M)}
+    assert len(ports) == 2 and 6817 not in ports and 6818 not in ports
+
+
+def test_a_job_started_while_the_gate_is_closed_runs_its_script_once_it_opens(slurm_cluster):
+    folder = slurm_cluster.path("gated")
+    os.mkdir(folder)
+    with slurm_cluster.gate_closed():
+        job = slurm_cluster.submit(["--output=gated.out", "--wrap", "touch script-ran"],
+                                   cwd=folder)
+        slurm_cluster.wait_until(lambda: slurm_cluster.jobs(job)[0]["JobState"] == "RUNNING",
+                                 "the job to run")
+        assert not os.path.exists(os.path.join(folder, "script-ran"))
+    record, = slurm_cluster.wait_until_finished([job])[job]
+    assert (record["JobState"], record["ExitCode"]) == ("COMPLETED", "0:0")
+    assert os.path.exists(os.path.join(folder, "script-ran"))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ once rather than on the minute."""
 
 
 def slurm_conf(folder, controller_host, controller_port, node_port, node, partition, cpus,
-               munge_socket):
+               munge_socket, task_prolog):
     """The text of slurm.conf for a cluster whose files are all under folder."""
     settings = [
         ("ClusterName", "lumoratest"),
@@ -28,6 +28,8 @@ def slurm_conf(folder, controller_host, controller_port, node_port, node, partit
         ("PlugStackConfig", "%s/plugstack.conf" % folder),
         ("ProctrackType", "proctrack/linuxproc"),
         ("TaskPlugin", "task/none"),
+        # Holds each task while the test's gate is closed.
+        ("TaskProlog", task_prolog),
         ("SelectType", "select/cons_tres"),
         ("SelectTypeParameters", "CR_CPU"),
         ("AccountingStorageType", "accounting_storage/none"),
