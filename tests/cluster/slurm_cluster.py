@@ -164,14 +164,16 @@ class SlurmCluster:
 
     def _stop(self):
         """Every process this cluster started, stopped; its folder removed."""
-        if self.processes.get("slurmctld") and self.processes["slurmctld"].poll() is None:
-            self._cancel_every_job()
-        for name in ("slurmd", "slurmctld", "munged"):
-            if name in self.processes:
-                daemons.stop(self.processes[name])
-        if self.folder:
-            self.killed_after_stop = daemons.end_marked(self.mark)
-            shutil.rmtree(self.folder, ignore_errors=True)
+        try:
+            if self.processes.get("slurmctld") and self.processes["slurmctld"].poll() is None:
+                self._cancel_every_job()
+        finally:
+            for name in ("slurmd", "slurmctld", "munged"):
+                if name in self.processes:
+                    daemons.stop(self.processes[name])
+            if self.folder:
+                self.killed_after_stop = daemons.end_marked(self.mark)
+                shutil.rmtree(self.folder, ignore_errors=True)
 
     def _cancel_every_job(self):
         try:

@@ -45,8 +45,8 @@ def slurm_conf(folder, controller_host, controller_port, node_port, node, partit
         ("MinJobAge", "3600"),
         # A cancelled task is killed two seconds after its SIGTERM, not thirty.
         ("KillWait", "2"),
-        # The main scheduler runs on every submission and job end, at most once a second
-        # otherwise, and starts a batch job without delay.
+        # The main scheduler passes every second, not every minute, and starts a batch job
+        # at its first pass (the first pass comes about 3 s after the controller starts).
         ("SchedulerType", "sched/builtin"),
         ("SchedulerParameters", "sched_interval=1,batch_sched_delay=0,sched_min_interval=0"),
         ("MessageTimeout", "10"),
