@@ -90,8 +90,8 @@ def test_a_cancelled_task_is_named_and_resubmitting_it_completes_the_set(slurm_c
     # The tasks start and wait at the gate: task 3 is cancelled while it runs.
     with slurm_cluster.gate_closed():
         tasks, check = submit_with_check(slurm_cluster, folder)
-        slurm_cluster.wait_until(lambda: slurm_cluster.task_states(tasks).get(3) == "RUNNING",
-                                 "task 3 to run")
+        slurm_cluster.wait_at_gate(tasks, 3)
+        assert slurm_cluster.task_states(tasks)[3] == "RUNNING"
         slurm_cluster.cancel(tasks, 3)
         slurm_cluster.wait_until(
             lambda: slurm_cluster.task_states(tasks).get(3) == "CANCELLED",

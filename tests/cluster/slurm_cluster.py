@@ -27,9 +27,10 @@ cwd=...), takes the job ids from squeue (cluster.job_ids()), waits with
 cluster.wait_until_finished, and compares the merged results with a fit on one
 machine. To cancel a task mid-way it submits inside `with
 cluster.gate_closed():`, where every task that starts waits in the task prolog
-before its script, cancels one with cluster.cancel(job, task) once it is
-RUNNING, and leaves the block: the other tasks go on and the merge job names the
-missing shard. The written script needs nothing of the test for that.
+before its script; once the task waits there (cluster.wait_at_gate(job, task))
+it cancels it (cluster.cancel(job, task)) and leaves the block: the other tasks
+go on, and the merge job names the missing shard. The written script needs
+nothing of the test for that.
 """
 import contextlib
 import os
@@ -235,6 +236,12 @@ class SlurmCluster:
 
     def cancel(self, job_id, task=None):
         self.run(["scancel", job_id if task is None else "%s_%d" % (job_id, task)])
+
+    def wait_at_gate(self, job_id, task=None, seconds=60):
+        """Waits until the job (or that task of an array) waits at the closed gate."""
+        self.wait_until(lambda: self.gate.reached(job_id, task),
+                        "%s to reach the gate" % (job_id if task is None
+                                                  else "%s_%d" % (job_id, task)), seconds)
 
     @contextlib.contextmanager
     def gate_closed(self):

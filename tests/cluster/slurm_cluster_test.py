@@ -22,16 +22,29 @@ def alive(pid):
         return False
 
 
+def command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().split(b"\0")[:-1]
+    except FileNotFoundError:
+        return []
+
+
 def start_a_job_that_runs_long(cluster):
-    """The pids of a running job's processes (its step daemon, the script, its sleep)."""
+    """The pids of a running job's processes (its step daemon, the script, its sleep),
+    once its sleep runs."""
     folder = cluster.path("long")
     os.mkdir(folder)
     job = cluster.submit(["--output=long.out", "--wrap", "sleep 300"], cwd=folder)
-    cluster.wait_until(lambda: cluster.jobs(job)[0]["JobState"] == "RUNNING", "the job to run")
     daemon_pids = {p.pid for p in cluster.processes.values()}
-    cluster.wait_until(lambda: set(daemons.marked_processes(cluster.mark)) - daemon_pids,
-                       "the job's processes")
-    return set(daemons.marked_processes(cluster.mark)) - daemon_pids
+
+    def job_pids():
+        return set(daemons.marked_processes(cluster.mark)) - daemon_pids
+
+    cluster.wait_until(lambda: [b"sleep", b"300"] in map(command_line, job_pids()),
+                       "the job's sleep")
+    assert cluster.jobs(job)[0]["JobState"] == "RUNNING"
+    return job_pids()
 
 
 def test_leaving_the_block_ends_the_daemons_and_a_running_job_and_removes_the_folder():
@@ -77,8 +90,8 @@ def test_a_job_started_while_the_gate_is_closed_runs_its_script_once_it_opens(sl
     with slurm_cluster.gate_closed():
         job = slurm_cluster.submit(["--output=gated.out", "--wrap", "touch script-ran"],
                                    cwd=folder)
-        slurm_cluster.wait_until(lambda: slurm_cluster.jobs(job)[0]["JobState"] == "RUNNING",
-                                 "the job to run")
+        slurm_cluster.wait_at_gate(job)
+        assert slurm_cluster.jobs(job)[0]["JobState"] == "RUNNING"
         assert not os.path.exists(os.path.join(folder, "script-ran"))
     record, = slurm_cluster.wait_until_finished([job])[job]
     assert (record["JobState"], record["ExitCode"]) == ("COMPLETED", "0:0")
