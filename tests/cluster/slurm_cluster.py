@@ -152,7 +152,9 @@ class SlurmCluster:
              "--key-file=" + os.path.join(munge, "munge.key"),
              "--pid-file=" + os.path.join(munge, "munged.pid"),
              "--seed-file=" + os.path.join(munge, "munged.seed"),
-             "--log-file=" + self.path("log", "munged.log")],
+             "--log-file=" + self.path("log", "munged.log"),
+             # Not looked up from the host name, which may not resolve.
+             "--origin=127.0.0.1"],
             self.path("log", "munged.out"), self.env)
 
     def _start_daemon(self, name, args):
