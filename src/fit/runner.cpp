@@ -1,0 +1,289 @@
+#include "fit/runner.h"
+
+#include <nlopt.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "fit/dds.h"
+#include "fit/parameter_space.h"
+#include "fit/pool.h"
+
+namespace lumora::fit {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Stores finished runs in batches, so that a commit (and its sync to disk)
+// is paid once per batch, not once per run: a stop loses at most a batch.
+constexpr std::size_t kBatchRuns = 256;
+constexpr auto kBatchTime = std::chrono::milliseconds(250);
+
+// Polish: the first step, in units of the cube, and the change of the
+// parameters at which it stops.
+constexpr double kPolishStep = 0.05;
+constexpr double kPolishTolerance = 1e-8;
+// A failed run seen by the polish: worse than any real objective.
+constexpr double kFailedObjective = 1e30;
+
+class Session {
+ public:
+  Session(const Problem& problem, Store& store, int threads, const ProgressReport& progress)
+      : problem_(problem), store_(store), threads_(threads), progress_(progress) {
+    for (RunRecord& run : store_.load()) {
+      consider(run);
+      const std::int64_t id = run.id;
+      runs_.emplace(id, std::move(run));
+    }
+  }
+
+  void plan(std::size_t total) { total_ = total; }
+
+  // The stored run of an id, or nullptr.
+  const RunRecord* stored(std::int64_t id) const {
+    const auto found = runs_.find(id);
+    return found == runs_.end() ? nullptr : &found->second;
+  }
+
+  // Runs the jobs not stored yet and stores them.
+  void run(const std::vector<Job>& jobs) {
+    std::vector<Job> missing;
+    for (const Job& job : jobs) {
+      if (stored(job.id) == nullptr) missing.push_back(job);
+    }
+    report();
+    evaluate(problem_, missing, threads_, [&](RunRecord&& record) {
+      consider(record);
+      pending_.push_back(record);
+      const std::int64_t id = record.id;
+      runs_.insert_or_assign(id, std::move(record));
+      if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
+      report();
+    });
+    flush();
+  }
+
+  double objective(std::int64_t id) const {
+    const RunRecord* run = stored(id);
+    return run != nullptr && run->ok ? run->objective : std::numeric_limits<double>::quiet_NaN();
+  }
+
+  std::vector<RunRecord> records() const {
+    std::vector<RunRecord> out;
+    out.reserve(runs_.size());
+    for (const auto& [id, run] : runs_) out.push_back(run);
+    return out;
+  }
+
+ private:
+  void flush() {
+    store_.add(pending_);
+    pending_.clear();
+    last_flush_ = Clock::now();
+  }
+
+  void report() {
+    if (progress_) progress_(runs_.size(), std::max(total_, runs_.size()), best_);
+  }
+
+  void consider(const RunRecord& run) {
+    if (run.ok && !(run.objective >= best_)) best_ = run.objective;
+  }
+
+  const Problem& problem_;
+  Store& store_;
+  int threads_;
+  const ProgressReport& progress_;
+  std::map<std::int64_t, RunRecord> runs_;
+  std::vector<RunRecord> pending_;
+  Clock::time_point last_flush_ = Clock::now();
+  std::size_t total_ = 0;
+  double best_ = std::numeric_limits<double>::quiet_NaN();
+};
+
+Design design_of(const Spec& spec) {
+  const std::size_t k = spec.fitted.size();
+  const std::size_t n = static_cast<std::size_t>(spec.runs);
+  switch (spec.method) {
+    case Method::lhs:
+      return latin_hypercube(n, k, spec.seed);
+    case Method::grid:
+      return full_grid(n, k);
+    case Method::morris:
+      return morris_trajectories(n, k, spec.seed);
+    case Method::sobol:
+      return saltelli(n, k, spec.seed);
+    case Method::dds:
+      break;
+  }
+  return {k, {}};
+}
+
+void run_design(Session& session, const Design& design) {
+  std::vector<Job> jobs;
+  jobs.reserve(design.size());
+  for (std::size_t i = 0; i < design.size(); ++i) {
+    const double* point = design.point(i);
+    jobs.push_back(
+        {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
+  }
+  session.run(jobs);
+}
+
+void run_dds(Session& session, const Spec& spec) {
+  const std::size_t k = spec.fitted.size();
+  Dds dds(k, static_cast<std::size_t>(spec.runs), spec.seed);
+  for (;;) {
+    const std::size_t first = dds.proposed();
+    const std::vector<double> points = dds.propose();
+    if (points.empty()) break;
+    std::vector<Job> jobs;
+    for (std::size_t c = 0; c * k < points.size(); ++c) {
+      jobs.push_back({static_cast<std::int64_t>(first + c),
+                      std::vector<double>(points.begin() + c * k, points.begin() + (c + 1) * k)});
+    }
+    session.run(jobs);
+    std::vector<double> objectives;
+    for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
+    dds.tell(objectives);
+  }
+}
+
+struct PolishState {
+  Session* session;
+  std::int64_t next_id;
+  std::int64_t last_id;
+};
+
+double polish_objective(unsigned n, const double* x, double*, void* data) {
+  auto& state = *static_cast<PolishState*>(data);
+  if (state.next_id > state.last_id) return kFailedObjective;  // past the budget
+  const std::int64_t id = state.next_id++;
+  state.session->run({{id, std::vector<double>(x, x + n)}});
+  const double objective = state.session->objective(id);
+  return std::isfinite(objective) ? objective : kFailedObjective;
+}
+
+nlopt_algorithm algorithm_of(Polish polish) {
+  switch (polish) {
+    case Polish::neldermead:
+      return NLOPT_LN_NELDERMEAD;
+    case Polish::sbplx:
+      return NLOPT_LN_SBPLX;
+    default:
+      return NLOPT_LN_BOBYQA;
+  }
+}
+
+// Local refinement of the best run's point, each evaluation a run with the
+// next id. NLopt is deterministic, and a run done before gives the stored
+// objective, so a resumed polish retraces its steps.
+void run_polish(Session& session, const Spec& spec, std::int64_t first_id,
+                const std::vector<double>& start) {
+  const unsigned k = static_cast<unsigned>(spec.fitted.size());
+  // BOBYQA models the objective by a quadratic and needs at least two dimensions.
+  const nlopt_algorithm algorithm =
+      k < 2 && spec.polish == Polish::bobyqa ? NLOPT_LN_SBPLX : algorithm_of(spec.polish);
+  nlopt_opt opt = nlopt_create(algorithm, k);
+  std::vector<double> lower(k, 0.0), upper(k, 1.0), step(k, kPolishStep), x = start;
+  nlopt_set_lower_bounds(opt, lower.data());
+  nlopt_set_upper_bounds(opt, upper.data());
+  nlopt_set_initial_step(opt, step.data());
+  nlopt_set_xtol_abs1(opt, kPolishTolerance);
+  nlopt_set_maxeval(opt, spec.polish_runs);
+  PolishState state{&session, first_id, first_id + spec.polish_runs - 1};
+  nlopt_set_min_objective(opt, polish_objective, &state);
+  double value = 0;
+  nlopt_optimize(opt, x.data(), &value);  // its own status does not matter: the runs are stored
+  nlopt_destroy(opt);
+}
+
+std::optional<std::size_t> best_of(const std::vector<RunRecord>& runs) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].ok && (!best || runs[i].objective < runs[*best].objective)) best = i;
+  }
+  return best;
+}
+
+std::vector<double> objectives_of(const std::vector<RunRecord>& runs, std::size_t count) {
+  std::vector<double> values(count, std::numeric_limits<double>::quiet_NaN());
+  for (const RunRecord& run : runs) {
+    if (run.id >= 0 && static_cast<std::size_t>(run.id) < count && run.ok) {
+      values[static_cast<std::size_t>(run.id)] = run.objective;
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+std::size_t planned_runs(const Spec& spec) {
+  const std::size_t k = spec.fitted.size();
+  const std::size_t n = static_cast<std::size_t>(spec.runs);
+  switch (spec.method) {
+    case Method::grid: {
+      std::size_t count = 1;
+      for (std::size_t i = 0; i < k; ++i) count *= n;
+      return count;
+    }
+    case Method::morris:
+      return n * (k + 1);
+    case Method::sobol:
+      return n * (k + 2);
+    default:
+      return n;
+  }
+}
+
+FitResult run_fit(const Problem& problem, Store& store, int threads,
+                  const ProgressReport& progress) {
+  const Spec& spec = problem.spec();
+  Session session(problem, store, threads, progress);
+  FitResult result;
+  result.method_runs = planned_runs(spec);
+  const bool polishing = spec.polish != Polish::none;
+  session.plan(result.method_runs + (polishing ? static_cast<std::size_t>(spec.polish_runs) : 0));
+
+  Design design;
+  if (spec.method == Method::dds) {
+    run_dds(session, spec);
+  } else {
+    design = design_of(spec);
+    run_design(session, design);
+  }
+  if (polishing) {
+    // The method's runs only: a resumed polish starts where the first one did.
+    std::vector<RunRecord> so_far = session.records();
+    std::erase_if(so_far, [&](const RunRecord& run) {
+      return run.id >= static_cast<std::int64_t>(result.method_runs);
+    });
+    const std::optional<std::size_t> best = best_of(so_far);
+    if (best) {
+      std::vector<double> start(spec.fitted.size());
+      for (std::size_t i = 0; i < start.size(); ++i) {
+        start[i] = std::clamp(to_unit(spec.fitted[i], so_far[*best].values[i]), 0.0, 1.0);
+      }
+      run_polish(session, spec, static_cast<std::int64_t>(result.method_runs), start);
+    }
+    result.runs = session.records();
+  } else {
+    result.runs = session.records();
+  }
+  result.best = best_of(result.runs);
+
+  if (spec.method == Method::morris) {
+    result.morris =
+        morris_indices(design, objectives_of(result.runs, result.method_runs), spec.seed);
+  } else if (spec.method == Method::sobol) {
+    result.sobol = sobol_indices(spec.fitted.size(), objectives_of(result.runs, result.method_runs),
+                                 spec.seed);
+  }
+  return result;
+}
+
+}  // namespace lumora::fit
