@@ -20,6 +20,12 @@ std::string format(const char* pattern, double value) {
 // NaN as an empty cell, so that a spreadsheet sees no number.
 std::string cell(double value) { return std::isnan(value) ? std::string() : exact(value); }
 
+// Appends a tab and the text (written so, GCC 12 sees no overlap where "\t" + text made it warn).
+void tab_then(std::string& out, const std::string& text) {
+  if (!out.empty()) out.push_back('\t');
+  out.append(text);
+}
+
 std::string short_number(double value) {
   return std::isnan(value) ? std::string("-") : format("%.6g", value);
 }
@@ -43,14 +49,15 @@ std::string exact(double value) { return format("%.17g", value); }
 
 std::string runs_table(const Problem& problem, const std::vector<RunRecord>& runs) {
   std::string out = "id\tstatus\tobjective";
-  for (const std::string& name : value_columns(problem)) out += "\t" + name;
+  for (const std::string& name : value_columns(problem)) tab_then(out, name);
   out += "\n";
   for (const RunRecord& run : runs) {
-    out += std::to_string(run.id) + "\t" + (run.ok ? std::string("ok") : "failed: " + run.failure) +
-           "\t" + cell(run.objective);
-    for (double v : run.values) out += "\t" + cell(v);
+    out += std::to_string(run.id);
+    tab_then(out, run.ok ? std::string("ok") : "failed: " + run.failure);
+    tab_then(out, cell(run.objective));
+    for (double v : run.values) tab_then(out, cell(v));
     for (const MetricValues& metrics : run.metrics) {
-      for (double v : metrics) out += "\t" + cell(v);
+      for (double v : metrics) tab_then(out, cell(v));
     }
     out += "\n";
   }
@@ -64,9 +71,8 @@ std::string best_parameter_file(const Problem& problem, const std::vector<double
   std::string keys, numbers;
   for (const ParameterInfo& info : parameter_table()) {
     const double value = parameters.get(info.key);
-    keys += (keys.empty() ? "" : "\t") + std::string(info.key);
-    numbers += (numbers.empty() ? "" : "\t") +
-               (info.integer ? std::to_string(static_cast<long long>(value)) : exact(value));
+    tab_then(keys, std::string(info.key));
+    tab_then(numbers, info.integer ? std::to_string(static_cast<long long>(value)) : exact(value));
   }
   return "Best parameters of the fit " + problem.spec().path.filename().string() +
          ", all 29 in the order of INDATA.CST.\n"

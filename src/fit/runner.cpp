@@ -1,7 +1,5 @@
 #include "fit/runner.h"
 
-#include <nlopt.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "fit/dds.h"
 #include "fit/parameter_space.h"
+#include "fit/polish.h"
 #include "fit/pool.h"
 
 namespace lumora::fit {
@@ -22,13 +21,6 @@ using Clock = std::chrono::steady_clock;
 // is paid once per batch, not once per run: a stop loses at most a batch.
 constexpr std::size_t kBatchRuns = 256;
 constexpr auto kBatchTime = std::chrono::milliseconds(250);
-
-// Polish: the first step, in units of the cube, and the change of the
-// parameters at which it stops.
-constexpr double kPolishStep = 0.05;
-constexpr double kPolishTolerance = 1e-8;
-// A failed run seen by the polish: worse than any real objective.
-constexpr double kFailedObjective = 1e30;
 
 class Session {
  public:
@@ -153,53 +145,17 @@ void run_dds(Session& session, const Spec& spec) {
   }
 }
 
-struct PolishState {
-  Session* session;
-  std::int64_t next_id;
-  std::int64_t last_id;
-};
-
-double polish_objective(unsigned n, const double* x, double*, void* data) {
-  auto& state = *static_cast<PolishState*>(data);
-  if (state.next_id > state.last_id) return kFailedObjective;  // past the budget
-  const std::int64_t id = state.next_id++;
-  state.session->run({{id, std::vector<double>(x, x + n)}});
-  const double objective = state.session->objective(id);
-  return std::isfinite(objective) ? objective : kFailedObjective;
-}
-
-nlopt_algorithm algorithm_of(Polish polish) {
-  switch (polish) {
-    case Polish::neldermead:
-      return NLOPT_LN_NELDERMEAD;
-    case Polish::sbplx:
-      return NLOPT_LN_SBPLX;
-    default:
-      return NLOPT_LN_BOBYQA;
-  }
-}
-
 // Local refinement of the best run's point, each evaluation a run with the
-// next id. NLopt is deterministic, and a run done before gives the stored
-// objective, so a resumed polish retraces its steps.
+// next id. A run done before gives its stored objective, so a resumed polish
+// retraces its steps.
 void run_polish(Session& session, const Spec& spec, std::int64_t first_id,
                 const std::vector<double>& start) {
-  const unsigned k = static_cast<unsigned>(spec.fitted.size());
-  // BOBYQA models the objective by a quadratic and needs at least two dimensions.
-  const nlopt_algorithm algorithm =
-      k < 2 && spec.polish == Polish::bobyqa ? NLOPT_LN_SBPLX : algorithm_of(spec.polish);
-  nlopt_opt opt = nlopt_create(algorithm, k);
-  std::vector<double> lower(k, 0.0), upper(k, 1.0), step(k, kPolishStep), x = start;
-  nlopt_set_lower_bounds(opt, lower.data());
-  nlopt_set_upper_bounds(opt, upper.data());
-  nlopt_set_initial_step(opt, step.data());
-  nlopt_set_xtol_abs1(opt, kPolishTolerance);
-  nlopt_set_maxeval(opt, spec.polish_runs);
-  PolishState state{&session, first_id, first_id + spec.polish_runs - 1};
-  nlopt_set_min_objective(opt, polish_objective, &state);
-  double value = 0;
-  nlopt_optimize(opt, x.data(), &value);  // its own status does not matter: the runs are stored
-  nlopt_destroy(opt);
+  std::int64_t next_id = first_id;
+  polish(spec.polish, spec.polish_runs, start, [&](const std::vector<double>& point) {
+    const std::int64_t id = next_id++;
+    session.run({{id, point}});
+    return session.objective(id);
+  });
 }
 
 std::optional<std::size_t> best_of(const std::vector<RunRecord>& runs) {
