@@ -57,8 +57,9 @@ std::vector<Observation> read_observations(const std::filesystem::path& path) {
     const bool numbers = (cells.size() == 2 || cells.size() == 3) &&
                          parse(cells[0], observation.time) && parse(cells[1], observation.value) &&
                          (cells.size() == 2 || parse(cells[2], observation.weight));
+    double unused = 0;
     if (!numbers) {
-      if (first) {  // a header line
+      if (first && !parse(cells[0], unused)) {  // a header line: names, not numbers
         first = false;
         continue;
       }

@@ -18,8 +18,8 @@ struct Observation {
 };
 
 // A table of observations: columns time (s), value and an optional weight,
-// separated by tabs, blanks or commas; a first line that is not numbers is a
-// header, lines starting with # are comments. Sorted by time on return.
+// separated by tabs, blanks or commas; a first line that does not start with a
+// number is a header, lines starting with # are comments. Sorted by time on return.
 // Throws FitError naming the file and line of a bad line, a negative weight
 // or a file without observations.
 std::vector<Observation> read_observations(const std::filesystem::path& path);

@@ -10,6 +10,22 @@ namespace lumora::fit {
 
 namespace {
 
+// The estimate with the 2.5% and 97.5% percentiles of its bootstrap draws.
+Estimate interval(double value, std::vector<double>& draws) {
+  Estimate estimate{value, value, value};
+  if (draws.empty()) return estimate;
+  std::sort(draws.begin(), draws.end());
+  auto percentile = [&](double p) {
+    const double at = p * static_cast<double>(draws.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, draws.size() - 1);
+    return draws[below] + (at - static_cast<double>(below)) * (draws[above] - draws[below]);
+  };
+  estimate.low = percentile(0.025);
+  estimate.high = percentile(0.975);
+  return estimate;
+}
+
 // The statistic over the groups `chosen`, then over kBootstrapSamples
 // resamplings of them with replacement.
 Estimate bootstrap(std::size_t groups,
@@ -26,20 +42,7 @@ Estimate bootstrap(std::size_t groups,
     const double draw = stat(chosen);
     if (std::isfinite(draw)) draws.push_back(draw);
   }
-  if (draws.empty()) {
-    estimate.low = estimate.high = estimate.value;
-    return estimate;
-  }
-  std::sort(draws.begin(), draws.end());
-  auto percentile = [&](double p) {
-    const double at = p * static_cast<double>(draws.size() - 1);
-    const std::size_t below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, draws.size() - 1);
-    return draws[below] + (at - static_cast<double>(below)) * (draws[above] - draws[below]);
-  };
-  estimate.low = percentile(0.025);
-  estimate.high = percentile(0.975);
-  return estimate;
+  return interval(estimate.value, draws);
 }
 
 }  // namespace
@@ -109,39 +112,51 @@ std::vector<SobolIndex> sobol_indices(std::size_t dimensions, std::span<const do
     for (std::size_t j = 0; j < per; ++j) whole = whole && std::isfinite(values[row * per + j]);
     if (whole) rows.push_back(row);
   }
-  auto a = [&](std::size_t g) { return values[rows[g] * per]; };
-  auto b = [&](std::size_t g) { return values[rows[g] * per + 1]; };
-  auto ab = [&](std::size_t g, std::size_t i) { return values[rows[g] * per + 2 + i]; };
-  auto variance = [&](std::span<const std::size_t> chosen) {
+  std::vector<SobolIndex> indices(k);
+  if (rows.empty()) {
+    const double nan = std::nan("");
+    for (SobolIndex& index : indices) index = {{nan, nan, nan}, {nan, nan, nan}};
+    return indices;
+  }
+  // S1 of every coordinate, then ST of every coordinate, over the rows chosen.
+  auto estimates = [&](std::span<const std::size_t> chosen, std::vector<double>& out) {
+    out.assign(2 * k, 0.0);
     double sum = 0, squares = 0;
     for (std::size_t g : chosen) {
-      sum += a(g) + b(g);
-      squares += a(g) * a(g) + b(g) * b(g);
+      const double* f = values.data() + rows[g] * per;  // A, B, then AB_i
+      sum += f[0] + f[1];
+      squares += f[0] * f[0] + f[1] * f[1];
+      for (std::size_t i = 0; i < k; ++i) {
+        out[i] += f[1] * (f[2 + i] - f[0]);
+        out[k + i] += (f[0] - f[2 + i]) * (f[0] - f[2 + i]);
+      }
     }
-    const double n = 2.0 * static_cast<double>(chosen.size());
-    const double mean = sum / n;
-    return squares / n - mean * mean;
+    const double n = static_cast<double>(chosen.size());
+    const double mean = sum / (2 * n);
+    const double variance = squares / (2 * n) - mean * mean;
+    for (std::size_t i = 0; i < k; ++i) {
+      out[i] = out[i] / n / variance;
+      out[k + i] = out[k + i] / (2 * n) / variance;
+    }
   };
+  std::vector<std::size_t> chosen(rows.size());
+  for (std::size_t g = 0; g < chosen.size(); ++g) chosen[g] = g;
+  std::vector<double> point;
+  estimates(chosen, point);
+  // All indices from the same resamplings of the rows.
+  std::vector<std::vector<double>> draws(2 * k);
   Random random(seed);
-  std::vector<SobolIndex> indices(k);
-  for (std::size_t i = 0; i < k; ++i) {
-    auto first = [&](std::span<const std::size_t> chosen) {
-      double sum = 0;
-      for (std::size_t g : chosen) sum += b(g) * (ab(g, i) - a(g));
-      return sum / static_cast<double>(chosen.size()) / variance(chosen);
-    };
-    auto total = [&](std::span<const std::size_t> chosen) {
-      double sum = 0;
-      for (std::size_t g : chosen) sum += (a(g) - ab(g, i)) * (a(g) - ab(g, i));
-      return sum / (2.0 * static_cast<double>(chosen.size())) / variance(chosen);
-    };
-    if (rows.empty()) {
-      const double nan = std::nan("");
-      indices[i] = {{nan, nan, nan}, {nan, nan, nan}};
-      continue;
+  std::vector<double> draw;
+  for (int b = 0; b < kBootstrapSamples; ++b) {
+    for (std::size_t& g : chosen) g = random.below(rows.size());
+    estimates(chosen, draw);
+    for (std::size_t j = 0; j < 2 * k; ++j) {
+      if (std::isfinite(draw[j])) draws[j].push_back(draw[j]);
     }
-    indices[i].first = bootstrap(rows.size(), first, random);
-    indices[i].total = bootstrap(rows.size(), total, random);
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    indices[i].first = interval(point[i], draws[i]);
+    indices[i].total = interval(point[k + i], draws[k + i]);
   }
   return indices;
 }
