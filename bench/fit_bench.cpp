@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,7 +117,8 @@ void BM_FitInProcess(benchmark::State& state) {
   state.counters["threads"] = threads;
 }
 
-// rmse of tconc against SSCmeasured over the data lines of a .dat file.
+// rmse of tconc against SSCmeasured over the data lines of a .dat file, as
+// a wrapper script would read it: only the two columns it needs are parsed.
 double rmse_of_dat(const fs::path& dat) {
   std::ifstream in(dat);
   std::string line;
@@ -126,13 +128,10 @@ double rmse_of_dat(const fs::path& dat) {
   double sum = 0;
   int count = 0;
   while (std::getline(in, line)) {
-    std::istringstream cells(line);
-    std::string cell;
-    double tconc = 0, measured = 0;
-    for (int column = 0; std::getline(cells, cell, '\t'); ++column) {
-      if (column == 7) tconc = std::stod(cell);
-      if (column == 91) measured = std::stod(cell);
-    }
+    std::size_t at = 0;
+    for (int tab = 0; tab < 7; ++tab) at = line.find('\t', at) + 1;
+    const double tconc = std::strtod(line.c_str() + at, nullptr);
+    const double measured = std::strtod(line.c_str() + line.rfind('\t') + 1, nullptr);
     if (measured >= 0) {
       sum += (tconc - measured) * (tconc - measured);
       ++count;

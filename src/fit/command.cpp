@@ -68,8 +68,14 @@ std::string parameter_list() {
   for (const ParameterInfo& info : parameter_table()) {
     char value[32];
     std::snprintf(value, sizeof value, "%.10g", defaults.get(info.key));
-    out += std::string(info.key) + "\t" + value + "\t" + std::string(info.unit) + "\t" +
-           (info.integer ? "fixed only" : "yes") + "\t" + std::string(info.meaning) + "\n";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a + b + ... chain.
+    for (std::string_view cell : {info.key, std::string_view(value), info.unit,
+                                  std::string_view(info.integer ? "fixed only" : "yes")}) {
+      out.append(cell);
+      out.push_back('\t');
+    }
+    out.append(info.meaning);
+    out.push_back('\n');
   }
   return out;
 }

@@ -84,7 +84,12 @@ std::string sensitivity_table(const Problem& problem, const FitResult& result) {
   const auto& fitted = problem.spec().fitted;
   std::string out;
   auto estimate = [](const Estimate& e) {
-    return cell(e.value) + "\t" + cell(e.low) + "\t" + cell(e.high);
+    std::string text = cell(e.value);  // empty for NaN: the tabs still count the columns
+    text.push_back('\t');
+    text.append(cell(e.low));
+    text.push_back('\t');
+    text.append(cell(e.high));
+    return text;
   };
   if (!result.morris.empty()) {
     out =
