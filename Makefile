@@ -19,6 +19,10 @@ run: build
 	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal
 	@cd $(RUN_DIR) && ../release/src/lumora/lumora tidal_waves.in
 	@cd $(RUN_DIR) && ../release/src/plot/lumora-plot tidal_waves
+	@# The bundled flume example, when present, is fitted and its page drawn (flume.fit.svg).
+	@if [ -f examples/flume/fit.toml ]; then \
+	  cp -r examples/flume $(RUN_DIR)/ && \
+	  cd $(RUN_DIR)/flume && ../../release/src/fit/lumora-fit fit.toml --quiet; fi
 	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 tidal.* tidal_waves.*
 
 # Build and pass every test.
