@@ -25,7 +25,6 @@ constexpr const char* kObserved = "#1f77b4";
 constexpr const char* kModel = "#d62728";
 constexpr const char* kRuns = "#7f7f7f";
 constexpr const char* kBest = "#d62728";
-constexpr const char* kSecond = "#2ca02c";
 
 AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero) {
   double lo = 1, hi = -1;
@@ -66,10 +65,17 @@ class Layout {
   int count_ = 0;
 };
 
+// A text at a point of the chart, in the units of its axes.
+struct Label {
+  double x = 0, y = 0;
+  std::string text;
+};
+
 struct Panel {
   std::string id, heading, x_title, y_title;
   std::vector<Series> series;
   bool include_zero = false;
+  std::vector<Label> labels;  // named points (the sensitivity charts)
 };
 
 void draw_panel(Svg& svg, const Frame& cell, const Panel& panel) {
@@ -99,6 +105,19 @@ void draw_panel(Svg& svg, const Frame& cell, const Panel& panel) {
   chart.series = panel.series;
   chart.empty_note = "no run succeeded";
   draw_chart(svg, chart);
+  for (const Label& label : panel.labels) {
+    const double x =
+        chart.frame.left + (label.x - chart.x.lo) / (chart.x.hi - chart.x.lo) * chart.frame.width;
+    const double y = chart.frame.top + chart.frame.height -
+                     (label.y - chart.y.lo) / (chart.y.hi - chart.y.lo) * chart.frame.height;
+    svg.text_element("text",
+                     {{"class", "label"},
+                      {"x", px(x + 5)},
+                      {"y", px(y - 5)},
+                      {"font-size", "11"},
+                      {"fill", "#222222"}},
+                     label.text);
+  }
   svg.close();
 }
 
@@ -160,7 +179,7 @@ std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result)
 }
 
 Panel best_so_far_panel(const FitResult& result) {
-  Panel panel{"best-so-far", "best objective so far", "runs", "objective", {}, false};
+  Panel panel{"best-so-far", "best objective so far", "runs", "objective", {}, false, {}};
   Series line{"best-so-far-line", "", kBest, true, false, false, {}};
   double best = HUGE_VAL;
   for (const RunRecord& run : result.runs) {
@@ -180,12 +199,14 @@ std::vector<Panel> sensitivity_panels(const Problem& problem, const FitResult& r
   std::vector<Panel> panels;
   const auto& fitted = problem.spec().fitted;
   if (!result.morris.empty()) {
-    Panel panel{"morris", "Morris: sigma against mu* (95% intervals)", "mu*", "sigma", {}, true};
+    Panel panel{"morris", "Morris: sigma against mu* (95% intervals)", "mu*", "sigma", {}, true,
+                {}};
     for (std::size_t i = 0; i < fitted.size(); ++i) {
       const MorrisIndex& m = result.morris[i];
-      Series point = dots("morris-" + fitted[i].key, fitted[i].key, i % 2 ? kSecond : kBest);
+      Series point = dots("morris-" + fitted[i].key, "", kBest);
       point.points.push_back({m.mu_star.value, m.sigma.value});
       panel.series.push_back(point);
+      panel.labels.push_back({m.mu_star.value, m.sigma.value, fitted[i].key});
       panel.series.push_back({"morris-" + fitted[i].key + "-mu",
                               "",
                               kRuns,
@@ -199,11 +220,7 @@ std::vector<Panel> sensitivity_panels(const Problem& problem, const FitResult& r
     panels.push_back(std::move(panel));
   }
   if (!result.sobol.empty()) {
-    std::string names;
-    for (std::size_t i = 0; i < fitted.size(); ++i)
-      names += (i ? ", " : "") + std::to_string(i + 1) + " " + fitted[i].key;
-    Panel panel{"sobol", "Sobol S1 and ST (95% intervals)", "parameter: " + names, "index", {},
-                true};
+    Panel panel{"sobol", "Sobol S1 and ST (95% intervals)", "parameter", "index", {}, true, {}};
     Series first = dots("sobol-s1", "S1", kObserved);
     Series total = dots("sobol-st", "ST", kBest);
     for (std::size_t i = 0; i < fitted.size(); ++i) {
@@ -214,6 +231,7 @@ std::vector<Panel> sensitivity_panels(const Problem& problem, const FitResult& r
           interval("sobol-s1-" + fitted[i].key, kObserved, x - 0.1, result.sobol[i].first));
       panel.series.push_back(
           interval("sobol-st-" + fitted[i].key, kBest, x + 0.1, result.sobol[i].total));
+      panel.labels.push_back({x + 0.1, result.sobol[i].total.value, fitted[i].key});
     }
     panel.series.push_back(first);
     panel.series.push_back(total);
