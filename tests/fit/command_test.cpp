@@ -123,7 +123,8 @@ TEST(Fit, SameResultsOnOneThreadAndOnMany) {
 std::int64_t stored_rows(const fs::path& db) {
   sqlite3* handle = nullptr;
   std::int64_t rows = -1;
-  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  // Read-write: a commit cut short by the kill is rolled back first, as the resumed fit does.
+  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* count = nullptr;
     if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM runs", -1, &count, nullptr) == SQLITE_OK &&
         sqlite3_step(count) == SQLITE_ROW) {
@@ -152,11 +153,19 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
           static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Halfway: some batches stored, most runs still to come.
+  // Killed shortly after the file grows past its empty tables: a batch or two
+  // stored, maybe one being committed, most runs still to come, on a fast
+  // machine or a slow one.
   const fs::path db = killed / "twin.fit.sqlite";
-  for (int i = 0; i < 500 && !fs::exists(db); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::uintmax_t empty_size = 0;
+  for (int i = 0; i < 5000; ++i) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(db, error);
+    if (!error && empty_size == 0 && size > 0) empty_size = size;
+    if (!error && empty_size > 0 && size > empty_size) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // that commit done, a few more runs
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
@@ -252,6 +261,38 @@ TEST(Fit, BestParameterFileReproducesItsMetricsThroughLumora) {
     EXPECT_NEAR(from_dat[m], stored, 1e-6 * std::max(1.0, std::abs(stored)))
         << metric_name(static_cast<Metric>(m));
   }
+  fs::remove_all(folder);
+}
+
+TEST(Fit, FailedRunsAreStoredWithTheirReasonAndTheFitGoesOn) {
+  // Waves and current over a bed of roughness 0: the boundary layer does not converge.
+  const fs::path folder = fresh_folder("failed");
+  fs::copy_file(fs::path(LUMORA_SOURCE_DIR) / "examples/tidal_waves.in", folder / "waves.in");
+  write_text(folder / "obs.tsv", "time\tvalue\n3600\t0.05\n7200\t0.05\n");
+  write_text(folder / "fit.toml", R"([[experiment]]
+input = "waves.in"
+observed = "obs.tsv"
+[parameters]
+Z0COH = { min = 0, max = 0.0004 }
+[method]
+name = "grid"
+runs = 3
+)");
+  const Outcome o = fit({(folder / "fit.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::stringstream runs(read_text(folder / "fit.runs.tsv"));
+  std::string line;
+  std::getline(runs, line);
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(runs, line)) rows.push_back(cells(line));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][1],
+            "failed: waves: The wave-current boundary-layer iteration did not converge (check "
+            "Z0COH).");
+  EXPECT_EQ(rows[0][2], "");  // no objective
+  EXPECT_EQ(rows[1][1], "ok");
+  EXPECT_EQ(rows[2][1], "ok");
+  EXPECT_NE(o.out.find("3 runs (1 failed)"), std::string::npos) << o.out;
   fs::remove_all(folder);
 }
 
