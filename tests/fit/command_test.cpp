@@ -16,6 +16,9 @@
 
 #include "fit/metrics.h"
 #include "fit/observations.h"
+#include "fit/problem.h"
+#include "fit/spec.h"
+#include "fit/store.h"
 #include "twin_fixture.h"
 
 namespace lumora::fit {
@@ -157,12 +160,15 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
   // stored, maybe one being committed, most runs still to come, on a fast
   // machine or a slow one.
   const fs::path db = killed / "twin.fit.sqlite";
-  std::uintmax_t empty_size = 0;
-  for (int i = 0; i < 5000; ++i) {
+  const std::uintmax_t empty_size = [&] {  // of the same store without runs
+    const Problem problem(read_spec(spec));
+    const fs::path empty = whole / "empty.sqlite";
+    { Store store(empty, problem, fingerprint(problem), false); }
+    return fs::file_size(empty);
+  }();
+  for (int i = 0; i < 25000; ++i) {
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(db, error);
-    if (!error && empty_size == 0 && size > 0) empty_size = size;
-    if (!error && empty_size > 0 && size > empty_size) break;
+    if (fs::file_size(db, error) > empty_size && !error) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // that commit done, a few more runs
