@@ -41,7 +41,7 @@ class Session {
     return found == runs_.end() ? nullptr : &found->second;
   }
 
-  // Runs the jobs not stored yet and stores them.
+  // Runs the jobs not stored yet; they are stored in batches (see finish).
   void run(const std::vector<Job>& jobs) {
     std::vector<Job> missing;
     for (const Job& job : jobs) {
@@ -56,8 +56,10 @@ class Session {
       if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
       report();
     });
-    flush();
   }
+
+  // Stores the runs of the last batch.
+  void finish() { flush(); }
 
   double objective(std::int64_t id) const {
     const RunRecord* run = stored(id);
@@ -73,6 +75,7 @@ class Session {
 
  private:
   void flush() {
+    if (pending_.empty()) return;
     store_.add(pending_);
     pending_.clear();
     last_flush_ = Clock::now();
@@ -226,10 +229,9 @@ FitResult run_fit(const Problem& problem, Store& store, int threads,
       }
       run_polish(session, spec, static_cast<std::int64_t>(result.method_runs), start);
     }
-    result.runs = session.records();
-  } else {
-    result.runs = session.records();
   }
+  session.finish();
+  result.runs = session.records();
   result.best = best_of(result.runs);
 
   if (spec.method == Method::morris) {

@@ -18,6 +18,8 @@ namespace {
 constexpr std::array<std::string_view, 5> kMethodNames = {"lhs", "grid", "dds", "morris", "sobol"};
 constexpr std::array<std::string_view, 4> kPolishNames = {"none", "bobyqa", "neldermead", "sbplx"};
 
+constexpr double kMostRuns = 1e8;
+
 // Says where in the spec a node is: "fit.toml:7".
 class Where {
  public:
@@ -218,7 +220,7 @@ void read_method(const Where& where, const toml::table& table, Spec& spec) {
   if (const toml::node* runs = table.get("runs")) {
     const std::int64_t least = spec.method == Method::grid ? 2 : 1;
     spec.runs = static_cast<int>(whole(where, *runs, "method.runs", least));
-    if (spec.runs > 100'000'000) where.fail(*runs, "method.runs must be at most 100000000");
+    if (spec.runs > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
   }
   if (const toml::node* seed = table.get("seed")) {
     spec.seed = static_cast<std::uint64_t>(whole(where, *seed, "method.seed", 0));
@@ -319,6 +321,17 @@ Spec read_spec(const std::filesystem::path& path) {
     const toml::table* table = method->as_table();
     if (table == nullptr) where.fail(*method, "[method] must be a table");
     read_method(where, *table, spec);
+    if (spec.method == Method::grid) {
+      // levels^k runs: refuse what would not fit in memory or in a lifetime.
+      double count = 1;
+      for (std::size_t i = 0; i < spec.fitted.size(); ++i) count *= spec.runs;
+      if (count > kMostRuns) {
+        where.fail(table->get("runs") ? *table->get("runs") : *method,
+                   "a grid of " + std::to_string(spec.runs) + " levels on " +
+                       std::to_string(spec.fitted.size()) + " parameters is " + shown(count) +
+                       " runs, more than " + shown(kMostRuns));
+      }
+    }
   }
   return spec;
 }

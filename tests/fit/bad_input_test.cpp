@@ -54,6 +54,11 @@ std::vector<BadCase> bad_cases() {
       {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
        "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol"},
       {"no runs", e + p + "[method]\nruns = 0\n", "fit.toml:6: method.runs must be at least 1"},
+      {"grid too large",
+       e + p +
+           "TEROA = { min = 0.1, max = 2 }\nTEROB = { min = 1, max = 3 }\n[method]\nname = "
+           "\"grid\"\nruns = 1000\n",
+       "fit.toml:9: a grid of 1000 levels on 3 parameters is 1000000000 runs, more than 100000000"},
       {"quantity not a column", e + "quantity = \"ssc\"\n" + p,
        "fit.toml:3: quantity \"ssc\" is not a column of the .dat table"},
       {"no experiment", p, "fit.toml: needs at least one [[experiment]]"},
