@@ -174,8 +174,9 @@ BENCHMARK(BM_FitInProcess)
     ->Arg(8)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->UseRealTime()
+    ->MinTime(1.0)  // s: a machine shared with other work needs long samples
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitWrapped)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitWrapped)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumora::fit

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 namespace lumora::fit {
+
+namespace {
+
+// How often the calling thread collects the finished runs.
+constexpr auto kCollect = std::chrono::milliseconds(20);
+
+}  // namespace
 
 void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
               const std::function<void(RunRecord&&)>& done) {
@@ -30,9 +38,10 @@ void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
         try {
           for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             RunRecord record = problem.evaluate(jobs[i].id, jobs[i].unit.data());
+            // No wake-up per run: a wake-up is a system call (slow on a virtual
+            // machine), and the calling thread looks in every kCollect anyway.
             std::lock_guard lock(mutex);
             finished.push_back(std::move(record));
-            ready.notify_one();
           }
         } catch (...) {
           std::lock_guard lock(mutex);
@@ -49,7 +58,7 @@ void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
     for (;;) {
       {
         std::unique_lock lock(mutex);
-        ready.wait(lock, [&] { return !finished.empty() || running == 0; });
+        ready.wait_for(lock, kCollect, [&] { return running == 0; });
         batch.swap(finished);
         if (batch.empty() && running == 0) break;
       }
