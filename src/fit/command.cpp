@@ -43,7 +43,7 @@ void fit(const std::string& spec_path, int threads, bool show_progress, bool fre
   const FitResult result = run_fit(problem, store, threads, report);
   progress.finish();
 
-  write_file(with_suffix(spec.out, ".runs.tsv"), runs_table(problem, result.runs));
+  write_runs_table(with_suffix(spec.out, ".runs.tsv"), problem, result.runs);
   Behavioural behavioural;
   LocalUncertainty uncertainty;
   if (result.best) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "plot/chart.h"
+#include "plot/decimate.h"
 #include "plot/svg.h"
 #include "plot/ticks.h"
 
@@ -153,9 +154,35 @@ std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& re
   return panels;
 }
 
+// The runs a dotty plot shows: all of them up to kMostDots; beyond, the
+// kMostDots/2 lowest objectives (the envelope that matters) and an even
+// share of the others, so that a page of a million runs stays small.
+constexpr std::size_t kMostDots = 4000;
+
+std::vector<std::size_t> dotty_runs(const FitResult& result) {
+  std::vector<std::size_t> ok;
+  for (std::size_t r = 0; r < result.runs.size(); ++r) {
+    if (result.runs[r].ok) ok.push_back(r);
+  }
+  if (ok.size() <= kMostDots) return ok;
+  std::vector<std::size_t> by_objective = ok;
+  std::nth_element(by_objective.begin(), by_objective.begin() + kMostDots / 2, by_objective.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return result.runs[a].objective < result.runs[b].objective;
+                   });
+  const double cut = result.runs[by_objective[kMostDots / 2]].objective;
+  std::vector<std::size_t> shown;
+  const std::size_t stride = 2 * ok.size() / kMostDots + 1;
+  for (std::size_t n = 0; n < ok.size(); ++n) {
+    if (result.runs[ok[n]].objective < cut || n % stride == 0) shown.push_back(ok[n]);
+  }
+  return shown;
+}
+
 std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result) {
   std::vector<Panel> panels;
   const auto& fitted = problem.spec().fitted;
+  const std::vector<std::size_t> shown = dotty_runs(result);
   for (std::size_t i = 0; i < fitted.size(); ++i) {
     const bool log = fitted[i].scale == Scale::log;
     auto x_of = [&](double v) { return log ? std::log10(v) : v; };
@@ -166,9 +193,8 @@ std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result)
     panel.y_title = "objective";
     Series runs = dots(panel.id + "-runs", "", kRuns);
     Series best = dots(panel.id + "-best", "best", kBest);
-    for (std::size_t r = 0; r < result.runs.size(); ++r) {
+    for (std::size_t r : shown) {
       const RunRecord& run = result.runs[r];
-      if (!run.ok) continue;
       (result.best && r == *result.best ? best : runs)
           .points.push_back({x_of(run.values[i]), run.objective});
     }
@@ -182,10 +208,12 @@ Panel best_so_far_panel(const FitResult& result) {
   Panel panel{"best-so-far", "best objective so far", "runs", "objective", {}, false, {}};
   Series line{"best-so-far-line", "", kBest, true, false, false, {}};
   double best = HUGE_VAL;
+  Decimator curve;  // a few thousand points whatever the number of runs
   for (const RunRecord& run : result.runs) {
     if (run.ok && run.objective < best) best = run.objective;
-    if (std::isfinite(best)) line.points.push_back({static_cast<double>(run.id + 1), best});
+    if (std::isfinite(best)) curve.add(static_cast<double>(run.id + 1), best);
   }
+  line.points = curve.points();
   panel.series = {line};
   return panel;
 }

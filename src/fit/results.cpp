@@ -47,21 +47,24 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
 
 std::string exact(double value) { return format("%.17g", value); }
 
-std::string runs_table(const Problem& problem, const std::vector<RunRecord>& runs) {
-  std::string out = "id\tstatus\tobjective";
-  for (const std::string& name : value_columns(problem)) tab_then(out, name);
-  out += "\n";
+void write_runs_table(const std::filesystem::path& path, const Problem& problem,
+                      const std::vector<RunRecord>& runs) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::string line = "id\tstatus\tobjective";
+  for (const std::string& name : value_columns(problem)) tab_then(line, name);
+  file << line << '\n';
   for (const RunRecord& run : runs) {
-    out += std::to_string(run.id);
-    tab_then(out, run.ok ? std::string("ok") : "failed: " + run.failure);
-    tab_then(out, cell(run.objective));
-    for (double v : run.values) tab_then(out, cell(v));
+    line = std::to_string(run.id);
+    tab_then(line, run.ok ? std::string("ok") : "failed: " + run.failure);
+    tab_then(line, cell(run.objective));
+    for (double v : run.values) tab_then(line, cell(v));
     for (const MetricValues& metrics : run.metrics) {
-      for (double v : metrics) tab_then(out, cell(v));
+      for (double v : metrics) tab_then(line, cell(v));
     }
-    out += "\n";
+    file << line << '\n';
   }
-  return out;
+  file.close();
+  if (!file) throw FitError(path.string() + ": cannot be written");
 }
 
 std::string best_parameter_file(const Problem& problem, const std::vector<double>& values) {

@@ -19,8 +19,10 @@ void write_file(const std::filesystem::path& path, const std::string& text);
 std::string exact(double value);
 
 // BASE.runs.tsv: id, status, objective, the fitted values, every metric of
-// every experiment; one line per run by id.
-std::string runs_table(const Problem& problem, const std::vector<RunRecord>& runs);
+// every experiment; one line per run by id, written as it is made (a table
+// of many runs is never held whole). Throws FitError when it cannot be written.
+void write_runs_table(const std::filesystem::path& path, const Problem& problem,
+                      const std::vector<RunRecord>& runs);
 
 // BASE.best.cst: the parameters of the first experiment with the best values,
 // all 29 in the layout of the example parameter file, reals with 17

@@ -66,10 +66,23 @@ class Session {
     return run != nullptr && run->ok ? run->objective : std::numeric_limits<double>::quiet_NaN();
   }
 
-  std::vector<RunRecord> records() const {
+  // The best method run (lowest objective, earliest on ties) before `end`.
+  std::optional<RunRecord> best_before(std::int64_t end) const {
+    const RunRecord* best = nullptr;
+    for (auto it = runs_.begin(); it != runs_.end() && it->first < end; ++it) {
+      if (it->second.ok && (best == nullptr || it->second.objective < best->objective)) {
+        best = &it->second;
+      }
+    }
+    return best == nullptr ? std::nullopt : std::optional<RunRecord>(*best);
+  }
+
+  // Every run by id, moved out of the session.
+  std::vector<RunRecord> take() {
     std::vector<RunRecord> out;
     out.reserve(runs_.size());
-    for (const auto& [id, run] : runs_) out.push_back(run);
+    for (auto& [id, run] : runs_) out.push_back(std::move(run));
+    runs_.clear();
     return out;
   }
 
@@ -217,21 +230,18 @@ FitResult run_fit(const Problem& problem, Store& store, int threads,
   }
   if (polishing) {
     // The method's runs only: a resumed polish starts where the first one did.
-    std::vector<RunRecord> so_far = session.records();
-    std::erase_if(so_far, [&](const RunRecord& run) {
-      return run.id >= static_cast<std::int64_t>(result.method_runs);
-    });
-    const std::optional<std::size_t> best = best_of(so_far);
+    const std::optional<RunRecord> best =
+        session.best_before(static_cast<std::int64_t>(result.method_runs));
     if (best) {
       std::vector<double> start(spec.fitted.size());
       for (std::size_t i = 0; i < start.size(); ++i) {
-        start[i] = std::clamp(to_unit(spec.fitted[i], so_far[*best].values[i]), 0.0, 1.0);
+        start[i] = std::clamp(to_unit(spec.fitted[i], best->values[i]), 0.0, 1.0);
       }
       run_polish(session, spec, static_cast<std::int64_t>(result.method_runs), start);
     }
   }
   session.finish();
-  result.runs = session.records();
+  result.runs = session.take();
   result.best = best_of(result.runs);
 
   if (spec.method == Method::morris) {
