@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -299,6 +300,40 @@ runs = 3
   EXPECT_EQ(rows[1][1], "ok");
   EXPECT_EQ(rows[2][1], "ok");
   EXPECT_NE(o.out.find("3 runs (1 failed)"), std::string::npos) << o.out;
+  fs::remove_all(folder);
+}
+
+void delete_runs_from(const fs::path& db, std::int64_t first) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.string().c_str(), &handle), SQLITE_OK);
+  const std::string sql = "DELETE FROM runs WHERE id >= " + std::to_string(first);
+  EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(handle);
+}
+
+// A search resumed from any point retraces its steps: DDS draws the same
+// numbers and the polish gets the stored objectives of the runs it did.
+TEST(Fit, ResumedSearchesRetraceTheirSteps) {
+  const fs::path folder = fresh_folder("retrace");
+  const struct {
+    const char* method;
+    std::int64_t cut;  // the runs from this id on are lost
+  } cases[] = {
+      {"[method]\nname = \"dds\"\nruns = 80\nseed = 6\n", 37},
+      {"[method]\nname = \"dds\"\nruns = 40\nseed = 6\npolish = \"sbplx\"\npolish_runs = 40\n", 52},
+      {"[method]\nname = \"lhs\"\nruns = 30\nseed = 6\npolish = \"bobyqa\"\npolish_runs = 40\n",
+       41},
+  };
+  for (const auto& c : cases) {
+    const fs::path spec = write_twin(folder, 0.02, c.method);
+    ASSERT_EQ(fit({spec.string(), "--quiet", "--fresh", "--threads", "3"}).status, 0);
+    const std::string whole = read_text(folder / "twin.runs.tsv");
+    // Header and runs: the cut falls inside the table, a few runs before its end.
+    EXPECT_GT(std::count(whole.begin(), whole.end(), '\n'), c.cut + 5) << c.method;
+    delete_runs_from(folder / "twin.fit.sqlite", c.cut);
+    ASSERT_EQ(fit({spec.string(), "--quiet", "--threads", "2"}).status, 0);
+    EXPECT_EQ(read_text(folder / "twin.runs.tsv"), whole) << c.method;
+  }
   fs::remove_all(folder);
 }
 
