@@ -13,10 +13,11 @@ void Progress::update(std::size_t done, std::size_t total, double best) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = seconds > 0 ? static_cast<double>(done - first_done_) / seconds : 0;
   const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
+  char best_text[32] = "-";  // no run has succeeded yet
+  if (!std::isnan(best)) std::snprintf(best_text, sizeof best_text, "%.6g", best);
   char line[160];
-  std::snprintf(line, sizeof line, "\r%zu/%zu runs  best %.6g  %.0f runs/s  %d:%02d left   ", done,
-                total, std::isnan(best) ? 0.0 : best, rate, static_cast<int>(left) / 60,
-                static_cast<int>(left) % 60);
+  std::snprintf(line, sizeof line, "\r%zu/%zu runs  best %s  %.0f runs/s  %d:%02d left   ", done,
+                total, best_text, rate, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
   out_ << line << std::flush;
   drawn_ = true;
 }
