@@ -337,5 +337,45 @@ TEST(Fit, ResumedSearchesRetraceTheirSteps) {
   fs::remove_all(folder);
 }
 
+// Two experiments fitted jointly: the objective is the weighted mean of each
+// one's metric as a loss (1 - nse), and every metric of both is recorded.
+TEST(Fit, JointExperimentsWeighTheirLosses) {
+  const fs::path folder = fresh_folder("joint");
+  write_twin(folder, 0.02);
+  fs::copy_file(folder / "twin.in", folder / "second.in");
+  write_text(folder / "fit.toml", R"([[experiment]]
+input = "twin.in"
+[[experiment]]
+input = "second.in"
+weight = 3
+window = [3600, 9600]
+[objective]
+metric = "nse"
+[parameters]
+E0 = { min = 1e-6, max = 1e-3, scale = "log" }
+[method]
+runs = 12
+)");
+  ASSERT_EQ(fit({(folder / "fit.toml").string(), "--quiet"}).status, 0);
+  std::stringstream runs(read_text(folder / "fit.runs.tsv"));
+  std::string line;
+  std::getline(runs, line);
+  const auto header = cells(line);
+  ASSERT_EQ(header.size(), 3 + 1 + 2 * kMetricCount);
+  EXPECT_EQ(header[4], "twin.rmse");
+  EXPECT_EQ(header[4 + kMetricCount], "second.rmse");
+  const std::size_t nse = static_cast<std::size_t>(Metric::nse);
+  int rows = 0;
+  while (std::getline(runs, line)) {
+    const auto row = cells(line);
+    const double first = std::stod(row[4 + nse]), second = std::stod(row[4 + kMetricCount + nse]);
+    EXPECT_NEAR(std::stod(row[2]), ((1 - first) + 3 * (1 - second)) / 4, 1e-15);
+    EXPECT_NE(first, second);  // the window makes the second one differ
+    ++rows;
+  }
+  EXPECT_EQ(rows, 12);
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace lumora::fit
