@@ -32,8 +32,13 @@ run: build
 	  $(LUMORA) $$name.in && $(LUMORA_PLOT) $$name || exit 1; done
 	@cd $(RUN_DIR) && $(LUMORA) consolidation.in consolidation consolidation.cst && \
 	  $(LUMORA_PLOT) consolidation
+	@# The bundled flume example, when it has a fit specification, is fitted and its page drawn.
+	@if [ -f examples/flume/fit.toml ]; then \
+	  cp examples/flume/fit.toml $(RUN_DIR)/ && \
+	  cd $(RUN_DIR) && $(CURDIR)/build/release/src/fit/lumora-fit fit.toml --quiet; fi
 	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 *.svg *.dat *.da1 *.da2 *.tab *.txt
-	@echo "The programs: build/release/src/lumora/lumora, build/release/src/plot/lumora-plot"
+	@echo "The programs: build/release/src/lumora/lumora, build/release/src/plot/lumora-plot," \
+	  "build/release/src/fit/lumora-fit"
 
 # Build and pass every test. The cluster tests (tests/cluster) are skipped
 # without the cluster group, or when not run as root.

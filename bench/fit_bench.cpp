@@ -1,0 +1,182 @@
+// Runs per second of a fit: in one process on one thread and on every core,
+// against the wrapped way (one lumora process per parameter set, with a
+// parameter file, the metric read back from its .dat). The case is a flume
+// run of 2,000 one-minute lines (MODE 12) with synthetic measurements.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "fit/parameter_space.h"
+#include "fit/pool.h"
+#include "fit/problem.h"
+#include "fit/results.h"
+#include "fit/samplers.h"
+#include "fit/spec.h"
+
+extern char** environ;
+
+namespace lumora::fit {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLines = 2000;
+
+// Stress rising in steps of 0.1 Pa every 20 minutes to 0.6 Pa, then an hour
+// at rest, over and over; the measurements are the model's own with the
+// default parameters, times a slow wobble.
+std::string flume_input() {
+  std::string text = "Flume: stress steps and rest, 2000 one-minute lines (MODE 12)\n";
+  text +=
+      "12  0.3  30.  15.  0.0  0.0  0.0  0.0  0.01  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0  "
+      "0.0  0.0  0.0  0.0  0.0  0.0  0.0  4  0.0  0.002  0.01  0.05  0.1  0.2  0.4  0.8  150.  "
+      "250.  350.  450.\n";
+  std::string lines;
+  std::vector<double> stress;
+  for (int i = 0; i < kLines; ++i) {
+    const int minute = i % 180;
+    stress.push_back(minute < 120 ? 0.1 * (1 + minute / 20) : 0.0);
+    char line[48];
+    std::snprintf(line, sizeof line, "60  %.2f  -1\n", stress.back());
+    lines += line;
+  }
+  MemorySink rows;
+  Simulation(Parameters(), Case::from_text(text + lines)).run(rows);
+  std::string measured;
+  for (int i = 0; i < kLines; ++i) {
+    const double ssc =
+        rows.rows()[static_cast<std::size_t>(i) + 1][7] * (1 + 0.1 * std::sin(i * 0.01));
+    char line[64];
+    std::snprintf(line, sizeof line, "60  %.2f  %.9g\n", stress[static_cast<std::size_t>(i)], ssc);
+    measured += line;
+  }
+  return text + measured;
+}
+
+struct Setup {
+  fs::path folder;
+  Spec spec;
+  std::unique_ptr<Problem> problem;
+  Design design;
+
+  Setup() {
+    folder = fs::temp_directory_path() / ("lumora-fit-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "flume.in") << flume_input();
+    std::ofstream(folder / "fit.toml") << R"([[experiment]]
+input = "flume.in"
+[parameters]
+E0 = { min = 1e-6, max = 1e-4, scale = "log" }
+KFLOC = { min = 0.0005, max = 0.005 }
+RKERO = { min = 3, max = 9 }
+[method]
+name = "lhs"
+runs = 4096
+seed = 1
+)";
+    spec = read_spec(folder / "fit.toml");
+    problem = std::make_unique<Problem>(spec);
+    design = latin_hypercube(4096, spec.fitted.size(), spec.seed);
+  }
+  ~Setup() { fs::remove_all(folder); }
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+void BM_FitInProcess(benchmark::State& state) {
+  Setup& s = setup();
+  const int threads = static_cast<int>(state.range(0));
+  const std::size_t runs = static_cast<std::size_t>(32 * threads);
+  std::size_t offset = 0;
+  std::int64_t done = 0;
+  for (auto _ : state) {
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < runs; ++i, offset = (offset + 1) % s.design.size()) {
+      const double* point = s.design.point(offset);
+      jobs.push_back({static_cast<std::int64_t>(offset), {point, point + s.design.dimensions}});
+    }
+    evaluate(*s.problem, jobs, threads, [&](RunRecord&& record) {
+      benchmark::DoNotOptimize(record.objective);
+      ++done;
+    });
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+}
+
+// rmse of tconc against SSCmeasured over the data lines of a .dat file, as
+// a wrapper script would read it: only the two columns it needs are parsed.
+double rmse_of_dat(const fs::path& dat) {
+  std::ifstream in(dat);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::getline(in, line);  // the initial line
+  double sum = 0;
+  int count = 0;
+  while (std::getline(in, line)) {
+    std::size_t at = 0;
+    for (int tab = 0; tab < 7; ++tab) at = line.find('\t', at) + 1;
+    const double tconc = std::strtod(line.c_str() + at, nullptr);
+    const double measured = std::strtod(line.c_str() + line.rfind('\t') + 1, nullptr);
+    if (measured >= 0) {
+      sum += (tconc - measured) * (tconc - measured);
+      ++count;
+    }
+  }
+  return std::sqrt(sum / count);
+}
+
+void BM_FitWrapped(benchmark::State& state) {
+  Setup& s = setup();
+  std::size_t offset = 0;
+  std::int64_t done = 0;
+  const std::string input = (s.folder / "flume.in").string();
+  const std::string out = (s.folder / "wrapped").string();
+  const std::string params = (s.folder / "wrapped.cst").string();
+  for (auto _ : state) {
+    const double* point = s.design.point(offset);
+    offset = (offset + 1) % s.design.size();
+    std::ofstream(params) << best_parameter_file(*s.problem, to_values(s.spec.fitted, point));
+    const char* argv[] = {LUMORA_BINARY, input.c_str(), out.c_str(), params.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, LUMORA_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ) !=
+        0) {
+      state.SkipWithError("cannot start lumora");
+      break;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    benchmark::DoNotOptimize(rmse_of_dat(out + ".dat"));
+    ++done;
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_FitInProcess)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->UseRealTime()
+    ->MinTime(1.0)  // s: a machine shared with other work needs long samples
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitWrapped)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumora::fit

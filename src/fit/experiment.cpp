@@ -1,0 +1,106 @@
+#include "fit/experiment.h"
+
+#include <cmath>
+
+#include "fit/fit_error.h"
+#include "fit/parameter_space.h"
+
+namespace lumora::fit {
+
+namespace {
+
+bool in_window(const ExperimentSpec& spec, double time) {
+  return (!spec.window_begin || time >= *spec.window_begin) &&
+         (!spec.window_end || time <= *spec.window_end);
+}
+
+template <typename Line>
+void run_lines(Simulation& simulation, std::span<const Line> lines, ObservationSink& sink) {
+  for (const Line& line : lines) {
+    simulation.run_line(line, sink);
+    sink.end_of_data_line();
+  }
+}
+
+}  // namespace
+
+Experiment load_experiment(const ExperimentSpec& spec, const std::vector<FixedParameter>& fixed,
+                           const std::vector<FittedParameter>& fitted) {
+  const std::string where = spec.where + ": ";
+  auto fail = [&](const std::string& message) -> FitError { return FitError(where + message); };
+  Case input = [&] {
+    try {
+      return Case::from_file(spec.input.string());
+    } catch (const Error& error) {
+      throw fail(spec.input.string() + ": " + trimmed(error.what()));
+    }
+  }();
+  Experiment experiment{spec, std::move(input), Parameters(), column_index(spec.quantity), {}, 0};
+  if (!spec.params.empty()) {
+    try {
+      experiment.base.apply_file(spec.params.string());
+    } catch (const Error& error) {
+      throw fail(spec.params.string() + ": " + trimmed(error.what()));
+    }
+  }
+  for (const FixedParameter& p : fixed) experiment.base.set(p.key, p.value);
+  for (double c : experiment.input.first().conc) experiment.baseline += c;
+
+  if (!spec.observed.empty()) {
+    experiment.observations = read_observations(spec.observed);
+  } else if (experiment.input.mode() != 12 && experiment.input.mode() != 14) {
+    throw fail(spec.input.string() + " is a MODE " + std::to_string(experiment.input.mode()) +
+               " input without measured concentrations: name a table of them (observed = \"...\")");
+  }
+
+  std::vector<double> middle(fitted.size());
+  for (std::size_t i = 0; i < fitted.size(); ++i) middle[i] = to_value(fitted[i], 0.5);
+  const ExperimentResult probe = run_experiment(experiment, fitted, middle);
+  if (probe.ok && probe.matches.empty()) {
+    throw fail(spec.input.string() + ": no observation " +
+               (spec.window_begin || spec.window_end ? "inside the window" : "within the run") +
+               " has a model value to compare with");
+  }
+  return experiment;
+}
+
+ExperimentResult run_experiment(const Experiment& experiment,
+                                const std::vector<FittedParameter>& fitted,
+                                const std::vector<double>& values) {
+  ExperimentResult result;
+  Parameters parameters = experiment.base;
+  try {
+    for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
+    ObservationSink sink = experiment.observations.empty()
+                               ? ObservationSink(experiment.column)
+                               : ObservationSink(experiment.column, experiment.observations);
+    Simulation simulation(parameters, experiment.input);
+    if (experiment.input.hydrodynamic()) {
+      run_lines(simulation, experiment.input.hydro_lines(), sink);
+    } else {
+      run_lines(simulation, experiment.input.stress_lines(), sink);
+    }
+    for (const Match& m : sink.matches()) {
+      if (in_window(experiment.spec, m.time)) result.matches.push_back(m);
+    }
+  } catch (const Error& error) {
+    result.failure = trimmed(error.what());
+    return result;
+  }
+  std::vector<Pair> pairs;
+  pairs.reserve(result.matches.size());
+  bool finite = true;
+  for (const Match& m : result.matches) {
+    pairs.push_back({m.model, m.observed, m.weight});
+    finite = finite && std::isfinite(m.model);
+  }
+  result.metrics = compute_metrics(pairs, experiment.baseline);
+  if (!finite) {
+    result.failure = "a model value is not finite";
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace lumora::fit

@@ -1,0 +1,43 @@
+// An experiment ready to run: its case, its parameters before the fitted
+// ones, and what its runs are compared with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fit/metrics.h"
+#include "fit/observations.h"
+#include "fit/spec.h"
+#include "lumora/lumora.h"
+
+namespace lumora::fit {
+
+struct Experiment {
+  ExperimentSpec spec;
+  Case input;
+  Parameters base;         // the defaults, the experiment's parameter file, the fixed values
+  std::size_t column = 0;  // of the quantity in the .tab table
+  std::vector<Observation> observations;  // empty: the MODE 12/14 measurements
+  double baseline = 0;                    // kg/m3, the initial total concentration (bss)
+};
+
+// Loads an experiment and checks it: its files as the program reads them
+// (their messages), measurements to compare with, and at least one of them in
+// the window for the parameters `probe` (a run with values in the middle of
+// their ranges). Throws FitError naming the spec's [[experiment]] line.
+Experiment load_experiment(const ExperimentSpec& spec, const std::vector<FixedParameter>& fixed,
+                           const std::vector<FittedParameter>& fitted);
+
+struct ExperimentResult {
+  bool ok = false;
+  std::string failure;         // why not ok
+  MetricValues metrics{};      // over the matches in the window
+  std::vector<Match> matches;  // in the window
+};
+
+// One run of the experiment with the fitted parameters set to `values`.
+ExperimentResult run_experiment(const Experiment& experiment,
+                                const std::vector<FittedParameter>& fitted,
+                                const std::vector<double>& values);
+
+}  // namespace lumora::fit

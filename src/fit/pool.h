@@ -1,0 +1,23 @@
+// Runs of a fit spread over threads. Each thread makes its own simulations;
+// the Problem (cases, parameters, observations) is shared read-only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "fit/problem.h"
+
+namespace lumora::fit {
+
+struct Job {
+  std::int64_t id = 0;
+  std::vector<double> unit;  // the point in the unit cube
+};
+
+// Evaluates the jobs on `threads` threads (at least 1) and hands each record to
+// `done` on the calling thread as it finishes, in no particular order.
+void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
+              const std::function<void(RunRecord&&)>& done);
+
+}  // namespace lumora::fit

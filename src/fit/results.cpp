@@ -1,0 +1,163 @@
+#include "fit/results.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "fit/fit_error.h"
+#include "fit/store.h"
+
+namespace lumora::fit {
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, pattern, value);
+  return buffer;
+}
+
+// NaN as an empty cell, so that a spreadsheet sees no number.
+std::string cell(double value) { return std::isnan(value) ? std::string() : exact(value); }
+
+// Appends a tab and the text (written so, GCC 12 sees no overlap where "\t" + text made it warn).
+void tab_then(std::string& out, const std::string& text) {
+  if (!out.empty()) out.push_back('\t');
+  out.append(text);
+}
+
+std::string short_number(double value) {
+  return std::isnan(value) ? std::string("-") : format("%.6g", value);
+}
+
+// At least one blank after the text, so that columns never run together.
+std::string padded(std::string text, std::size_t width) {
+  text.append(text.size() < width ? width - text.size() : 1, ' ');
+  return text;
+}
+
+}  // namespace
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) throw FitError(path.string() + ": cannot be written");
+}
+
+std::string exact(double value) { return format("%.17g", value); }
+
+void write_runs_table(const std::filesystem::path& path, const Problem& problem,
+                      const std::vector<RunRecord>& runs) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::string line = "id\tstatus\tobjective";
+  for (const std::string& name : value_columns(problem)) tab_then(line, name);
+  file << line << '\n';
+  for (const RunRecord& run : runs) {
+    line = std::to_string(run.id);
+    tab_then(line, run.ok ? std::string("ok") : "failed: " + run.failure);
+    tab_then(line, cell(run.objective));
+    for (double v : run.values) tab_then(line, cell(v));
+    for (const MetricValues& metrics : run.metrics) {
+      for (double v : metrics) tab_then(line, cell(v));
+    }
+    file << line << '\n';
+  }
+  file.close();
+  if (!file) throw FitError(path.string() + ": cannot be written");
+}
+
+std::string best_parameter_file(const Problem& problem, const std::vector<double>& values) {
+  Parameters parameters = problem.experiments().front().base;
+  const auto& fitted = problem.spec().fitted;
+  for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
+  std::string keys, numbers;
+  for (const ParameterInfo& info : parameter_table()) {
+    const double value = parameters.get(info.key);
+    tab_then(keys, std::string(info.key));
+    tab_then(numbers, info.integer ? std::to_string(static_cast<long long>(value)) : exact(value));
+  }
+  return "Best parameters of the fit " + problem.spec().path.filename().string() +
+         ", all 29 in the order of INDATA.CST.\n"
+         "Parameters with \"-999\" would keep their standard value.\n" +
+         keys + "\n" + numbers + "\n";
+}
+
+std::string sensitivity_table(const Problem& problem, const FitResult& result) {
+  const auto& fitted = problem.spec().fitted;
+  std::string out;
+  auto estimate = [](const Estimate& e) {
+    std::string text = cell(e.value);  // empty for NaN: the tabs still count the columns
+    text.push_back('\t');
+    text.append(cell(e.low));
+    text.push_back('\t');
+    text.append(cell(e.high));
+    return text;
+  };
+  if (!result.morris.empty()) {
+    out =
+        "parameter\tmu\tmu_low\tmu_high\tmu_star\tmu_star_low\tmu_star_high\tsigma\tsigma_"
+        "low\tsigma_high\n";
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+      const MorrisIndex& m = result.morris[i];
+      out += fitted[i].key + "\t" + estimate(m.mu) + "\t" + estimate(m.mu_star) + "\t" +
+             estimate(m.sigma) + "\n";
+    }
+  } else if (!result.sobol.empty()) {
+    out = "parameter\tS1\tS1_low\tS1_high\tST\tST_low\tST_high\n";
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+      const SobolIndex& s = result.sobol[i];
+      out += fitted[i].key + "\t" + estimate(s.first) + "\t" + estimate(s.total) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,
+                    const LocalUncertainty& uncertainty) {
+  const Spec& spec = problem.spec();
+  std::string out;
+  std::size_t failed = 0;
+  for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
+  out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
+         std::string(method_name(spec.method)) + ", objective " +
+         std::string(metric_name(spec.metric)) + "\n";
+  if (!result.best) return out + "no run succeeded\n";
+  const RunRecord& best = result.runs[*result.best];
+  out += "best: run " + std::to_string(best.id) + ", objective " + short_number(best.objective) +
+         "\n\n";
+  out += padded("parameter", 12) + padded("best", 14) + padded("behavioural range", 30) +
+         "std. error (scaled)\n";
+  for (std::size_t i = 0; i < spec.fitted.size(); ++i) {
+    const BehaviouralRange& range = behavioural.ranges[i];
+    const std::string se = uncertainty.ok ? short_number(uncertainty.standard_errors[i]) : "-";
+    out += padded(spec.fitted[i].key, 12) + padded(short_number(best.values[i]), 14) +
+           padded(short_number(range.low) + " .. " + short_number(range.high), 30) + se + "\n";
+  }
+  out += "behavioural set: " + std::to_string(behavioural.runs) +
+         " runs with objective <= " + short_number(behavioural.threshold) + "\n";
+  if (uncertainty.ok && spec.fitted.size() > 1) {
+    out += "\ncorrelation at the optimum\n" + padded("", 12);
+    for (const FittedParameter& p : spec.fitted) out += padded(p.key, 10);
+    out += "\n";
+    for (std::size_t a = 0; a < spec.fitted.size(); ++a) {
+      out += padded(spec.fitted[a].key, 12);
+      for (std::size_t b = 0; b < spec.fitted.size(); ++b) {
+        out += padded(format("%.3f", uncertainty.correlation[a][b]), 10);
+      }
+      out += "\n";
+    }
+  }
+  out += "\n" + padded("experiment", 16);
+  for (std::size_t m = 0; m < kMetricCount; ++m)
+    out += padded(std::string(metric_name(static_cast<Metric>(m))), 12);
+  out += "\n";
+  for (std::size_t e = 0; e < problem.experiments().size(); ++e) {
+    out += padded(problem.experiments()[e].spec.label, 16);
+    for (double v : best.metrics[e]) out += padded(short_number(v), 12);
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace lumora::fit

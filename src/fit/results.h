@@ -1,0 +1,41 @@
+// The result files of a fit besides the store: the runs as a table, the best
+// parameter set as a parameter file, the sensitivity indices, and the
+// closing summary for the console.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "fit/problem.h"
+#include "fit/runner.h"
+#include "fit/uncertainty.h"
+
+namespace lumora::fit {
+
+// Writes text to a file whole; throws FitError when it cannot.
+void write_file(const std::filesystem::path& path, const std::string& text);
+
+// Numbers with 17 significant digits: they read back as the same doubles.
+std::string exact(double value);
+
+// BASE.runs.tsv: id, status, objective, the fitted values, every metric of
+// every experiment; one line per run by id, written as it is made (a table
+// of many runs is never held whole). Throws FitError when it cannot be written.
+void write_runs_table(const std::filesystem::path& path, const Problem& problem,
+                      const std::vector<RunRecord>& runs);
+
+// BASE.best.cst: the parameters of the first experiment with the best values,
+// all 29 in the layout of the example parameter file, reals with 17
+// significant digits.
+std::string best_parameter_file(const Problem& problem, const std::vector<double>& values);
+
+// BASE.sensitivity.tsv (morris, sobol): the indices per parameter with their
+// bootstrap intervals.
+std::string sensitivity_table(const Problem& problem, const FitResult& result);
+
+// The closing summary: the best parameters and their metrics, the behavioural
+// set and the local uncertainty.
+std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,
+                    const LocalUncertainty& uncertainty);
+
+}  // namespace lumora::fit

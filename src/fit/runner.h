@@ -1,0 +1,35 @@
+// A whole fit: the method's runs (those the store does not hold yet), stored
+// as they finish, then the polish and the sensitivity indices.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "fit/problem.h"
+#include "fit/samplers.h"
+#include "fit/sensitivity.h"
+#include "fit/store.h"
+
+namespace lumora::fit {
+
+struct FitResult {
+  std::vector<RunRecord> runs;      // every run, by id
+  std::optional<std::size_t> best;  // index in runs of the lowest objective (earliest on ties)
+  std::size_t method_runs = 0;      // runs of the method before the polish
+  std::vector<MorrisIndex> morris;  // method morris
+  std::vector<SobolIndex> sobol;    // method sobol
+};
+
+// Told after each finished run: runs done (stored ones included), runs planned,
+// and the best objective so far (NaN while none).
+using ProgressReport = std::function<void(std::size_t done, std::size_t total, double best)>;
+
+// The number of runs of the method before the polish.
+std::size_t planned_runs(const Spec& spec);
+
+FitResult run_fit(const Problem& problem, Store& store, int threads,
+                  const ProgressReport& progress);
+
+}  // namespace lumora::fit

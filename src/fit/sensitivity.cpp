@@ -1,0 +1,164 @@
+#include "fit/sensitivity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "fit/random.h"
+
+namespace lumora::fit {
+
+namespace {
+
+// The estimate with the 2.5% and 97.5% percentiles of its bootstrap draws.
+Estimate interval(double value, std::vector<double>& draws) {
+  Estimate estimate{value, value, value};
+  if (draws.empty()) return estimate;
+  std::sort(draws.begin(), draws.end());
+  auto percentile = [&](double p) {
+    const double at = p * static_cast<double>(draws.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, draws.size() - 1);
+    return draws[below] + (at - static_cast<double>(below)) * (draws[above] - draws[below]);
+  };
+  estimate.low = percentile(0.025);
+  estimate.high = percentile(0.975);
+  return estimate;
+}
+
+// The statistic over the groups `chosen`, then over kBootstrapSamples
+// resamplings of them with replacement.
+Estimate bootstrap(std::size_t groups,
+                   const std::function<double(std::span<const std::size_t>)>& stat,
+                   Random& random) {
+  std::vector<std::size_t> chosen(groups);
+  for (std::size_t i = 0; i < groups; ++i) chosen[i] = i;
+  Estimate estimate;
+  estimate.value = stat(chosen);
+  std::vector<double> draws;
+  draws.reserve(kBootstrapSamples);
+  for (int b = 0; b < kBootstrapSamples; ++b) {
+    for (std::size_t& g : chosen) g = random.below(groups);
+    const double draw = stat(chosen);
+    if (std::isfinite(draw)) draws.push_back(draw);
+  }
+  return interval(estimate.value, draws);
+}
+
+}  // namespace
+
+std::vector<MorrisIndex> morris_indices(const Design& design, std::span<const double> values,
+                                        std::uint64_t seed) {
+  const std::size_t k = design.dimensions;
+  const std::size_t per = k + 1;
+  // effects[t*k + axis]: the elementary effect of axis in trajectory t
+  std::vector<double> effects;
+  for (std::size_t t = 0; (t + 1) * per <= design.size() && (t + 1) * per <= values.size(); ++t) {
+    std::vector<double> row(k);
+    bool whole = true;
+    for (std::size_t step = 0; step < k; ++step) {
+      const std::size_t i = t * per + step;
+      const double* before = design.point(i);
+      const double* after = design.point(i + 1);
+      std::size_t axis = 0;
+      while (axis < k && before[axis] == after[axis]) ++axis;
+      const double effect = (values[i + 1] - values[i]) / (after[axis] - before[axis]);
+      whole = whole && std::isfinite(effect);
+      row[axis] = effect;
+    }
+    if (whole) effects.insert(effects.end(), row.begin(), row.end());
+  }
+  const std::size_t trajectories = k == 0 ? 0 : effects.size() / k;
+  Random random(seed);
+  std::vector<MorrisIndex> indices(k);
+  for (std::size_t axis = 0; axis < k; ++axis) {
+    auto mean_of = [&](std::span<const std::size_t> chosen, bool absolute) {
+      double sum = 0;
+      for (std::size_t t : chosen) {
+        const double e = effects[t * k + axis];
+        sum += absolute ? std::abs(e) : e;
+      }
+      return sum / static_cast<double>(chosen.size());
+    };
+    auto sigma_of = [&](std::span<const std::size_t> chosen) {
+      if (chosen.size() < 2) return 0.0;
+      const double mean = mean_of(chosen, false);
+      double sum = 0;
+      for (std::size_t t : chosen) sum += std::pow(effects[t * k + axis] - mean, 2);
+      return std::sqrt(sum / static_cast<double>(chosen.size() - 1));
+    };
+    if (trajectories == 0) {
+      const double nan = std::nan("");
+      indices[axis] = {{nan, nan, nan}, {nan, nan, nan}, {nan, nan, nan}};
+      continue;
+    }
+    indices[axis].mu = bootstrap(
+        trajectories, [&](auto c) { return mean_of(c, false); }, random);
+    indices[axis].mu_star = bootstrap(
+        trajectories, [&](auto c) { return mean_of(c, true); }, random);
+    indices[axis].sigma = bootstrap(trajectories, sigma_of, random);
+  }
+  return indices;
+}
+
+std::vector<SobolIndex> sobol_indices(std::size_t dimensions, std::span<const double> values,
+                                      std::uint64_t seed) {
+  const std::size_t k = dimensions;
+  const std::size_t per = k + 2;
+  // The base rows whose runs all have a value.
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; (row + 1) * per <= values.size(); ++row) {
+    bool whole = true;
+    for (std::size_t j = 0; j < per; ++j) whole = whole && std::isfinite(values[row * per + j]);
+    if (whole) rows.push_back(row);
+  }
+  std::vector<SobolIndex> indices(k);
+  if (rows.empty()) {
+    const double nan = std::nan("");
+    for (SobolIndex& index : indices) index = {{nan, nan, nan}, {nan, nan, nan}};
+    return indices;
+  }
+  // S1 of every coordinate, then ST of every coordinate, over the rows chosen.
+  auto estimates = [&](std::span<const std::size_t> chosen, std::vector<double>& out) {
+    out.assign(2 * k, 0.0);
+    double sum = 0, squares = 0;
+    for (std::size_t g : chosen) {
+      const double* f = values.data() + rows[g] * per;  // A, B, then AB_i
+      sum += f[0] + f[1];
+      squares += f[0] * f[0] + f[1] * f[1];
+      for (std::size_t i = 0; i < k; ++i) {
+        out[i] += f[1] * (f[2 + i] - f[0]);
+        out[k + i] += (f[0] - f[2 + i]) * (f[0] - f[2 + i]);
+      }
+    }
+    const double n = static_cast<double>(chosen.size());
+    const double mean = sum / (2 * n);
+    const double variance = squares / (2 * n) - mean * mean;
+    for (std::size_t i = 0; i < k; ++i) {
+      out[i] = out[i] / n / variance;
+      out[k + i] = out[k + i] / (2 * n) / variance;
+    }
+  };
+  std::vector<std::size_t> chosen(rows.size());
+  for (std::size_t g = 0; g < chosen.size(); ++g) chosen[g] = g;
+  std::vector<double> point;
+  estimates(chosen, point);
+  // All indices from the same resamplings of the rows.
+  std::vector<std::vector<double>> draws(2 * k);
+  Random random(seed);
+  std::vector<double> draw;
+  for (int b = 0; b < kBootstrapSamples; ++b) {
+    for (std::size_t& g : chosen) g = random.below(rows.size());
+    estimates(chosen, draw);
+    for (std::size_t j = 0; j < 2 * k; ++j) {
+      if (std::isfinite(draw[j])) draws[j].push_back(draw[j]);
+    }
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    indices[i].first = interval(point[i], draws[i]);
+    indices[i].total = interval(point[k + i], draws[k + i]);
+  }
+  return indices;
+}
+
+}  // namespace lumora::fit

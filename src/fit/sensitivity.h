@@ -1,0 +1,39 @@
+// Sensitivity indices from the values of a function over a Morris or a
+// Saltelli design (samplers.h), with bootstrap 95% intervals. A NaN value
+// (a failed run) leaves out the trajectory or base row it belongs to.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fit/samplers.h"
+
+namespace lumora::fit {
+
+struct Estimate {
+  double value = 0;
+  double low = 0;   // bootstrap 2.5% percentile
+  double high = 0;  // bootstrap 97.5% percentile
+};
+
+struct MorrisIndex {
+  Estimate mu, mu_star, sigma;
+};
+
+struct SobolIndex {
+  Estimate first, total;  // S1 and ST
+};
+
+inline constexpr int kBootstrapSamples = 1000;
+
+// Elementary effects of each coordinate, in the unit cube's terms.
+std::vector<MorrisIndex> morris_indices(const Design& design, std::span<const double> values,
+                                        std::uint64_t seed);
+
+// S1 by Saltelli (2010), ST by Jansen (1999), both over the variance of the
+// A and B values.
+std::vector<SobolIndex> sobol_indices(std::size_t dimensions, std::span<const double> values,
+                                      std::uint64_t seed);
+
+}  // namespace lumora::fit

@@ -1,0 +1,339 @@
+#include "fit/spec.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "fit/fit_error.h"
+#include "lumora/lumora.h"
+
+namespace lumora::fit {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kMethodNames = {"lhs", "grid", "dds", "morris", "sobol"};
+constexpr std::array<std::string_view, 4> kPolishNames = {"none", "bobyqa", "neldermead", "sbplx"};
+
+constexpr double kMostRuns = 1e8;
+
+// Says where in the spec a node is: "fit.toml:7".
+class Where {
+ public:
+  explicit Where(std::string file) : file_(std::move(file)) {}
+
+  std::string at(const toml::node& node) const { return at(node.source()); }
+  std::string at(const toml::source_region& region) const {
+    return file_ + ":" + std::to_string(region.begin.line);
+  }
+  [[noreturn]] void fail(const toml::node& node, const std::string& message) const {
+    throw FitError(at(node) + ": " + message);
+  }
+  [[noreturn]] void fail(const std::string& message) const {
+    throw FitError(file_ + ": " + message);
+  }
+
+ private:
+  std::string file_;
+};
+
+std::size_t parameter_index(std::string_view key) {
+  const auto table = parameter_table();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].key == key) return i;
+  }
+  return table.size();
+}
+
+const ParameterInfo* find_parameter(std::string_view key) {
+  for (const ParameterInfo& info : parameter_table()) {
+    if (info.key == key) return &info;
+  }
+  return nullptr;
+}
+
+bool is_column(std::string_view name) {
+  for (const Column& column : table_columns()) {
+    if (column.name == name) return true;
+  }
+  return false;
+}
+
+// Only the keys listed may appear in a table: a misspelt key is an error, not a default.
+void check_keys(const Where& where, const toml::table& table, std::string_view table_name,
+                std::initializer_list<std::string_view> allowed) {
+  for (const auto& [key, node] : table) {
+    bool known = false;
+    for (std::string_view name : allowed) known = known || key.str() == name;
+    if (!known) {
+      where.fail(node,
+                 "unknown key \"" + std::string(key.str()) + "\" in " + std::string(table_name));
+    }
+  }
+}
+
+double number(const Where& where, const toml::node& node, const std::string& what) {
+  if (auto value = node.value<double>(); value && (node.is_integer() || node.is_floating_point())) {
+    return *value;
+  }
+  where.fail(node, what + " must be a number");
+}
+
+std::string text(const Where& where, const toml::node& node, const std::string& what) {
+  if (const auto* value = node.as_string()) return value->get();
+  where.fail(node, what + " must be a string");
+}
+
+std::int64_t whole(const Where& where, const toml::node& node, const std::string& what,
+                   std::int64_t least) {
+  const auto* value = node.as_integer();
+  if (value == nullptr) where.fail(node, what + " must be a whole number");
+  if (value->get() < least) {
+    where.fail(node, what + " must be at least " + std::to_string(least));
+  }
+  return value->get();
+}
+
+template <std::size_t n>
+std::size_t choice(const Where& where, const toml::node& node, const std::string& what,
+                   const std::array<std::string_view, n>& names) {
+  const std::string name = text(where, node, what);
+  std::string list;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (names[i] == name) return i;
+    list += (i == 0 ? "" : " | ") + std::string(names[i]);
+  }
+  where.fail(node, what + " \"" + name + "\" is not one of " + list);
+}
+
+std::string shown(double value) {
+  std::ostringstream out;
+  out.precision(17);
+  out << value;
+  return out.str();
+}
+
+// The model's own check of a value (its domain), as the program words it.
+void check_value(const Where& where, const toml::node& node, const std::string& key, double value) {
+  try {
+    Parameters parameters;
+    parameters.set(key, value);
+  } catch (const Error& error) {
+    where.fail(node, key + " = " + shown(value) + " is not accepted: " + trimmed(error.what()));
+  }
+}
+
+void read_parameter(const Where& where, const std::string& key, const toml::node& node,
+                    Spec& spec) {
+  const ParameterInfo* info = find_parameter(key);
+  if (info == nullptr) where.fail(node, "\"" + key + "\" is not a parameter key");
+  if (node.is_integer() || node.is_floating_point()) {
+    const double value = number(where, node, key);
+    check_value(where, node, key, value);
+    spec.fixed.push_back({key, value});
+    return;
+  }
+  const toml::table* table = node.as_table();
+  if (table == nullptr) where.fail(node, key + " must be a number or { min, max } or { value }");
+  check_keys(where, *table, key, {"min", "max", "scale", "value"});
+  if (const toml::node* value = table->get("value")) {
+    if (table->size() != 1) where.fail(node, key + " takes either a value or a range, not both");
+    const double fixed = number(where, *value, key + ".value");
+    check_value(where, *value, key, fixed);
+    spec.fixed.push_back({key, fixed});
+    return;
+  }
+  if (info->integer) {
+    where.fail(node, key + " is a whole number: it can only be fixed ({ value = ... })");
+  }
+  const toml::node* min = table->get("min");
+  const toml::node* max = table->get("max");
+  if (min == nullptr || max == nullptr) where.fail(node, key + " needs both min and max");
+  FittedParameter fitted{key, number(where, *min, key + ".min"), number(where, *max, key + ".max")};
+  if (!(fitted.min < fitted.max)) {
+    where.fail(node, key + ": min (" + shown(fitted.min) + ") must be less than max (" +
+                         shown(fitted.max) + ")");
+  }
+  if (const toml::node* scale = table->get("scale")) {
+    constexpr std::array<std::string_view, 2> kScales = {"linear", "log"};
+    fitted.scale = static_cast<Scale>(choice(where, *scale, key + ".scale", kScales));
+    if (fitted.scale == Scale::log && fitted.min <= 0) {
+      where.fail(*scale, key + ": a log scale needs min > 0 (min is " + shown(fitted.min) + ")");
+    }
+  }
+  check_value(where, *min, key, fitted.min);
+  check_value(where, *max, key, fitted.max);
+  spec.fitted.push_back(fitted);
+}
+
+ExperimentSpec read_experiment(const Where& where, const toml::node& node,
+                               const std::filesystem::path& folder) {
+  const toml::table* table = node.as_table();
+  if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
+  check_keys(where, *table, "[[experiment]]",
+             {"input", "params", "observed", "quantity", "weight", "window"});
+  ExperimentSpec experiment;
+  experiment.where = where.at(node);
+  const toml::node* input = table->get("input");
+  if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
+  experiment.input = folder / text(where, *input, "input");
+  experiment.label = experiment.input.stem().string();
+  if (const toml::node* params = table->get("params")) {
+    experiment.params = folder / text(where, *params, "params");
+  }
+  if (const toml::node* observed = table->get("observed")) {
+    experiment.observed = folder / text(where, *observed, "observed");
+  }
+  if (const toml::node* quantity = table->get("quantity")) {
+    experiment.quantity = text(where, *quantity, "quantity");
+    if (!is_column(experiment.quantity)) {
+      where.fail(*quantity,
+                 "quantity \"" + experiment.quantity + "\" is not a column of the .dat table");
+    }
+  }
+  if (const toml::node* weight = table->get("weight")) {
+    experiment.weight = number(where, *weight, "weight");
+    if (!(experiment.weight > 0)) where.fail(*weight, "weight must be greater than 0");
+  }
+  if (const toml::node* window = table->get("window")) {
+    const toml::array* bounds = window->as_array();
+    if (bounds == nullptr || bounds->size() != 2) {
+      where.fail(*window, "window must be [begin, end] in seconds");
+    }
+    experiment.window_begin = number(where, *bounds->get(0), "window begin");
+    experiment.window_end = number(where, *bounds->get(1), "window end");
+    if (!(*experiment.window_begin < *experiment.window_end)) {
+      where.fail(*window, "window: begin must be before end");
+    }
+  }
+  return experiment;
+}
+
+void read_method(const Where& where, const toml::table& table, Spec& spec) {
+  check_keys(where, table, "[method]", {"name", "runs", "seed", "polish", "polish_runs"});
+  if (const toml::node* name = table.get("name")) {
+    spec.method = static_cast<Method>(choice(where, *name, "method.name", kMethodNames));
+  }
+  if (const toml::node* runs = table.get("runs")) {
+    const std::int64_t least = spec.method == Method::grid ? 2 : 1;
+    spec.runs = static_cast<int>(whole(where, *runs, "method.runs", least));
+    if (spec.runs > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
+  }
+  if (const toml::node* seed = table.get("seed")) {
+    spec.seed = static_cast<std::uint64_t>(whole(where, *seed, "method.seed", 0));
+  }
+  if (const toml::node* polish = table.get("polish")) {
+    spec.polish = static_cast<Polish>(choice(where, *polish, "method.polish", kPolishNames));
+  }
+  if (const toml::node* polish_runs = table.get("polish_runs")) {
+    spec.polish_runs = static_cast<int>(whole(where, *polish_runs, "method.polish_runs", 1));
+  }
+}
+
+void unique_labels(std::vector<ExperimentSpec>& experiments) {
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < experiments.size(); ++i) {
+    std::string label = experiments[i].label;
+    if (!seen.insert(label).second) {
+      label += "_" + std::to_string(i + 1);
+      seen.insert(label);
+    }
+    experiments[i].label = label;
+  }
+}
+
+}  // namespace
+
+std::string_view method_name(Method method) {
+  return kMethodNames[static_cast<std::size_t>(method)];
+}
+
+Spec read_spec(const std::filesystem::path& path) {
+  const Where where(path.string());
+  std::ifstream file(path, std::ios::binary);
+  if (!file) where.fail("cannot be opened");
+  Spec spec;
+  spec.path = path;
+  spec.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+
+  toml::table root;
+  try {
+    root = toml::parse(spec.text, path.string());
+  } catch (const toml::parse_error& error) {
+    throw FitError(where.at(error.source()) + ": " + std::string(error.description()));
+  }
+  check_keys(where, root, "the spec", {"out", "experiment", "objective", "parameters", "method"});
+  const std::filesystem::path folder = path.parent_path();
+
+  spec.out = folder / path.stem();
+  if (const toml::node* out = root.get("out")) spec.out = folder / text(where, *out, "out");
+
+  const toml::node* experiments = root.get("experiment");
+  if (experiments == nullptr) where.fail("needs at least one [[experiment]]");
+  const toml::array* list = experiments->as_array();
+  if (list == nullptr || list->empty())
+    where.fail(*experiments, "experiment must be [[experiment]] tables");
+  for (const toml::node& node : *list)
+    spec.experiments.push_back(read_experiment(where, node, folder));
+  unique_labels(spec.experiments);
+
+  if (const toml::node* objective = root.get("objective")) {
+    const toml::table* table = objective->as_table();
+    if (table == nullptr) where.fail(*objective, "[objective] must be a table");
+    check_keys(where, *table, "[objective]", {"metric", "behavioural"});
+    if (const toml::node* metric = table->get("metric")) {
+      const std::string name = text(where, *metric, "objective.metric");
+      const std::optional<Metric> found = metric_from_name(name);
+      if (!found) {
+        where.fail(*metric, "objective.metric \"" + name +
+                                "\" is not one of rmse | rmse_log10 | mae | bias | pbias | r | "
+                                "nse | kge | willmott_d | bss");
+      }
+      spec.metric = *found;
+    }
+    if (const toml::node* share = table->get("behavioural")) {
+      spec.behavioural_share = number(where, *share, "objective.behavioural");
+      if (!(spec.behavioural_share >= 0))
+        where.fail(*share, "objective.behavioural must be 0 or more");
+    }
+  }
+
+  const toml::node* parameters = root.get("parameters");
+  if (parameters == nullptr || parameters->as_table() == nullptr) {
+    where.fail("needs a [parameters] table with at least one parameter to fit");
+  }
+  for (const auto& [key, node] : *parameters->as_table()) {
+    read_parameter(where, std::string(key.str()), node, spec);
+  }
+  // In the order of the parameter file, whatever the order of the spec.
+  auto file_order = [](const auto& a, const auto& b) {
+    return parameter_index(a.key) < parameter_index(b.key);
+  };
+  std::sort(spec.fitted.begin(), spec.fitted.end(), file_order);
+  std::sort(spec.fixed.begin(), spec.fixed.end(), file_order);
+  if (spec.fitted.empty())
+    where.fail(*parameters, "[parameters] has no range to fit ({ min, max })");
+
+  if (const toml::node* method = root.get("method")) {
+    const toml::table* table = method->as_table();
+    if (table == nullptr) where.fail(*method, "[method] must be a table");
+    read_method(where, *table, spec);
+    if (spec.method == Method::grid) {
+      // levels^k runs: refuse what would not fit in memory or in a lifetime.
+      double count = 1;
+      for (std::size_t i = 0; i < spec.fitted.size(); ++i) count *= spec.runs;
+      if (count > kMostRuns) {
+        where.fail(table->get("runs") ? *table->get("runs") : *method,
+                   "a grid of " + std::to_string(spec.runs) + " levels on " +
+                       std::to_string(spec.fitted.size()) + " parameters is " + shown(count) +
+                       " runs, more than " + shown(kMostRuns));
+      }
+    }
+  }
+  return spec;
+}
+
+}  // namespace lumora::fit

@@ -1,0 +1,70 @@
+// The spec of a fit: what to run, what to compare with, which parameters to
+// vary and how. Read from a TOML file and checked whole before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/metrics.h"
+
+namespace lumora::fit {
+
+enum class Scale { linear, log };
+
+// A parameter the fit varies between min and max (in the scale's terms).
+struct FittedParameter {
+  std::string key;  // as in the parameter table: "E0"
+  double min = 0;
+  double max = 1;
+  Scale scale = Scale::linear;
+};
+
+// A parameter held at one value in every run.
+struct FixedParameter {
+  std::string key;
+  double value = 0;
+};
+
+struct ExperimentSpec {
+  std::string label;               // names its metric columns: the input's stem
+  std::filesystem::path input;     // a Lumora input file
+  std::filesystem::path params;    // optional parameter file; empty: none
+  std::filesystem::path observed;  // optional table of observations; empty: the MODE 12/14 lines
+  std::string quantity = "tconc";  // a column of the .dat table
+  double weight = 1.0;             // of this experiment in the objective
+  std::optional<double> window_begin;  // s
+  std::optional<double> window_end;    // s
+  std::string where;                   // "fit.toml:3" of its [[experiment]], for messages
+};
+
+enum class Method { lhs, grid, dds, morris, sobol };
+enum class Polish { none, bobyqa, neldermead, sbplx };
+
+struct Spec {
+  std::filesystem::path path;  // the spec file
+  std::string text;            // its whole text
+  std::filesystem::path out;   // base of the result files (folder and stem)
+  std::vector<ExperimentSpec> experiments;
+  Metric metric = Metric::rmse;
+  double behavioural_share = 0.05;  // runs within this share of the best objective
+  std::vector<FittedParameter> fitted;
+  std::vector<FixedParameter> fixed;
+  Method method = Method::lhs;
+  int runs = 100;
+  std::uint64_t seed = 1;
+  Polish polish = Polish::none;
+  int polish_runs = 200;
+};
+
+// Reads and checks a spec file. Paths in it are relative to its folder; `out`
+// defaults to the spec's own stem. Throws FitError naming the file and line
+// (or key) for a syntax error, an unknown key or name, a range the model does
+// not accept, or an integer key given a range.
+Spec read_spec(const std::filesystem::path& path);
+
+std::string_view method_name(Method method);
+
+}  // namespace lumora::fit

@@ -1,0 +1,51 @@
+// The runs of a fit in an SQLite file, one row per run by id, with the spec
+// they were made from: a fit stopped at any moment continues from it. A
+// rollback journal and exclusive locking, so no shared-memory file is needed
+// (network file systems of clusters do not share memory between hosts).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fit/problem.h"
+
+struct sqlite3;
+
+namespace lumora::fit {
+
+class Store {
+ public:
+  // Opens the file at `path`, or creates it for the spec. A file made from
+  // another spec (another `fingerprint`) is refused with a FitError unless
+  // `fresh`, which starts it again.
+  Store(const std::filesystem::path& path, const Problem& problem, const std::string& fingerprint,
+        bool fresh);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Every stored run, by id.
+  std::vector<RunRecord> load() const;
+  // Stores the runs in one transaction: all of them or, if the process stops
+  // meanwhile, none.
+  void add(const std::vector<RunRecord>& runs);
+
+ private:
+  void exec(const std::string& sql) const;
+
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  std::size_t parameters_ = 0;
+  std::size_t experiments_ = 0;
+};
+
+// The names of a run's columns after id, status and objective: the fitted
+// parameters, then "<experiment>.<metric>" for every experiment and metric.
+std::vector<std::string> value_columns(const Problem& problem);
+
+// FNV-1a of the spec's text and of every file its experiments read.
+std::string fingerprint(const Problem& problem);
+
+}  // namespace lumora::fit

@@ -1,0 +1,170 @@
+// Each bad input: one message on standard error naming the spec file and line
+// (or the key), exit status 1, and nothing written.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "fit/command.h"
+#include "twin_fixture.h"
+
+namespace lumora::fit {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+const char* kGoodExperiment = "[[experiment]]\ninput = \"twin.in\"\n";
+const char* kGoodParameters = "[parameters]\nE0 = { min = 1e-6, max = 1e-4, scale = \"log\" }\n";
+
+struct BadCase {
+  const char* name;
+  std::string spec;
+  std::string message;  // the whole of standard error, after the folder
+};
+
+std::vector<BadCase> bad_cases() {
+  const std::string e = kGoodExperiment, p = kGoodParameters;
+  return {
+      {"syntax error", e + "[parameters\nE0 = 1\n",
+       "fit.toml:3: Error while parsing table header: expected ']', saw '\\n'"},
+      {"unknown parameter key", e + "[parameters]\nE00 = { min = 1, max = 2 }\n",
+       "fit.toml:4: \"E00\" is not a parameter key"},
+      {"min not below max", e + "[parameters]\nTEROA = { min = 2, max = 0.1 }\n",
+       "fit.toml:4: TEROA: min (2) must be less than max (0.10000000000000001)"},
+      {"equal min and max", e + "[parameters]\nTEROA = { min = 2, max = 2 }\n",
+       "fit.toml:4: TEROA: min (2) must be less than max (2)"},
+      {"log scale with min 0", e + "[parameters]\nE0 = { min = 0, max = 1e-4, scale = \"log\" }\n",
+       "fit.toml:4: E0: a log scale needs min > 0 (min is 0)"},
+      {"value the model does not accept", e + p + "WSCLAY = { value = 30 }\n",
+       "fit.toml:5: WSCLAY = 30 is not accepted: WSCLAY must be between 0 and 21."},
+      {"range end the model does not accept",
+       e + "[parameters]\nE0 = 1e-5\nWSCLAY = 3\nRKERO = { min = 1, max = 2 }\nDOCOMPACT = { value "
+           "= 0.5 }\n",
+       "fit.toml:7: DOCOMPACT = 0.5 is not accepted: DOCOMPACT takes a whole number."},
+      {"integer key given a range", e + p + "DOCOMPACT = { min = 0, max = 1 }\n",
+       "fit.toml:5: DOCOMPACT is a whole number: it can only be fixed ({ value = ... })"},
+      {"nothing to fit", e + "[parameters]\nE0 = 1e-5\n",
+       "fit.toml:3: [parameters] has no range to fit ({ min, max })"},
+      {"unknown key", e + "wieght = 2\n" + p,
+       "fit.toml:3: unknown key \"wieght\" in [[experiment]]"},
+      {"unknown metric", e + p + "[objective]\nmetric = \"rsme\"\n",
+       "fit.toml:6: objective.metric \"rsme\" is not one of rmse | rmse_log10 | mae | bias | "
+       "pbias | r | nse | kge | willmott_d | bss"},
+      {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
+       "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol"},
+      {"no runs", e + p + "[method]\nruns = 0\n", "fit.toml:6: method.runs must be at least 1"},
+      {"grid too large",
+       e + p +
+           "TEROA = { min = 0.1, max = 2 }\nTEROB = { min = 1, max = 3 }\n[method]\nname = "
+           "\"grid\"\nruns = 1000\n",
+       "fit.toml:9: a grid of 1000 levels on 3 parameters is 1000000000 runs, more than 100000000"},
+      {"quantity not a column", e + "quantity = \"ssc\"\n" + p,
+       "fit.toml:3: quantity \"ssc\" is not a column of the .dat table"},
+      {"no experiment", p, "fit.toml: needs at least one [[experiment]]"},
+      {"experiment without measurements", "[[experiment]]\ninput = \"mode10.in\"\n" + p,
+       "fit.toml:1: FOLDER/mode10.in is a MODE 10 input without measured concentrations: name a "
+       "table of them (observed = \"...\")"},
+      {"no observation in the window",
+       "[[experiment]]\ninput = \"twin.in\"\nwindow = [20000, 30000]\n" + p,
+       "fit.toml:1: FOLDER/twin.in: no observation inside the window has a model value to "
+       "compare with"},
+      {"observations all outside the run",
+       "[[experiment]]\ninput = \"mode10.in\"\nobserved = \"late.tsv\"\n" + p,
+       "fit.toml:1: FOLDER/mode10.in: no observation within the run has a model value to compare "
+       "with"},
+      {"bad observation line",
+       "[[experiment]]\ninput = \"mode10.in\"\nobserved = \"bad.tsv\"\n" + p,
+       "FOLDER/bad.tsv:3: expected time (s), value and an optional weight"},
+      {"input file missing", "[[experiment]]\ninput = \"missing.in\"\n" + p,
+       "fit.toml:1: FOLDER/missing.in: Error during opening of the file FOLDER/missing.in For "
+       "explanation of command-line syntax, use : \"lumora -?\""},
+      {"input file the program rejects", "[[experiment]]\ninput = \"nbed.in\"\n" + p,
+       "fit.toml:1: FOLDER/nbed.in: NBED must not be larger than 20."},
+      {"parameter file too short", e + "params = \"short.cst\"\n" + p,
+       "fit.toml:1: FOLDER/short.cst: Error during opening/writing file FOLDER/short.cst"},
+  };
+}
+
+std::set<std::string> listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST(BadInput, OneMessageStatusOneAndNothingWritten) {
+  const fs::path folder = fresh_folder("bad");
+  write_text(folder / "twin.in", twin_input(measured_concentrations(0, 1)));
+  write_text(folder / "mode10.in",
+             "Stress only\n10 0.3 30. 15. 0 0 0 0 0.01 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+             "1 0.0 0.1 300.\n60 0.2\n60 0.3\n");
+  std::string bed;  // 20 values of each of the three groups
+  for (int i = 0; i < 60; ++i) bed += " 0.1";
+  write_text(folder / "nbed.in",
+             "Too many bed rows\n12 0.3 30. 15. 0 0 0 0 0.01 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 21" +
+                 bed + "\n60 0.2 0.1\n");
+  write_text(folder / "late.tsv", "time\tvalue\n50000\t0.1\n");
+  write_text(folder / "bad.tsv", "time\tvalue\n60\t0.1\n120\tabc\n");
+  write_text(folder / "short.cst", "1 2 3\n");
+  const std::set<std::string> before = listing(folder);
+  for (const BadCase& c : bad_cases()) {
+    write_text(folder / "fit.toml", c.spec);
+    std::ostringstream out, err;
+    const int status = fit_command({(folder / "fit.toml").string(), "--quiet"}, out, err, false);
+    EXPECT_EQ(status, 1) << c.name;
+    std::string message = err.str();
+    // Paths are shown as given: the folder, then the spec's own file names.
+    for (std::size_t at; (at = message.find(folder.string())) != std::string::npos;) {
+      message.replace(at, folder.string().size(), "FOLDER");
+    }
+    const std::string spec_prefix = "FOLDER/";
+    if (message.starts_with(spec_prefix + "fit.toml")) message.erase(0, spec_prefix.size());
+    EXPECT_EQ(message, c.message + "\n") << c.name;
+    EXPECT_EQ(out.str(), "") << c.name;
+    std::set<std::string> after = listing(folder);
+    after.erase("fit.toml");
+    std::set<std::string> expected = before;
+    expected.erase("fit.toml");
+    EXPECT_EQ(after, expected) << c.name;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(BadInput, CommandLine) {
+  struct {
+    std::vector<std::string> args;
+    std::string start;
+  } cases[] = {
+      {{}, "lumora-fit: name a spec file"},
+      {{"a.toml", "--threads", "0"}, "lumora-fit: --threads: Value 0 not in range"},
+      {{"a.toml", "--colour"}, "lumora-fit: The following argument was not expected: --colour"},
+      {{"/nonexistent/a.toml"}, "/nonexistent/a.toml: cannot be opened"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(fit_command(c.args, out, err, false), 1);
+    EXPECT_TRUE(err.str().starts_with(c.start)) << err.str();
+  }
+}
+
+TEST(Command, ListsTheParametersAndItsVersion) {
+  std::ostringstream out, err;
+  ASSERT_EQ(fit_command({"--list-parameters"}, out, err, false), 0);
+  std::istringstream lines(out.str());
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows[0], "key\tdefault\tunit\tfit\tmeaning");
+  EXPECT_TRUE(rows[5].starts_with("E0\t1.95e-05\tkg/m2/s\tyes\t")) << rows[5];
+  EXPECT_TRUE(rows[28].starts_with("WSCLAY\t5\tclass\tfixed only\t")) << rows[28];
+  EXPECT_TRUE(rows[29].starts_with("DOCOMPACT\t0\tswitch\tfixed only\t")) << rows[29];
+  std::ostringstream version;
+  ASSERT_EQ(fit_command({"--version"}, version, err, false), 0);
+  EXPECT_EQ(version.str(), "lumora-fit 1.04\n");
+  std::ostringstream help;
+  ASSERT_EQ(fit_command({"--help"}, help, err, false), 0);
+  EXPECT_NE(help.str().find("--list-parameters"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora::fit

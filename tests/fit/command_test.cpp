@@ -1,0 +1,381 @@
+// The fit as the program does it: twin experiments, the same results on any
+// number of threads, resume after a kill, the best parameter file through the
+// lumora program, and the messages of bad input.
+#include "fit/command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "fit/metrics.h"
+#include "fit/observations.h"
+#include "fit/problem.h"
+#include "fit/spec.h"
+#include "fit/store.h"
+#include "twin_fixture.h"
+
+namespace lumora::fit {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome fit(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = fit_command(args, out, err, false);
+  return {status, out.str(), err.str()};
+}
+
+// The cells of a .tsv line.
+std::vector<std::string> cells(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  for (std::string cell; std::getline(in, cell, '\t');) out.push_back(cell);
+  return out;
+}
+
+std::string exact_text(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
+std::vector<double> best_values(const fs::path& cst, const std::vector<std::string>& keys) {
+  std::stringstream in(read_text(cst));
+  std::string title1, title2, key_line, value_line;
+  std::getline(in, title1);
+  std::getline(in, title2);
+  std::getline(in, key_line);
+  std::getline(in, value_line);
+  const auto names = cells(key_line), values = cells(value_line);
+  std::vector<double> out;
+  for (const std::string& key : keys) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == key) out.push_back(std::stod(values[i]));
+    }
+  }
+  return out;
+}
+
+TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
+  const fs::path folder = fresh_folder("twin");
+  const fs::path spec = write_twin(folder, 0.02);
+  const Outcome o = fit({spec.string(), "--threads", "2", "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const std::vector<double> best = best_values(folder / "twin.best.cst", {"E0", "KFLOC", "RHOMUD"});
+  ASSERT_EQ(best.size(), 3u);
+  EXPECT_NEAR(best[0], kTrueE0, 0.05 * kTrueE0);
+  EXPECT_NEAR(best[1], kTrueKfloc, 0.1 * kTrueKfloc);
+  EXPECT_EQ(best[2], 50);
+  for (const char* file : {"twin.fit.sqlite", "twin.runs.tsv", "twin.fit.svg"}) {
+    EXPECT_TRUE(fs::exists(folder / file)) << file;
+  }
+  EXPECT_NE(o.out.find("best: run "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("correlation at the optimum"), std::string::npos) << o.out;
+  fs::remove_all(folder);
+}
+
+std::string runs_of(const fs::path& folder, const std::string& spec_text, int threads) {
+  write_text(folder / "fit.toml", spec_text);
+  const Outcome o = fit(
+      {(folder / "fit.toml").string(), "--threads", std::to_string(threads), "--quiet", "--fresh"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::string tables = read_text(folder / "twin.runs.tsv");
+  if (fs::exists(folder / "twin.sensitivity.tsv"))
+    tables += read_text(folder / "twin.sensitivity.tsv");
+  return tables + read_text(folder / "twin.best.cst");
+}
+
+TEST(Fit, SameResultsOnOneThreadAndOnMany) {
+  const fs::path one = fresh_folder("one"), many = fresh_folder("many");
+  const fs::path spec = write_twin(one, 0.02);
+  write_twin(many, 0.02);
+  const std::string head = read_text(spec).substr(0, read_text(spec).find("[method]"));
+  const char* methods[] = {
+      "[method]\nname = \"lhs\"\nruns = 64\nseed = 2\npolish = \"bobyqa\"\npolish_runs = 40\n",
+      "[method]\nname = \"dds\"\nruns = 60\nseed = 3\n",
+      "[method]\nname = \"sobol\"\nruns = 16\nseed = 4\n",
+      "[method]\nname = \"morris\"\nruns = 10\nseed = 5\n",
+      "[method]\nname = \"grid\"\nruns = 5\n",
+  };
+  for (const char* method : methods) {
+    fs::remove(one / "twin.sensitivity.tsv");
+    fs::remove(many / "twin.sensitivity.tsv");
+    const std::string a = runs_of(one, head + method, 1);
+    const std::string b = runs_of(many, head + method, 5);
+    EXPECT_EQ(a, b) << method;
+    EXPECT_GT(a.size(), 1000u) << method;
+  }
+  fs::remove_all(one);
+  fs::remove_all(many);
+}
+
+std::int64_t stored_rows(const fs::path& db) {
+  sqlite3* handle = nullptr;
+  std::int64_t rows = -1;
+  // Read-write: a commit cut short by the kill is rolled back first, as the resumed fit does.
+  if (sqlite3_open_v2(db.string().c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM runs", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+      rows = sqlite3_column_int64(count, 0);
+    }
+    sqlite3_finalize(count);
+  }
+  sqlite3_close(handle);
+  return rows;
+}
+
+TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
+  const fs::path whole = fresh_folder("whole"), killed = fresh_folder("killed");
+  const std::string method = "[method]\nname = \"lhs\"\nruns = 6000\nseed = 8\n";
+  write_twin(whole, 0.02, method);
+  const fs::path spec = write_twin(killed, 0.02, method);
+  ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string path = spec.string();
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(LUMORA_FIT_BINARY, LUMORA_FIT_BINARY, path.c_str(), "--threads", "1", "--quiet",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Killed shortly after the file grows past its empty tables: a batch or two
+  // stored, maybe one being committed, most runs still to come, on a fast
+  // machine or a slow one.
+  const fs::path db = killed / "twin.fit.sqlite";
+  const std::uintmax_t empty_size = [&] {  // of the same store without runs
+    const Problem problem(read_spec(spec));
+    const fs::path empty = whole / "empty.sqlite";
+    { Store store(empty, problem, fingerprint(problem), false); }
+    return fs::file_size(empty);
+  }();
+  for (int i = 0; i < 25000; ++i) {
+    std::error_code error;
+    if (fs::file_size(db, error) > empty_size && !error) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // that commit done, a few more runs
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the fit ended before it was killed";
+  const std::int64_t rows = stored_rows(db);
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 6000);
+
+  const Outcome resumed = fit({spec.string(), "--threads", "3", "--quiet"});
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(read_text(killed / "twin.runs.tsv"), read_text(whole / "twin.runs.tsv"));
+  EXPECT_EQ(stored_rows(db), 6000);
+  fs::remove_all(whole);
+  fs::remove_all(killed);
+}
+
+TEST(Fit, ChangedSpecIsRefusedUnlessFresh) {
+  const fs::path folder = fresh_folder("changed");
+  const fs::path spec = write_twin(folder, 0.0, "[method]\nname = \"lhs\"\nruns = 8\n");
+  ASSERT_EQ(fit({spec.string(), "--quiet"}).status, 0);
+  const std::string before = read_text(folder / "twin.runs.tsv");
+  write_twin(folder, 0.0, "[method]\nname = \"lhs\"\nruns = 9\n");
+  const Outcome refused = fit({spec.string(), "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("twin.fit.sqlite holds the runs of another spec"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(read_text(folder / "twin.runs.tsv"), before);
+  EXPECT_EQ(fit({spec.string(), "--quiet", "--fresh"}).status, 0);
+  EXPECT_EQ(stored_rows(folder / "twin.fit.sqlite"), 9);
+  fs::remove_all(folder);
+}
+
+// Metrics from the .dat file of `lumora INPUT OUT BASE.best.cst`, read the
+// way the fit reads the lines.
+TEST(Fit, BestParameterFileReproducesItsMetricsThroughLumora) {
+  const fs::path folder = fresh_folder("best");
+  write_twin(folder, 0.02);
+  // Observations between the lines (at 30 s past each minute) and some on them.
+  std::string observed = "time\tvalue\tweight\n";
+  const std::vector<double> measured = measured_concentrations(0.02, 2);
+  for (std::size_t i = 0; i + 1 < measured.size(); i += 3) {
+    observed += std::to_string(60 * (i + 1) + (i % 2 ? 30 : 0)) + "\t" + exact_text(measured[i]) +
+                "\t" + (i % 4 ? "1" : "2") + "\n";
+  }
+  write_text(folder / "ssc.tsv", observed);
+  std::string spec = read_text(folder / "fit.toml");
+  spec.replace(spec.find("input = \"twin.in\""), 17,
+               "input = \"twin.in\"\nobserved = \"ssc.tsv\"\nwindow = [600, 9000]");
+  spec.replace(spec.find("metric = \"rmse\""), 15, "metric = \"kge\"");
+  write_text(folder / "fit.toml", spec);
+  const Outcome o = fit({(folder / "fit.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+
+  const std::string command =
+      "cd '" + folder.string() + "' && '" LUMORA_BINARY "' twin.in best twin.best.cst > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<Observation> observations = read_observations(folder / "ssc.tsv");
+  ObservationSink sink(column_index("tconc"), observations);
+  std::stringstream dat(read_text(folder / "best.dat"));
+  std::string line;
+  std::getline(dat, line);  // title
+  std::getline(dat, line);  // column names
+  while (std::getline(dat, line)) {
+    const auto values = cells(line);
+    CohesiveLine l;
+    l.time = std::stoi(values[0]);
+    l.error = std::stoi(values[1]);
+    l.tconc = std::stod(values[7]);
+    sink.line(l, nullptr);
+  }
+  std::vector<Pair> pairs;
+  for (const Match& m : sink.matches()) {
+    if (m.time >= 600 && m.time <= 9000) pairs.push_back({m.model, m.observed, m.weight});
+  }
+  const MetricValues from_dat = compute_metrics(pairs, 0.01);
+
+  // The stored metrics of the best run: the row of twin.runs.tsv with the lowest objective.
+  std::stringstream runs(read_text(folder / "twin.runs.tsv"));
+  std::getline(runs, line);
+  std::vector<std::string> best;
+  double lowest = HUGE_VAL;
+  while (std::getline(runs, line)) {
+    const auto row = cells(line);
+    if (row[1] == "ok" && std::stod(row[2]) < lowest) {
+      lowest = std::stod(row[2]);
+      best = row;
+    }
+  }
+  ASSERT_EQ(best.size(), 3 + 2 + kMetricCount);
+  for (std::size_t m = 0; m < kMetricCount; ++m) {
+    const double stored = std::stod(best[5 + m]);
+    // The .dat shows 9 significant digits.
+    EXPECT_NEAR(from_dat[m], stored, 1e-6 * std::max(1.0, std::abs(stored)))
+        << metric_name(static_cast<Metric>(m));
+  }
+  fs::remove_all(folder);
+}
+
+TEST(Fit, FailedRunsAreStoredWithTheirReasonAndTheFitGoesOn) {
+  // Waves and current over a bed of roughness 0: the boundary layer does not converge.
+  const fs::path folder = fresh_folder("failed");
+  fs::copy_file(fs::path(LUMORA_SOURCE_DIR) / "examples/tidal_waves.in", folder / "waves.in");
+  write_text(folder / "obs.tsv", "time\tvalue\n3600\t0.05\n7200\t0.05\n");
+  write_text(folder / "fit.toml", R"([[experiment]]
+input = "waves.in"
+observed = "obs.tsv"
+[parameters]
+Z0COH = { min = 0, max = 0.0004 }
+[method]
+name = "grid"
+runs = 3
+)");
+  const Outcome o = fit({(folder / "fit.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::stringstream runs(read_text(folder / "fit.runs.tsv"));
+  std::string line;
+  std::getline(runs, line);
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(runs, line)) rows.push_back(cells(line));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][1],
+            "failed: waves: The wave-current boundary-layer iteration did not converge (check "
+            "Z0COH).");
+  EXPECT_EQ(rows[0][2], "");  // no objective
+  EXPECT_EQ(rows[1][1], "ok");
+  EXPECT_EQ(rows[2][1], "ok");
+  EXPECT_NE(o.out.find("3 runs (1 failed)"), std::string::npos) << o.out;
+  fs::remove_all(folder);
+}
+
+void delete_runs_from(const fs::path& db, std::int64_t first) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.string().c_str(), &handle), SQLITE_OK);
+  const std::string sql = "DELETE FROM runs WHERE id >= " + std::to_string(first);
+  EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(handle);
+}
+
+// A search resumed from any point retraces its steps: DDS draws the same
+// numbers and the polish gets the stored objectives of the runs it did.
+TEST(Fit, ResumedSearchesRetraceTheirSteps) {
+  const fs::path folder = fresh_folder("retrace");
+  const struct {
+    const char* method;
+    std::int64_t cut;  // the runs from this id on are lost
+  } cases[] = {
+      {"[method]\nname = \"dds\"\nruns = 80\nseed = 6\n", 37},
+      {"[method]\nname = \"dds\"\nruns = 40\nseed = 6\npolish = \"sbplx\"\npolish_runs = 40\n", 52},
+      {"[method]\nname = \"lhs\"\nruns = 30\nseed = 6\npolish = \"bobyqa\"\npolish_runs = 40\n",
+       41},
+  };
+  for (const auto& c : cases) {
+    const fs::path spec = write_twin(folder, 0.02, c.method);
+    ASSERT_EQ(fit({spec.string(), "--quiet", "--fresh", "--threads", "3"}).status, 0);
+    const std::string whole = read_text(folder / "twin.runs.tsv");
+    // Header and runs: the cut falls inside the table, a few runs before its end.
+    EXPECT_GT(std::count(whole.begin(), whole.end(), '\n'), c.cut + 5) << c.method;
+    delete_runs_from(folder / "twin.fit.sqlite", c.cut);
+    ASSERT_EQ(fit({spec.string(), "--quiet", "--threads", "2"}).status, 0);
+    EXPECT_EQ(read_text(folder / "twin.runs.tsv"), whole) << c.method;
+  }
+  fs::remove_all(folder);
+}
+
+// Two experiments fitted jointly: the objective is the weighted mean of each
+// one's metric as a loss (1 - nse), and every metric of both is recorded.
+TEST(Fit, JointExperimentsWeighTheirLosses) {
+  const fs::path folder = fresh_folder("joint");
+  write_twin(folder, 0.02);
+  fs::copy_file(folder / "twin.in", folder / "second.in");
+  write_text(folder / "fit.toml", R"([[experiment]]
+input = "twin.in"
+[[experiment]]
+input = "second.in"
+weight = 3
+window = [3600, 9600]
+[objective]
+metric = "nse"
+[parameters]
+E0 = { min = 1e-6, max = 1e-3, scale = "log" }
+[method]
+runs = 12
+)");
+  ASSERT_EQ(fit({(folder / "fit.toml").string(), "--quiet"}).status, 0);
+  std::stringstream runs(read_text(folder / "fit.runs.tsv"));
+  std::string line;
+  std::getline(runs, line);
+  const auto header = cells(line);
+  ASSERT_EQ(header.size(), 3 + 1 + 2 * kMetricCount);
+  EXPECT_EQ(header[4], "twin.rmse");
+  EXPECT_EQ(header[4 + kMetricCount], "second.rmse");
+  const std::size_t nse = static_cast<std::size_t>(Metric::nse);
+  int rows = 0;
+  while (std::getline(runs, line)) {
+    const auto row = cells(line);
+    const double first = std::stod(row[4 + nse]), second = std::stod(row[4 + kMetricCount + nse]);
+    EXPECT_NEAR(std::stod(row[2]), ((1 - first) + 3 * (1 - second)) / 4, 1e-15);
+    EXPECT_NE(first, second);  // the window makes the second one differ
+    ++rows;
+  }
+  EXPECT_EQ(rows, 12);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace lumora::fit

@@ -1,0 +1,82 @@
+#include "fit/sensitivity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace lumora::fit {
+namespace {
+
+// The Ishigami function (a = 7, b = 0.1) over [-pi, pi]^3, from the unit cube.
+double ishigami(const double* u) {
+  const double pi = std::numbers::pi;
+  const double x1 = -pi + 2 * pi * u[0], x2 = -pi + 2 * pi * u[1], x3 = -pi + 2 * pi * u[2];
+  return std::sin(x1) + 7 * std::sin(x2) * std::sin(x2) + 0.1 * std::pow(x3, 4) * std::sin(x1);
+}
+
+std::vector<double> values_of(const Design& d) {
+  std::vector<double> values;
+  for (std::size_t i = 0; i < d.size(); ++i) values.push_back(ishigami(d.point(i)));
+  return values;
+}
+
+TEST(Sobol, IshigamiIndicesWithinTheirIntervals) {
+  const Design d = saltelli(20000, 3, 11);
+  const std::vector<SobolIndex> s = sobol_indices(3, values_of(d), 12);
+  const double first[] = {0.314, 0.442, 0.0};
+  const double total[] = {0.558, 0.442, 0.244};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(s[i].first.value, first[i], 0.03) << i;
+    EXPECT_NEAR(s[i].total.value, total[i], 0.03) << i;
+    // The 95% intervals hold the estimate and are narrow at this N.
+    EXPECT_LE(s[i].first.low, s[i].first.value);
+    EXPECT_GE(s[i].first.high, s[i].first.value);
+    EXPECT_LT(s[i].total.high - s[i].total.low, 0.05);
+  }
+}
+
+TEST(Sobol, FailedRunsLeaveTheirRowOut) {
+  const Design d = saltelli(2000, 3, 1);
+  std::vector<double> values = values_of(d);
+  const auto whole = sobol_indices(3, values, 2);
+  values.resize(values.size() + 5, std::nan(""));  // an incomplete last row
+  values[7] = std::nan("");                        // row 1 failed
+  const auto holed = sobol_indices(3, values, 2);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::isfinite(holed[i].first.value));
+    EXPECT_NEAR(holed[i].total.value, whole[i].total.value, 0.02);
+  }
+}
+
+TEST(Morris, IshigamiRanksX1FirstAndX3Interacts) {
+  const Design d = morris_trajectories(200, 3, 4);
+  const std::vector<MorrisIndex> m = morris_indices(d, values_of(d), 5);
+  // x2 enters through sin^2, which the 4 levels (-pi, -pi/3, pi/3, pi) see
+  // as steps of 0 or a multiple of 2pi/3: mu of x2 is near 0. x3 acts only
+  // together with x1: its sigma is large against its mu.
+  EXPECT_GT(m[0].mu_star.value, m[1].mu_star.value);
+  EXPECT_NEAR(m[1].mu.value, 0, 1.0);
+  EXPECT_GT(m[2].sigma.value, std::abs(m[2].mu.value));
+  for (const MorrisIndex& index : m) {
+    EXPECT_LE(index.mu_star.low, index.mu_star.value);
+    EXPECT_GE(index.mu_star.high, index.mu_star.value);
+    EXPECT_GE(index.mu_star.value, std::abs(index.mu.value) - 1e-12);
+  }
+}
+
+TEST(Morris, LinearFunctionHasItsSlopesAndNoSpread) {
+  const Design d = morris_trajectories(20, 2, 4);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < d.size(); ++i)
+    values.push_back(3 * d.point(i)[0] - 2 * d.point(i)[1]);
+  const auto m = morris_indices(d, values, 1);
+  EXPECT_NEAR(m[0].mu.value, 3, 1e-12);
+  EXPECT_NEAR(m[1].mu.value, -2, 1e-12);
+  EXPECT_NEAR(m[1].mu_star.value, 2, 1e-12);
+  EXPECT_NEAR(m[0].sigma.value, 0, 1e-12);
+  EXPECT_NEAR(m[0].mu.high - m[0].mu.low, 0, 1e-12);
+}
+
+}  // namespace
+}  // namespace lumora::fit

@@ -1,0 +1,112 @@
+// A twin experiment made in the test: a small MODE 12 flume run whose
+// measured concentrations come from the model itself with known parameters
+// (and a little noise), in a fresh folder with a spec to fit it.
+#pragma once
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "lumora/lumora.h"
+
+namespace lumora::fit::testing {
+
+inline constexpr double kTrueE0 = 3e-5;      // kg/m2/s
+inline constexpr double kTrueKfloc = 0.002;  // settling factor
+
+// Stress steps of 0.1 Pa every 20 minutes for two hours, then 40 quiet minutes;
+// one-minute lines.
+inline std::string twin_input(const std::vector<double>& measured) {
+  std::string text = "Twin flume: stress steps then rest (MODE 12)\n";
+  text +=
+      "12  0.3  30.  15.  0.0  0.0  0.0  0.0  0.01  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0  "
+      "0.0  0.0  0.0  0.0  0.0  0.0  0.0  4  0.0  0.002  0.01  0.05  0.1  0.2  0.4  0.8  150.  "
+      "250.  350.  450.\n";
+  for (std::size_t i = 0; i < 160; ++i) {
+    const double tau = i < 120 ? 0.1 * static_cast<double>(1 + i / 20) : 0.0;
+    char line[64];
+    std::snprintf(line, sizeof line, "60  %.2f  %.9g\n", tau,
+                  measured.empty() ? -1.0 : measured[i]);
+    text += line;
+  }
+  return text;
+}
+
+inline Parameters true_parameters() {
+  Parameters p;
+  p.set("E0", kTrueE0);
+  p.set("KFLOC", kTrueKfloc);
+  return p;
+}
+
+// The model's total concentration at the end of each data line, times
+// (1 + noise) with a normal noise of the given relative size.
+inline std::vector<double> measured_concentrations(double noise, unsigned seed) {
+  const Case input = Case::from_text(twin_input({}));
+  MemorySink lines;
+  Simulation(true_parameters(), input).run(lines);
+  std::mt19937 random(seed);
+  std::normal_distribution<double> normal(0.0, noise);
+  std::vector<double> measured;
+  // Row 0 is the initial line; row i+1 ends data line i (one sub-step each).
+  for (std::size_t i = 1; i < lines.rows().size(); ++i) {
+    measured.push_back(lines.rows()[i][7] * (1 + (noise > 0 ? normal(random) : 0.0)));
+  }
+  return measured;
+}
+
+inline void write_text(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder under the build's temporary space for one test.
+inline std::filesystem::path fresh_folder(const std::string& name) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("lumora-fit-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// The simplex polish: the objective has kinks (bed layers, settling classes)
+// on which the quadratic model of BOBYQA can stall.
+inline const char* kTwinMethod = R"([method]
+name = "lhs"
+runs = 300
+seed = 5
+polish = "sbplx"
+polish_runs = 200
+)";
+
+// twin.in (measurements in its lines) and fit.toml fitting E0 and KFLOC.
+inline std::filesystem::path write_twin(const std::filesystem::path& folder, double noise,
+                                        const std::string& method = kTwinMethod) {
+  write_text(folder / "twin.in", twin_input(measured_concentrations(noise, 1)));
+  const std::string spec = std::string(R"(out = "twin"
+[[experiment]]
+input = "twin.in"
+
+[objective]
+metric = "rmse"
+
+[parameters]
+E0 = { min = 1e-6, max = 1e-3, scale = "log" }
+KFLOC = { min = 0.0002, max = 0.02, scale = "log" }
+RHOMUD = { value = 50 }
+
+)") + method;
+  write_text(folder / "fit.toml", spec);
+  return folder / "fit.toml";
+}
+
+}  // namespace lumora::fit::testing
