@@ -344,6 +344,18 @@ class Simulation {
   int begin_line(const HydroLine& line, Sink& sink);
   bool next_substep(Sink& sink);
 
+  // For a caller that sets the forcing of each sub-step (a coupled model):
+  // the sub-steps left in the current data line run under the values of
+  // `line` instead of those begin_line was given. Kept from begin_line: dt,
+  // input_line, the codes (so the sub-steps and time stay those of the line)
+  // and, in the hydrodynamic modes, the fixed bed option, grain size and
+  // sediment density. A hydrodynamic line of a valid data line sets the water
+  // density and viscosity from its salinity and temperature, and the next
+  // sub-step works out its boundary layer anew. Throws Error for a line of
+  // the other kind.
+  void replace_forcing(const StressLine& line);
+  void replace_forcing(const HydroLine& line);
+
   const State& state() const { return state_; }
   const Parameters& parameters() const { return parameters_; }
   const Case& input() const { return case_; }
@@ -364,9 +376,10 @@ class Simulation {
   // The data line being run
   StressLine stress_;
   HydroLine hydro_;
-  int substeps_ = 0;      // of the current line
-  int next_substep_ = 0;  // index of the next one
-  double timedr_ = 0;     // s, duration of each
+  int substeps_ = 0;               // of the current line
+  int next_substep_ = 0;           // index of the next one
+  double timedr_ = 0;              // s, duration of each
+  bool forcing_replaced_ = false;  // the next sub-step's boundary layer is not the line's
 };
 
 }  // namespace lumora

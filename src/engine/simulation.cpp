@@ -85,6 +85,7 @@ int Simulation::begin_checked_line(Sink& sink, int input_line) {
   substeps_ = substeps.nbstep;
   timedr_ = substeps.timedr;
   next_substep_ = 0;
+  forcing_replaced_ = false;
   return substeps_;
 }
 
@@ -97,7 +98,8 @@ bool Simulation::next_substep(Sink& sink) {
   double sscmes = stress_.sscmes;
   if (state_.err[0] == 0) {
     if (case_.hydrodynamic()) {
-      hydro_substep(step == 0);
+      hydro_substep(step == 0 || forcing_replaced_);
+      forcing_replaced_ = false;
     } else {
       stress_substep(sscmes);
     }
@@ -105,6 +107,31 @@ bool Simulation::next_substep(Sink& sink) {
   }
   write_line(sink, state_.time, state_.taucws, state_.zs, state_.edrate, sscmes);
   return true;
+}
+
+void Simulation::replace_forcing(const StressLine& line) {
+  if (case_.hydrodynamic()) {
+    throw Error(" MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.\n");
+  }
+  const StressLine kept = stress_;
+  stress_ = line;
+  stress_.input_line = kept.input_line;
+  stress_.dt = kept.dt;
+}
+
+void Simulation::replace_forcing(const HydroLine& line) {
+  if (!case_.hydrodynamic()) {
+    throw Error(" MODE " + std::to_string(case_.mode()) + " takes stress data lines.\n");
+  }
+  const HydroLine kept = hydro_;
+  hydro_ = line;
+  hydro_.input_line = kept.input_line;
+  hydro_.dt = kept.dt;
+  hydro_.iopt1 = kept.iopt1;
+  hydro_.gd = kept.gd;
+  hydro_.rhos = kept.rhos;
+  if (state_.err[0] == 0) densvisc(hydro_.temp, hydro_.salin, state_.rhow, state_.visc);
+  forcing_replaced_ = true;
 }
 
 void Simulation::stress_substep(double& sscmes) {
