@@ -1,0 +1,27 @@
+# Decides LUMORA_BUILD_PYTHON and finds pybind11 for the interpreter
+# LUMORA_PYTHON (Debian's by default: the first python3 on PATH may not see
+# Debian's packages). The module goes into one process with the static libraries,
+# so they are built position-independent when it is on.
+set(lumora_python_usable OFF)
+if(LUMORA_PYTHON)
+  execute_process(
+    COMMAND "${LUMORA_PYTHON}" -c "import numpy, pandas, pybind11; print(pybind11.get_cmake_dir())"
+    OUTPUT_VARIABLE lumora_pybind11_dir OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE lumora_python_status ERROR_QUIET)
+  if(lumora_python_status EQUAL 0)
+    set(lumora_python_usable ON)
+  endif()
+endif()
+
+option(LUMORA_BUILD_PYTHON "Build the Python module and its tests" ${lumora_python_usable})
+if(LUMORA_BUILD_PYTHON)
+  if(NOT lumora_python_usable)
+    message(FATAL_ERROR "LUMORA_BUILD_PYTHON: ${LUMORA_PYTHON} cannot import numpy, pandas and "
+                        "pybind11 (choose another with -DLUMORA_PYTHON=...)")
+  endif()
+  set(Python_EXECUTABLE "${LUMORA_PYTHON}")
+  set(PYBIND11_FINDPYTHON ON)
+  find_package(pybind11 CONFIG REQUIRED HINTS "${lumora_pybind11_dir}")
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  message(STATUS "Python module for ${LUMORA_PYTHON}")
+endif()

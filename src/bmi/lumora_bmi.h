@@ -1,0 +1,130 @@
+// The model behind the Basic Model Interface 2.0: one update is one sub-step
+// of the run (at most 60 s; an error line is a sub-step of 0 s), time is in
+// seconds from the start of the run.
+//
+// Outputs: the quantities of the .tab line (on a rejected data line the state
+// the line leaves, not the file's zeros), the 21 class concentrations, the
+// bed profile on its 20 rows, and in the hydrodynamic modes the boundary
+// layer of the .da1 line. Inputs, which a coupler sets before an update: the
+// bed shear stress (stress modes) or the depth, current and waves
+// (hydrodynamic modes). A value set holds from the next sub-step to the end
+// of its data line; the next data line brings the input file's forcing again.
+// Set values that a data line's checks would reject make Update throw, and
+// nothing advances.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bmi/bmi.h"
+#include "bmi/bmi_variables.h"
+#include "lumora/lumora.h"
+
+namespace lumora {
+
+class LumoraBmi : public bmi::Bmi {
+ public:
+  LumoraBmi();
+  ~LumoraBmi() override;
+
+  // The configuration file of bmi_config.h. Throws Error with the message of
+  // what it cannot use (the file, the input file, the parameters).
+  void Initialize(std::string config_file) override;
+  // Throws Error when no sub-step is left, or as Simulation::next_substep.
+  void Update() override;
+  // Sub-steps until the time reaches `time` (s) or the run ends: a sub-step
+  // is never cut, so the time may pass it by up to one sub-step.
+  void UpdateUntil(double time) override;
+  void Finalize() override;
+
+  std::string GetComponentName() override;
+  int GetInputItemCount() override;
+  int GetOutputItemCount() override;
+  std::vector<std::string> GetInputVarNames() override;
+  std::vector<std::string> GetOutputVarNames() override;
+
+  // Each throws Error for a name that the run's mode does not show.
+  int GetVarGrid(std::string name) override;
+  std::string GetVarType(std::string name) override;  // "double" or "int"
+  std::string GetVarUnits(std::string name) override;
+  int GetVarItemsize(std::string name) override;
+  int GetVarNbytes(std::string name) override;
+  std::string GetVarLocation(std::string name) override;  // "none" (scalar) or "node"
+
+  double GetCurrentTime() override;
+  double GetStartTime() override;
+  // The time the run ends at when every data line is simulated (a stress
+  // line's own checks are known beforehand; a hydrodynamic line's depend on
+  // the bed and the suspension it meets).
+  double GetEndTime() override;
+  std::string GetTimeUnits() override;
+  // The length of the next sub-step (s); 0 when none is left.
+  double GetTimeStep() override;
+
+  void GetValue(std::string name, void* dest) override;
+  void* GetValuePtr(std::string name) override;
+  void GetValueAtIndices(std::string name, void* dest, int* inds, int count) override;
+  // Throws Error for a name that is not an input of the run's mode.
+  void SetValue(std::string name, void* src) override;
+  void SetValueAtIndices(std::string name, int* inds, int count, void* src) override;
+
+  // Grids 0 (scalar, rank 0), 1 (the 21 classes) and 2 (the 20 bed rows),
+  // both of type "vector" and rank 1. They have no coordinates, spacing or
+  // origin (those throw Error), and no edges or faces.
+  int GetGridRank(const int grid) override;
+  int GetGridSize(const int grid) override;
+  std::string GetGridType(const int grid) override;
+  void GetGridShape(const int grid, int* shape) override;
+  void GetGridSpacing(const int grid, double* spacing) override;
+  void GetGridOrigin(const int grid, double* origin) override;
+  void GetGridX(const int grid, double* x) override;
+  void GetGridY(const int grid, double* y) override;
+  void GetGridZ(const int grid, double* z) override;
+  int GetGridNodeCount(const int grid) override;
+  int GetGridEdgeCount(const int grid) override;
+  int GetGridFaceCount(const int grid) override;
+  void GetGridEdgeNodes(const int grid, int* edge_nodes) override;
+  void GetGridFaceEdges(const int grid, int* face_edges) override;
+  void GetGridFaceNodes(const int grid, int* face_nodes) override;
+  void GetGridNodesPerFace(const int grid, int* nodes_per_face) override;
+
+  // True when no sub-step is left (or before Initialize).
+  bool finished() const;
+
+ private:
+  struct Slot {
+    const BmiVariable* variable = nullptr;
+    int column = -1;            // of its first value in the .tab or .da1 line
+    std::vector<double> reals;  // a double variable's values
+    std::int32_t integer = 0;   // an integer variable's value
+    bool set = false;           // set since the last update
+    void* data() { return variable->integer ? static_cast<void*>(&integer) : reals.data(); }
+  };
+  class LastLine;
+
+  const Simulation& simulation() const;
+  Slot& slot(const std::string& name);
+  int size(const Slot& slot) const;
+  int itemsize(const Slot& slot) const;
+  void check_grid(int grid) const;
+  bool has_forcing_set() const;
+  template <typename Line>
+  Line with_forcing_set(Line line) const;
+  void check_forcing_set() const;
+  void show();
+
+  std::optional<Case> case_;
+  std::optional<Simulation> simulation_;
+  std::unique_ptr<LastLine> last_;
+  std::vector<Slot> slots_;
+  double end_time_ = 0;        // s
+  std::size_t next_line_ = 0;  // index of the next data line of the case
+  int substeps_left_ = 0;      // of the current data line
+  StressLine stress_;          // the forcing of the current data line
+  HydroLine hydro_;
+};
+
+}  // namespace lumora

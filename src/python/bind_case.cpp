@@ -1,0 +1,212 @@
+// FirstLine and Case for Python: the first lines as attributes, a case read
+// from a file or a text, or made from columns of data lines.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/input.h"
+#include "lumora/lumora.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+
+namespace lumora::python {
+
+namespace {
+
+using Reals = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using Integers = py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>;
+
+// The length the columns of data lines share.
+std::size_t line_count(std::initializer_list<py::array> columns) {
+  const std::size_t count = static_cast<std::size_t>(columns.begin()->size());
+  for (const py::array& column : columns) {
+    if (column.ndim() != 1 || static_cast<std::size_t>(column.size()) != count) {
+      throw py::value_error("the columns of the data lines must be 1-D and of one length");
+    }
+  }
+  return count;
+}
+
+// Data lines are numbered as in a file that holds them after its first
+// two lines.
+constexpr int kFirstDataLine = 3;
+
+Case stress_case(const FirstLine& first, const Integers& dt, const Reals& taucws,
+                 const Reals& sscmes, const Reals& obs2, const Reals& rot) {
+  const std::size_t count = line_count({dt, taucws, sscmes, obs2, rot});
+  std::vector<StressLine> lines(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    lines[i] = {static_cast<int>(i) + kFirstDataLine,
+                dt.at(i),
+                taucws.at(i),
+                sscmes.at(i),
+                obs2.at(i),
+                rot.at(i)};
+  }
+  return Case(first, std::move(lines));
+}
+
+Case hydro_case(const FirstLine& first, const Integers& dt, const Integers& iopt1,
+                const std::vector<Reals>& reals) {
+  if (reals.size() != 16) throw py::value_error("a hydrodynamic line has 16 real values");
+  const std::size_t count = line_count({dt, iopt1});
+  for (const Reals& column : reals) {
+    if (column.ndim() != 1 || static_cast<std::size_t>(column.size()) != count) {
+      throw py::value_error("the columns of the data lines must be 1-D and of one length");
+    }
+  }
+  std::vector<HydroLine> lines(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    HydroLine& l = lines[i];
+    l.input_line = static_cast<int>(i) + kFirstDataLine;
+    l.dt = dt.at(i);
+    l.iopt1 = iopt1.at(i);
+    double* fields[] = {&l.d,     &l.uz,   &l.z,      &l.cdir,  &l.ht,   &l.per,
+                        &l.wdir,  &l.gd,   &l.rhinp,  &l.rlinp, &l.beta, &l.rhos,
+                        &l.salin, &l.temp, &l.timedr, &l.aulva};
+    for (std::size_t f = 0; f < reals.size(); ++f) *fields[f] = reals[f].at(i);
+  }
+  return Case(first, std::move(lines));
+}
+
+// The data lines of a case as columns, named as in the input description.
+py::dict line_columns(const Case& input) {
+  py::dict columns;
+  if (input.hydrodynamic()) {
+    const auto lines = input.hydro_lines();
+    auto column = [&lines](auto value) {
+      using T = decltype(value(lines[0]));
+      py::array_t<T> out(static_cast<py::ssize_t>(lines.size()));
+      auto view = out.template mutable_unchecked<1>();
+      for (std::size_t i = 0; i < lines.size(); ++i) view(i) = value(lines[i]);
+      return out;
+    };
+    columns["dt"] = column([](const HydroLine& l) { return l.dt; });
+    columns["iopt1"] = column([](const HydroLine& l) { return l.iopt1; });
+    columns["d"] = column([](const HydroLine& l) { return l.d; });
+    columns["uz"] = column([](const HydroLine& l) { return l.uz; });
+    columns["z"] = column([](const HydroLine& l) { return l.z; });
+    columns["cdir"] = column([](const HydroLine& l) { return l.cdir; });
+    columns["ht"] = column([](const HydroLine& l) { return l.ht; });
+    columns["per"] = column([](const HydroLine& l) { return l.per; });
+    columns["wdir"] = column([](const HydroLine& l) { return l.wdir; });
+    columns["gd"] = column([](const HydroLine& l) { return l.gd; });
+    columns["rhinp"] = column([](const HydroLine& l) { return l.rhinp; });
+    columns["rlinp"] = column([](const HydroLine& l) { return l.rlinp; });
+    columns["beta"] = column([](const HydroLine& l) { return l.beta; });
+    columns["rhos"] = column([](const HydroLine& l) { return l.rhos; });
+    columns["salin"] = column([](const HydroLine& l) { return l.salin; });
+    columns["temp"] = column([](const HydroLine& l) { return l.temp; });
+    columns["timedr"] = column([](const HydroLine& l) { return l.timedr; });
+    columns["aulva"] = column([](const HydroLine& l) { return l.aulva; });
+  } else {
+    const auto lines = input.stress_lines();
+    auto column = [&lines](auto value) {
+      using T = decltype(value(lines[0]));
+      py::array_t<T> out(static_cast<py::ssize_t>(lines.size()));
+      auto view = out.template mutable_unchecked<1>();
+      for (std::size_t i = 0; i < lines.size(); ++i) view(i) = value(lines[i]);
+      return out;
+    };
+    columns["dt"] = column([](const StressLine& l) { return l.dt; });
+    columns["taucws"] = column([](const StressLine& l) { return l.taucws; });
+    columns["sscmes"] = column([](const StressLine& l) { return l.sscmes; });
+    columns["obs2"] = column([](const StressLine& l) { return l.obs2; });
+    columns["rot"] = column([](const StressLine& l) { return l.rot; });
+  }
+  return columns;
+}
+
+py::list bed_rows(const FirstLine& first) {
+  py::list rows;
+  const int count = std::clamp(first.nbed, 0, first.bedcha.maxbed);
+  for (int i = 1; i <= count; ++i) {
+    rows.append(py::make_tuple(first.bedcha.z(i), first.bedcha.tau(i), first.bedcha.rho(i)));
+  }
+  return rows;
+}
+
+void set_bed_rows(FirstLine& first, const std::vector<std::vector<double>>& rows) {
+  Bed bed;
+  const int given = static_cast<int>(rows.size());
+  for (int i = 1; i <= std::min(given, bed.maxbed); ++i) {
+    const std::vector<double>& row = rows[i - 1];
+    if (row.size() != 3) {
+      throw py::value_error(
+          "a bed row is (depth m, critical erosion stress Pa, dry density kg/m3)");
+    }
+    bed.z(i) = row[0];
+    bed.tau(i) = row[1];
+    bed.rho(i) = row[2];
+  }
+  first.bedcha = bed;
+  first.nbed = given;  // more than 20 rows: the case says so when it is made
+}
+
+}  // namespace
+
+void bind_case(py::module_& m) {
+  py::class_<FirstLine>(m, "FirstLine",
+                        "The first lines of an input file: the comment line and the first data "
+                        "line (mode, water, initial concentrations, initial bed).")
+      .def(py::init<>())
+      .def_property(
+          "comment",
+          [](const FirstLine& f) {
+            return f.comment.substr(0, f.comment.find_last_not_of(' ') + 1);
+          },
+          [](FirstLine& f, const std::string& text) {
+            f.comment = text.substr(0, kTitleLength);
+            f.comment.resize(kTitleLength, ' ');
+          },
+          "the comment line, the run's title (80 characters are kept)")
+      .def_readwrite("mode", &FirstLine::mode,
+                     "10, 11, 12, 14: stress lines; 9 and below: hydrodynamic lines")
+      .def_readwrite("d", &FirstLine::d, "m, water depth (stress modes)")
+      .def_readwrite("salin", &FirstLine::salin, "salinity (stress modes)")
+      .def_readwrite("temp", &FirstLine::temp, "degrees C, water temperature (stress modes)")
+      .def_property(
+          "conc",
+          [](const FirstLine& f) { return std::vector<double>(f.conc.begin(), f.conc.end()); },
+          [](FirstLine& f, const std::vector<double>& conc) {
+            if (conc.size() != f.conc.size()) {
+              throw py::value_error("conc takes 21 concentrations (kg/m3), one per settling class");
+            }
+            std::copy(conc.begin(), conc.end(), f.conc.begin());
+          },
+          "kg/m3, initial concentration of the 21 settling classes")
+      .def_property_readonly(
+          "nbed", [](const FirstLine& f) { return f.nbed; }, "number of bed rows given")
+      .def_property("bed", &bed_rows, &set_bed_rows,
+                    "the bed rows given: (depth below the surface m, critical erosion stress Pa, "
+                    "dry density kg/m3); one row (0, stress or density) builds the bed from its "
+                    "surface value")
+      .def("__repr__", [](const FirstLine& f) {
+        return "FirstLine(mode=" + std::to_string(f.mode) + ", nbed=" + std::to_string(f.nbed) +
+               ")";
+      });
+
+  py::class_<Case>(m, "Case", "What an input file holds: the first lines and the data lines.")
+      .def_static(
+          "from_file", [](py::handle path) { return Case::from_file(fspath(path)); },
+          py::arg("path"), "Reads an input file.")
+      .def_static("from_text", &Case::from_text, py::arg("text"),
+                  "Reads the text of an input file.")
+      .def_static("_from_stress_columns", &stress_case)
+      .def_static("_from_hydro_columns", &hydro_case)
+      .def_property_readonly(
+          "first", [](const Case& c) { return c.first(); }, "a copy of the first lines")
+      .def_property_readonly("mode", &Case::mode)
+      .def_property_readonly("hydrodynamic", &Case::hydrodynamic)
+      .def("__len__",
+           [](const Case& c) {
+             return c.hydrodynamic() ? c.hydro_lines().size() : c.stress_lines().size();
+           })
+      .def("_line_columns", &line_columns);
+}
+
+}  // namespace lumora::python
