@@ -1,0 +1,248 @@
+"""lumora.Bmi: what the CSDMS BMI tester checks, stepping that equals a run,
+forcing set by a coupler, and bad calls that raise with a message."""
+
+import ctypes
+import ctypes.util
+
+import numpy as np
+import pytest
+
+import lumora
+from conftest import EXAMPLES, first_line
+
+TAU = "sea_bottom_water__magnitude_of_shear_stress"
+TCONC = "sea_water_sediment~suspended__mass_concentration"
+ELEVATION = "sea_bottom_surface__elevation"
+CLASSES = "sea_water_sediment~suspended~settling_class__mass_concentration"
+DENSITY = "sea_bottom_sediment_layer__dry_bulk_density"
+ERROR = "model_data_line__error_code"
+
+
+def config(folder, input, extra=""):
+    path = folder / "run.toml"
+    path.write_text(f'input = "{input}"\n{extra}')
+    return path
+
+
+@pytest.fixture(params=["tidal.in", "tidal_waves.in"])
+def bmi(request, folder):
+    model = lumora.Bmi()
+    model.initialize(config(folder, EXAMPLES / request.param))
+    yield model
+    model.finalize()
+
+
+class UdUnits:
+    """UDUNITS-2 itself (Debian's libudunits2-0), to tell a valid unit string."""
+
+    def __init__(self):
+        name = ctypes.util.find_library("udunits2") or "libudunits2.so.0"
+        self.lib = ctypes.CDLL(name)
+        self.lib.ut_read_xml.restype = ctypes.c_void_p
+        self.lib.ut_read_xml.argtypes = [ctypes.c_char_p]
+        self.lib.ut_parse.restype = ctypes.c_void_p
+        self.lib.ut_parse.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.ut_set_error_message_handler(self.lib.ut_ignore)
+        self.system = self.lib.ut_read_xml(None)
+        assert self.system, "UDUNITS-2 could not read its unit database"
+
+    def valid(self, unit):
+        return bool(self.lib.ut_parse(self.system, unit.encode(), 0))
+
+
+def test_the_unit_check_tells_bad_units():
+    units = UdUnits()
+    assert units.valid("kg m-3") and units.valid("1") and units.valid("degree")
+    assert not units.valid("kilos per bucket")
+
+
+def test_information_and_time(bmi):
+    assert isinstance(bmi.get_component_name(), str) and bmi.get_component_name()
+    inputs, outputs = bmi.get_input_var_names(), bmi.get_output_var_names()
+    assert isinstance(inputs, tuple) and isinstance(outputs, tuple)
+    assert bmi.get_input_item_count() == len(inputs) >= 1
+    assert bmi.get_output_item_count() == len(outputs) >= 12
+    assert {TAU, TCONC, ELEVATION, CLASSES} <= set(outputs)
+    assert bmi.get_start_time() == 0.0 == bmi.get_current_time()
+    assert bmi.get_end_time() > bmi.get_start_time()
+    assert bmi.get_time_units() == "s"
+    assert 0 < bmi.get_time_step() <= 60
+
+
+def test_variables_and_their_grids(bmi):
+    units = UdUnits()
+    for name in set(bmi.get_input_var_names()) | set(bmi.get_output_var_names()):
+        assert units.valid(bmi.get_var_units(name)), name
+        dtype = np.dtype(bmi.get_var_type(name))
+        assert bmi.get_var_itemsize(name) == dtype.itemsize
+        grid = bmi.get_var_grid(name)
+        size = bmi.get_grid_size(grid)
+        assert bmi.get_var_nbytes(name) == size * dtype.itemsize
+        assert bmi.get_var_location(name) in ("node", "none")
+        rank = bmi.get_grid_rank(grid)
+        assert bmi.get_grid_type(grid) == ("scalar" if rank == 0 else "vector")
+        shape = np.empty(rank, dtype=np.intc)
+        bmi.get_grid_shape(grid, shape)
+        assert np.prod(shape) == size
+        assert bmi.get_grid_node_count(grid) == size
+        assert bmi.get_grid_edge_count(grid) == bmi.get_grid_face_count(grid) == 0
+        dest = np.full(size, -7, dtype=dtype)
+        assert bmi.get_value(name, dest) is dest
+        np.testing.assert_array_equal(dest, bmi.get_value_ptr(name))
+    assert bmi.get_var_units(TCONC) == "kg m-3" and bmi.get_var_grid(TCONC) == 0
+    assert bmi.get_var_units(TAU) == "Pa" and bmi.get_var_units(ELEVATION) == "m"
+    assert bmi.get_grid_size(bmi.get_var_grid(CLASSES)) == 21
+    assert bmi.get_grid_size(bmi.get_var_grid(DENSITY)) == 20
+
+
+def test_set_value_takes_arrays(bmi):
+    for name in bmi.get_input_var_names():
+        value = np.array([0.25], dtype=np.float64)
+        bmi.set_value(name, value)
+        out = np.empty(1)
+        np.testing.assert_array_equal(bmi.get_value(name, out), value)
+        bmi.set_value_at_indices(name, [0], np.array([0.5]))
+        assert bmi.get_value_at_indices(name, np.empty(1), [0])[0] == 0.5
+
+
+def test_get_value_ptr_follows_the_model(bmi):
+    view = bmi.get_value_ptr(TCONC)
+    before = view[0]
+    bmi.update_until(3600)
+    assert bmi.get_current_time() >= 3600
+    assert view[0] == bmi.get_value(TCONC, np.empty(1))[0] != before
+
+
+@pytest.mark.parametrize("name", ["tidal.in", "tidal_waves.in"])
+def test_stepping_gives_the_doubles_of_a_run(name, folder):
+    result = lumora.run(EXAMPLES / name)
+    table = result.table
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / name))
+    scalars = {"TauCWS": TAU, "tconc": TCONC, "z": ELEVATION, "Tau0eff":
+               "sea_bottom_water__magnitude_of_effective_shear_stress",
+               "edrate": "sea_bottom_sediment__erosion_mass_flux"}
+    conc = np.empty(21)
+    density = np.empty(20)
+    row = 0
+    while True:
+        line = table.iloc[row]
+        assert bmi.get_current_time() == line["time"]
+        for column, variable in scalars.items():
+            assert bmi.get_value(variable, np.empty(1))[0] == line[column], (row, column)
+        bmi.get_value(CLASSES, conc)
+        np.testing.assert_array_equal(conc, line[[f"c{i}" for i in range(1, 22)]].to_numpy(float))
+        bmi.get_value(DENSITY, density)
+        np.testing.assert_array_equal(density,
+                                      line[[f"r{i}" for i in range(1, 21)]].to_numpy(float))
+        if result.da1 is not None and row > 0:
+            ub = bmi.get_value("sea_bottom_water_wave__orbital_velocity_amplitude", np.empty(1))
+            assert ub[0] == result.da1["UB"].iloc[row - 1]
+        if bmi.get_current_time() >= bmi.get_end_time():
+            break
+        bmi.update()
+        row += 1
+    assert row == len(table) - 1
+    with pytest.raises(lumora.Error, match="no sub-step left"):
+        bmi.update()
+
+
+def test_stresses_set_before_each_update_equal_an_input_file_of_them(folder):
+    stresses = [0.05, 0.3, 0.6, 0.0, 1.2, 0.8, 0.4, 0.2]
+    text, _ = first_line(10)
+    expected = lumora.run(lumora.Case.from_text(
+        text + "".join(f"60 {tau!r}\n" for tau in stresses))).table
+    (folder / "coupled.in").write_text(text + "300 0.1\n180 0.1\n")
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, "coupled.in"))  # relative to the file's folder
+    assert bmi.get_input_var_names() == (TAU,)
+    for k, tau in enumerate(stresses):
+        bmi.set_value(TAU, np.array([tau]))
+        bmi.update()
+        line = expected.iloc[k + 1]
+        assert bmi.get_current_time() == line["time"]
+        assert bmi.get_value(TCONC, np.empty(1))[0] == line["tconc"]
+        assert bmi.get_value(ELEVATION, np.empty(1))[0] == line["z"]
+        np.testing.assert_array_equal(bmi.get_value(CLASSES, np.empty(21)),
+                                      line[[f"c{i}" for i in range(1, 22)]].to_numpy(float))
+    assert bmi.get_current_time() == bmi.get_end_time() == 480
+
+
+def test_waves_and_current_set_before_each_update_equal_lines_of_them(folder):
+    forcings = [(2.0, 0.2, 0.0, 0.0, 0.0, 0.0), (2.2, 0.5, 30.0, 0.3, 4.0, 60.0),
+                (2.5, 0.8, 45.0, 0.6, 6.0, 90.0)]
+    names = ["sea_water__depth", "sea_water_flow__speed",
+             "sea_water_flow__azimuth_angle_of_velocity", "sea_surface_water_wave__height",
+             "sea_surface_water_wave__period", "sea_surface_water_wave__azimuth_angle_of_propagation"]
+
+    def line(dt, f):
+        d, uz, cdir, ht, per, wdir = f
+        return f"{dt} 7 {d!r} {uz!r} 1. {cdir!r} {ht!r} {per!r} {wdir!r} 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
+
+    text, _ = first_line(7)
+    expected = lumora.run(lumora.Case.from_text(text + "".join(line(60, f) for f in forcings)))
+    (folder / "waves.in").write_text(text + line(180, forcings[0]))
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, "waves.in"))
+    assert set(names) <= set(bmi.get_input_var_names())
+    for k, f in enumerate(forcings):
+        for name, value in zip(names, f):
+            bmi.set_value(name, np.array([value]))
+        bmi.update()
+        assert bmi.get_value(TCONC, np.empty(1))[0] == expected.table["tconc"].iloc[k + 1]
+        assert bmi.get_value(TAU, np.empty(1))[0] == expected.table["TauCWS"].iloc[k + 1]
+        assert (bmi.get_value("sea_bottom_water__shear_velocity", np.empty(1))[0]
+                == expected.da1["USTCWS"].iloc[k])
+
+
+def test_parameters_from_the_configuration(folder):
+    table = lumora.run(EXAMPLES / "tidal.in", {"E0": 4e-5}).table
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in", "[params]\nE0 = 4e-5\n"))
+    bmi.update_until(table["time"].iloc[-1])
+    assert bmi.get_value(ELEVATION, np.empty(1))[0] == table["z"].iloc[-1]
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda b: b.get_value("no_such__variable", np.empty(1)), lumora.Error,
+     "No variable no_such__variable in MODE 10"),
+    (lambda b: b.get_var_units("sea_water__depth"), lumora.Error, "No variable sea_water__depth"),
+    (lambda b: b.get_value(TCONC, np.empty(2)), ValueError, "1 values, not 2"),
+    (lambda b: b.get_value(TCONC, np.empty(1, dtype=np.int32)), TypeError, "float64, not int32"),
+    (lambda b: b.get_value(CLASSES, np.empty(20)), ValueError, "21 values, not 20"),
+    (lambda b: b.get_value(ERROR, np.empty(1)), TypeError, "int32, not float64"),
+    (lambda b: b.get_value_at_indices(CLASSES, np.empty(1), [21]), lumora.Error, "outside"),
+    (lambda b: b.set_value(TAU, np.array([1.0, 2.0])), ValueError, "takes 1 values, not 2"),
+    (lambda b: b.set_value(TAU, np.array(["0.3"])), TypeError, "float64"),
+    (lambda b: b.set_value(TCONC, np.array([1.0])), lumora.Error, "not an input"),
+    (lambda b: b.get_grid_rank(7), lumora.Error, "No grid 7"),
+    (lambda b: b.get_grid_x(1, np.empty(21)), lumora.Error, "no coordinates"),
+    (lambda b: b.get_grid_spacing(0, np.empty(0)), lumora.Error, "no spacing"),
+])
+def test_bad_calls_raise_with_a_message(call, error, message, folder):
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    with pytest.raises(error, match=message):
+        call(bmi)
+    bmi.update()  # the model goes on
+    assert bmi.get_current_time() > 0
+
+
+def test_initialize_and_forcing_errors(folder):
+    bmi = lumora.Bmi()
+    with pytest.raises(lumora.Error, match="not initialized"):
+        bmi.get_current_time()
+    with pytest.raises(lumora.Error, match="Error during opening of the file .*none.in"):
+        bmi.initialize(config(folder, EXAMPLES / "none.in"))
+    with pytest.raises(lumora.Error, match=r"run.toml:2: unknown key output"):
+        bmi.initialize(config(folder, EXAMPLES / "tidal.in", 'output = "x"\n'))
+    with pytest.raises(lumora.Error, match="E9"):
+        bmi.initialize(config(folder, EXAMPLES / "tidal.in", "[params]\nE9 = 1\n"))
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    bmi.set_value(TAU, np.array([-0.5]))
+    with pytest.raises(lumora.Error, match="is not one"):
+        bmi.update()
+    assert bmi.get_current_time() == 0.0
+    bmi.set_value(TAU, np.array([0.5]))
+    bmi.update()
+    assert bmi.get_value(TAU, np.empty(1))[0] == 0.5
