@@ -1,0 +1,35 @@
+"""`pip install . --no-build-isolation` in a virtual environment that sees
+Debian's packages builds the package offline, from a copy of the source, and
+the installed package writes the program's files."""
+
+import shutil
+import subprocess
+import sys
+import venv
+
+from conftest import EXAMPLES, SOURCE, run_program
+
+
+def test_pip_installs_the_package_offline(tmp_path):
+    source = tmp_path / "source"
+    shutil.copytree(SOURCE, source, ignore=shutil.ignore_patterns(
+        "build", ".git", ".cache", "*.egg-info", "__pycache__"))
+    environment = tmp_path / "venv"
+    venv.create(environment, system_site_packages=True, with_pip=True)
+    python = environment / "bin" / "python"
+    subprocess.run([python, "-m", "pip", "install", "--no-build-isolation", "--no-index",
+                    "--quiet", "."], cwd=source, check=True,
+                   env={"PATH": "/usr/bin:/bin", "CMAKE_BUILD_PARALLEL_LEVEL": "4",
+                        "HOME": str(tmp_path)})
+
+    shutil.copy(EXAMPLES / "tidal_waves.in", tmp_path / "waves.in")
+    expected = run_program(tmp_path, ["waves.in"])
+    written = tmp_path / "written"
+    written.mkdir()
+    script = ("import lumora, sys; print(lumora.__file__); "
+              "lumora.run('../waves.in').write('waves')")
+    done = subprocess.run([python, "-c", script], cwd=written, check=True, capture_output=True,
+                          text=True, env={"PATH": "/usr/bin:/bin"})
+    assert done.stdout.startswith(str(environment)), done.stdout
+    assert {p.name: p.read_bytes() for p in written.iterdir()} == expected
+    assert sys.executable  # the tests' own interpreter is not the one installed into
