@@ -15,5 +15,6 @@ def test_the_readme_example_runs(folder, monkeypatch, capsys):
     exec(compile(block, "README.md", "exec"), {})
     printed = capsys.readouterr().out
     assert "kg/m3 rms" in printed and "scale of the erosion rate" in printed
-    for name in ("flume.nc", "flume.tab", "flume.dat", "flume.txt"):
+    for name in ("flume.nc", "flume.tab", "flume.dat"):
         assert (folder / name).stat().st_size > 0
+    assert (folder / "flume.txt").read_text() == ""  # no parameter file, no rejected line
