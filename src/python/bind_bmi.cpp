@@ -72,14 +72,11 @@ void bind_bmi(py::module_& m) {
   using B = LumoraBmi;
   py::class_<B>(m, "_Bmi")
       .def(py::init<>())
-      .def("initialize",
-           [](B& b, py::handle config) {
-             const std::string path = fspath(config);
-             py::gil_scoped_release unlocked;
-             b.Initialize(path);
-           })
-      .def("update", &B::Update, py::call_guard<py::gil_scoped_release>())
-      .def("update_until", &B::UpdateUntil, py::call_guard<py::gil_scoped_release>())
+      // The GIL stays held: a sub-step is shorter than handing it over, and
+      // another thread cannot finalize the model under an update.
+      .def("initialize", [](B& b, py::handle config) { b.Initialize(fspath(config)); })
+      .def("update", &B::Update)
+      .def("update_until", &B::UpdateUntil)
       .def("finalize", &B::Finalize)
       .def("finished", &B::finished)
       .def("get_component_name", &B::GetComponentName)
@@ -109,10 +106,13 @@ void bind_bmi(py::module_& m) {
            [](py::object self, const std::string& name) {
              B& b = self.cast<B&>();
              const py::dtype dtype = var_dtype(b, name);
-             // A view of the model's own values, which keeps the model alive.
-             return py::array(dtype, {static_cast<py::ssize_t>(var_size(b, name))},
-                              {static_cast<py::ssize_t>(dtype.itemsize())}, b.GetValuePtr(name),
-                              self);
+             // A view of the model's own values, which keeps the model alive;
+             // read-only, since an input changes through set_value alone.
+             py::array view(dtype, {static_cast<py::ssize_t>(var_size(b, name))},
+                            {static_cast<py::ssize_t>(dtype.itemsize())}, b.GetValuePtr(name),
+                            self);
+             view.attr("setflags")(py::arg("write") = false);
+             return view;
            })
       .def("get_value_at_indices",
            [](B& b, const std::string& name, py::array dest, const Indices& inds) {

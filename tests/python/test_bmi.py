@@ -111,6 +111,8 @@ def test_get_value_ptr_follows_the_model(bmi):
     bmi.update_until(3600)
     assert bmi.get_current_time() >= 3600
     assert view[0] == bmi.get_value(TCONC, np.empty(1))[0] != before
+    with pytest.raises(ValueError, match="read-only"):
+        view[0] = 1.0
 
 
 @pytest.mark.parametrize("name", ["tidal.in", "tidal_waves.in"])

@@ -2,13 +2,28 @@
 folder that holds the bundled flume example, and writes what it says."""
 
 import shutil
+import textwrap
 
 from conftest import SOURCE
 
 
+def readme_example():
+    """The indented block of the Python section that imports lumora, dedented."""
+    section = (SOURCE / "README.md").read_text().split("\n## Python\n", 1)[1].split("\n## ", 1)[0]
+    blocks, block = [], []
+    for line in section.splitlines():
+        if line.startswith("    ") or (block and not line.strip()):
+            block.append(line)
+        elif block:
+            blocks.append(block)
+            block = []
+    examples = [b for b in blocks if b[0].strip() == "import lumora"]
+    assert len(examples) == 1, "the Python section should hold one example"
+    return textwrap.dedent("\n".join(examples[0])) + "\n"
+
+
 def test_the_readme_example_runs(folder, monkeypatch, capsys):
-    text = (SOURCE / "README.md").read_text()
-    block = text.split("\n## Python\n", 1)[1].split("```python\n", 1)[1].split("```", 1)[0]
+    block = readme_example()
     assert len(block.strip().splitlines()) <= 10
     shutil.copytree(SOURCE / "examples" / "flume", folder / "examples" / "flume")
     monkeypatch.chdir(folder)

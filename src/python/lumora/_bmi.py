@@ -27,9 +27,7 @@ class Bmi:
         self._bmi = _lumora._Bmi()
 
     # Model control
-    def initialize(self, config_file=None):
-        if config_file is None:
-            raise _lumora.Error("initialize takes the path of a configuration file")
+    def initialize(self, config_file):
         self._bmi.initialize(config_file)
 
     def update(self):
@@ -98,7 +96,8 @@ class Bmi:
         return self._bmi.get_value(name, dest)
 
     def get_value_ptr(self, name):
-        """A numpy view of the model's own values of name."""
+        """A read-only numpy view of the model's own values of name, which follows
+        the updates (an input is set by set_value)."""
         return self._bmi.get_value_ptr(name)
 
     def get_value_at_indices(self, name, dest, inds):
