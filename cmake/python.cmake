@@ -1,7 +1,7 @@
 # Decides LUMORA_BUILD_PYTHON and finds pybind11 for the interpreter
 # LUMORA_PYTHON (Debian's by default: the first python3 on PATH may not see
-# Debian's packages). The module goes into one process with the static libraries,
-# so they are built position-independent when it is on.
+# Debian's packages). The module links position-independent copies of the
+# libraries (lumora_pic_library).
 set(lumora_python_usable OFF)
 if(LUMORA_PYTHON)
   execute_process(
@@ -22,6 +22,5 @@ if(LUMORA_BUILD_PYTHON)
   set(Python_EXECUTABLE "${LUMORA_PYTHON}")
   set(PYBIND11_FINDPYTHON ON)
   find_package(pybind11 CONFIG REQUIRED HINTS "${lumora_pybind11_dir}")
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   message(STATUS "Python module for ${LUMORA_PYTHON}")
 endif()
