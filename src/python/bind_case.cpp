@@ -5,6 +5,9 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/input.h"
@@ -147,6 +150,63 @@ void set_bed_rows(FirstLine& first, const std::vector<std::vector<double>>& rows
   first.nbed = given;  // more than 20 rows: the case says so when it is made
 }
 
+// Pickling, for the workers of a cluster: a case travels as its first lines
+// and the raw bytes of its data lines (between processes of one build).
+static_assert(std::is_trivially_copyable_v<StressLine> && std::is_trivially_copyable_v<HydroLine>);
+
+py::tuple first_line_state(const FirstLine& f) {
+  return py::make_tuple(f.comment, f.mode, f.d, f.salin, f.temp,
+                        std::vector<double>(f.conc.begin(), f.conc.end()), f.nbed, f.bedcha.maxbed,
+                        std::vector<double>(f.bedcha.values.begin(), f.bedcha.values.end()));
+}
+
+FirstLine first_line_from_state(const py::tuple& state) {
+  if (state.size() != 9) throw py::value_error("not the state of a FirstLine");
+  FirstLine f;
+  f.comment = state[0].cast<std::string>();
+  f.mode = state[1].cast<std::int32_t>();
+  f.d = state[2].cast<double>();
+  f.salin = state[3].cast<double>();
+  f.temp = state[4].cast<double>();
+  const auto conc = state[5].cast<std::vector<double>>();
+  const auto bed = state[8].cast<std::vector<double>>();
+  if (conc.size() != f.conc.size() || bed.size() != f.bedcha.values.size()) {
+    throw py::value_error("not the state of a FirstLine");
+  }
+  std::copy(conc.begin(), conc.end(), f.conc.begin());
+  f.nbed = state[6].cast<std::int32_t>();
+  f.bedcha.maxbed = state[7].cast<int>();
+  std::copy(bed.begin(), bed.end(), f.bedcha.values.begin());
+  return f;
+}
+
+template <typename Line>
+py::bytes line_bytes(std::span<const Line> lines) {
+  return py::bytes(reinterpret_cast<const char*>(lines.data()), lines.size_bytes());
+}
+
+template <typename Line>
+std::vector<Line> lines_from_bytes(const py::bytes& bytes) {
+  const std::string raw = bytes;
+  if (raw.size() % sizeof(Line) != 0) throw py::value_error("not the data lines of a Case");
+  std::vector<Line> lines(raw.size() / sizeof(Line));
+  std::memcpy(lines.data(), raw.data(), raw.size());
+  return lines;
+}
+
+py::tuple case_state(const Case& c) {
+  return py::make_tuple(
+      first_line_state(c.first()), c.hydrodynamic(),
+      c.hydrodynamic() ? line_bytes(c.hydro_lines()) : line_bytes(c.stress_lines()));
+}
+
+Case case_from_state(const py::tuple& state) {
+  if (state.size() != 3) throw py::value_error("not the state of a Case");
+  const FirstLine first = first_line_from_state(state[0].cast<py::tuple>());
+  if (state[1].cast<bool>()) return Case(first, lines_from_bytes<HydroLine>(state[2]));
+  return Case(first, lines_from_bytes<StressLine>(state[2]));
+}
+
 }  // namespace
 
 void bind_case(py::module_& m) {
@@ -185,6 +245,7 @@ void bind_case(py::module_& m) {
                     "the bed rows given: (depth below the surface m, critical erosion stress Pa, "
                     "dry density kg/m3); one row (0, stress or density) builds the bed from its "
                     "surface value")
+      .def(py::pickle(&first_line_state, &first_line_from_state))
       .def("__repr__", [](const FirstLine& f) {
         return "FirstLine(mode=" + std::to_string(f.mode) + ", nbed=" + std::to_string(f.nbed) +
                ")";
@@ -206,7 +267,8 @@ void bind_case(py::module_& m) {
            [](const Case& c) {
              return c.hydrodynamic() ? c.hydro_lines().size() : c.stress_lines().size();
            })
-      .def("_line_columns", &line_columns);
+      .def("_line_columns", &line_columns)
+      .def(py::pickle(&case_state, &case_from_state));
 }
 
 }  // namespace lumora::python

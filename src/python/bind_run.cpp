@@ -76,12 +76,14 @@ py::tuple run(const Case& input, const Parameters& parameters) {
 
 // The files the program writes for this run: the simulation runs again into
 // the program's own file sink, so the bytes are the program's.
-void write(const Case& input, const Parameters& parameters, const std::string& base,
-           const std::string& infile, const std::string& constfile) {
+// The parameter-file log is the caller's: Parameters that travelled to
+// another process have lost theirs.
+void write(const Case& input, const Parameters& parameters, const std::string& parameter_log,
+           const std::string& base, const std::string& infile, const std::string& constfile) {
   py::gil_scoped_release unlocked;
   check_no_overwrite(output_file_names(base, input.mode()), infile, constfile);
   Output output(base, input.mode(), input.first().comment);
-  output.txt().write(parameters.log());
+  output.txt().write(parameter_log);
   Simulation(parameters, input).run(output);
   output.close();
 }
@@ -112,7 +114,21 @@ void bind_run(py::module_& m) {
       .def("set", &Parameters::set, py::arg("key"), py::arg("value"))
       .def("get", &Parameters::get, py::arg("key"))
       .def_property_readonly("log", &Parameters::log,
-                             "the .txt log of the last parameter file applied");
+                             "the .txt log of the last parameter file applied")
+      // Pickled as the values of the keys: a copy that travels has no log.
+      .def(py::pickle(
+          [](const Parameters& p) {
+            std::vector<double> values;
+            for (const ParameterInfo& info : parameter_table()) values.push_back(p.get(info.key));
+            return values;
+          },
+          [](const std::vector<double>& values) {
+            const auto table = parameter_table();
+            if (values.size() != table.size()) throw py::value_error("not the state of Parameters");
+            Parameters p;
+            for (std::size_t i = 0; i < table.size(); ++i) p.set(table[i].key, values[i]);
+            return p;
+          }));
 
   m.def("_parameter_table", [] {
     py::list list;
@@ -127,8 +143,8 @@ void bind_run(py::module_& m) {
   m.def("_da1_columns", [] { return columns(da1_columns()); });
   m.def("_da2_columns", [] { return columns(da2_columns()); });
   m.def("_run", &run, py::arg("case"), py::arg("parameters"));
-  m.def("_write", &write, py::arg("case"), py::arg("parameters"), py::arg("base"),
-        py::arg("infile"), py::arg("constfile"));
+  m.def("_write", &write, py::arg("case"), py::arg("parameters"), py::arg("parameter_log"),
+        py::arg("base"), py::arg("infile"), py::arg("constfile"));
 }
 
 }  // namespace lumora::python

@@ -183,3 +183,25 @@ def test_the_dataset_leaves_out_error_lines_and_reads_back(folder):
         assert nc.variables["time"].units == "s"
         assert nc.variables["bed_depth"].units == "m"
         np.testing.assert_array_equal(nc.variables["z"][:], ds["z"].values)
+
+
+@pytest.mark.parametrize("name", ["param_consolidation", "mode7_rejected_lines"])
+def test_a_result_pickles_whole(name, folder):
+    import pickle
+
+    args = copy_case(name, folder)
+    infile, base, params = _split(args)
+    expected = run_program(folder, args)
+    result = lumora.run(folder / infile, None if params is None else folder / params)
+    copy = pickle.loads(pickle.dumps(result))
+    assert copy.table.equals(result.table) and copy.log == result.log
+    assert (copy.da1 is None) == (result.da1 is None)
+    assert copy.case.first.bed == result.case.first.bed and len(copy.case) == len(result.case)
+    written = folder / "copy"
+    written.mkdir()
+    copy.write(written / base)
+    assert {p.name: p.read_bytes() for p in written.iterdir()} == expected
+    # The case and the parameters run again to the same lines.
+    assert lumora.run(copy.case, copy._parameters).table.equals(result.table)
+    with pytest.raises(ValueError, match="not the state"):
+        lumora.Case.__new__(lumora.Case).__setstate__((1, 2))

@@ -82,13 +82,15 @@ def _frame(values, columns):
 
 class Result:
     """The lines of a run: table (the .tab/.dat lines), da1 and da2 (the
-    hydrodynamic modes' boundary layer, None otherwise), log (the .txt text)."""
+    hydrodynamic modes' boundary layer, None otherwise), log (the .txt text).
+    A Result pickles (to come back from the workers of a cluster, say)."""
 
     def __init__(self, case, parameters, tab, da1, da2, code_lines, input_path="", params_path=""):
         self.case = case
         self._parameters = parameters
         self._tab, self._da1, self._da2 = tab, da1, da2
         self._input_path, self._params_path = input_path, params_path
+        self._parameter_log = parameters.log
         self.log = parameters.log + "".join(line + "\n" for line in code_lines)
         self.table = _frame(tab, TABLE_COLUMNS)
         self.da1 = None if da1 is None else _frame(da1, DA1_COLUMNS)
@@ -102,8 +104,8 @@ class Result:
     def write(self, base):
         """Writes base.tab, base.dat and base.txt (and base.da1, base.da2 in the
         hydrodynamic modes): the files the program writes for this run."""
-        _lumora._write(self.case, self._parameters, os.fsdecode(os.fspath(base)),
-                       self._input_path, self._params_path)
+        _lumora._write(self.case, self._parameters, self._parameter_log,
+                       os.fsdecode(os.fspath(base)), self._input_path, self._params_path)
 
     def to_xarray(self):
         """The simulated lines (error lines left out) as an xarray Dataset over
