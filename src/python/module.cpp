@@ -29,6 +29,7 @@ std::string trimmed(const char* message) {
 
 PYBIND11_MODULE(_lumora, module) {
   module.doc() = "The Lumora engine: cases, parameters, runs and the Basic Model Interface.";
+  module.attr("__version__") = LUMORA_VERSION;
   py::exception<lumora::Error> error(module, "Error", PyExc_RuntimeError);
   error.doc() = "A failure, with the message the lumora program prints for it.";
   py::register_exception_translator([](std::exception_ptr pointer) {

@@ -10,11 +10,9 @@ of the sea bed, run in memory by the C++ engine.
 lumora.Bmi is the Basic Model Interface 2.0 over the same engine.
 """
 
-from ._lumora import Error, FirstLine, Parameters
+from ._lumora import Error, FirstLine, Parameters, __version__
 from ._case import Case
 from ._run import Result, parameters, run
 from ._bmi import Bmi
-
-__version__ = "1.04"
 
 __all__ = ["Bmi", "Case", "Error", "FirstLine", "Parameters", "Result", "parameters", "run"]

@@ -158,7 +158,7 @@ def _to_xarray(result):
     attrs = {
         "title": first.comment,
         "Conventions": "CF-1.8",
-        "source": f"lumora {__import__('lumora').__version__}",
+        "source": f"lumora {_lumora.__version__}",
         "mode": int(first.mode),
     }
     return xr.Dataset(data, coords=coords, attrs=attrs)
