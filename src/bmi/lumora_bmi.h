@@ -113,14 +113,13 @@ class LumoraBmi : public bmi::Bmi {
   bool has_forcing_set() const;
   template <typename Line>
   Line with_forcing_set(Line line) const;
-  void check_forcing_set() const;
   void show();
 
   std::optional<Case> case_;
   std::optional<Simulation> simulation_;
   std::unique_ptr<LastLine> last_;
   std::vector<Slot> slots_;
-  double end_time_ = 0;        // s
+  double end_time_ = 0;        // s, when every data line is simulated
   std::size_t next_line_ = 0;  // index of the next data line of the case
   int substeps_left_ = 0;      // of the current data line
   StressLine stress_;          // the forcing of the current data line
