@@ -60,6 +60,8 @@ bench: build
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
 	$(PYTHON) bench/longrun/longrun.py build/release/src/lumora/lumora
+	@if [ -d build/release/python/lumora ]; then echo "== Python package"; \
+	  PYTHONPATH=build/release/python $(PYTHON) bench/python/lumora_bench.py; fi
 
 # Every libFuzzer target for FUZZ_SECONDS each (CI runs them for a minute).
 fuzz:
