@@ -130,7 +130,7 @@ def _to_xarray(result):
 
     coords = {
         "time": ("time", rows[:, index["time"]],
-                 {"units": "s", "long_name": "time from the start of the run", "axis": "T"}),
+                 {"units": "s", "long_name": "time from the start of the run"}),
         "settling_class": ("settling_class", np.arange(1, 22, dtype=np.int32),
                            {"long_name": "settling-velocity class", "units": "1"}),
         "bed_row": ("bed_row", np.arange(1, 21, dtype=np.int32),
