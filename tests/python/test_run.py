@@ -2,7 +2,9 @@
 byte the program's, a case built from a DataFrame, many runs on threads."""
 
 import concurrent.futures
+import os
 import shutil
+import subprocess
 
 import numpy as np
 import pandas as pd
@@ -80,15 +82,23 @@ def test_parameters_from_a_dict_change_the_run():
     assert base.log == "" and more.log == ""
 
 
-def test_the_parameter_table():
+def test_the_parameter_table_is_that_of_lumora_fit():
     table = lumora.parameters()
     assert len(table) == 29
-    assert list(table.columns) == ["default", "unit", "meaning", "integer"]
     assert table.index[0] == "CSULVA" and table.index[-1] == "DOCOMPACT"
     defaults = lumora.Parameters()
     for key, row in table.iterrows():
         assert row["default"] == defaults.get(key)
-    assert list(table.index[table["integer"]]) == ["WSCLAY", "DOCOMPACT"]
+    assert list(table.index[table["fit"] == "fixed only"]) == ["WSCLAY", "DOCOMPACT"]
+
+    listed = subprocess.run([os.environ["LUMORA_FIT_BINARY"], "--list-parameters"],
+                            capture_output=True, text=True, check=True).stdout.splitlines()
+    header, *lines = [line.split("\t") for line in listed]
+    assert header == ["key", *table.columns]
+    assert [line[0] for line in lines] == list(table.index)
+    for line, (_, row) in zip(lines, table.iterrows()):
+        assert float(line[1]) == pytest.approx(row["default"], rel=1e-6)
+        assert line[2:] == [row["unit"], row["fit"], row["meaning"]]
 
 
 STRESS_LINES = "120 0.3\n90 0.5\n60 0.6\n600 0.05\n"
