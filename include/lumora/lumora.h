@@ -331,9 +331,10 @@ class Simulation {
   // Every data line of the case, in order.
   void run(Sink& sink);
   // One data line (of the case's kind): its checks, its codes when rejected,
-  // the initial line before the first line, then one line per sub-step.
-  // Throws Error when the wave-current boundary layer does not converge
-  // (then the lines before that sub-step have reached the sink).
+  // the initial line before the first line, then one line per sub-step. A
+  // hydrodynamic line on which the wave-current boundary layer does not
+  // converge is rejected with code 25, and the run goes on from the state
+  // before it.
   void run_line(const StressLine& line, Sink& sink);
   void run_line(const HydroLine& line, Sink& sink);
 
@@ -349,6 +350,8 @@ class Simulation {
   const Case& input() const { return case_; }
 
  private:
+  void add_time_limit_code();
+  bool start_boundary_layer();
   int begin_checked_line(Sink& sink, int input_line);
   void stress_substep(double& sscmes);
   void hydro_substep(bool first_of_line);

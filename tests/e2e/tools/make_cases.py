@@ -60,8 +60,8 @@ def run_files(base, mode, title, first, lines):
 
 
 def hydro_files(base, title, first, lines):
-    tab, dat, txt, da1, da2, stopped = hydro_reference.hydro_run(title, first, lines)
-    assert not stopped
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, lines)
+    assert not not_converged
     return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt, base + ".da1": da1,
             base + ".da2": da2}
 
@@ -293,24 +293,40 @@ def main():
                expected=hydro_files("rejects", title, first, read))
 
     # A zero roughness from the parameter file: the current alone still runs,
-    # waves with current never converge and stop the run with what was written.
+    # a line of waves with current never converges and is rejected with code 25,
+    # and the run goes on from the state before it.
     title = "MODE 7: no bed roughness under waves and current"
     text, read = hydro_input(title, first, [
         hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
         hydro(60, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0),
         hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
     ])
-    tab, dat, _, da1, da2, stopped = hydro_reference.hydro_run(title, first, read, z0coh=0.0)
-    assert stopped
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, read,
+                                                                       z0coh=0.0)
+    assert not_converged
     rough = " ".join(["-999."] * 25 + ["0.", "-999.", "-999", "-999"]) + "\n"
     log = ("Following default parameters for the cohesive algorithm were modified\n"
            "         Z0COH was set to  0.0000    \n\n\n")
     write_case("mode7_not_converged", args=["smooth.in", "smooth", "smooth.cst"],
                inputs={"smooth.in": text, "smooth.cst": rough},
-               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log,
-                         "smooth.da1": da1, "smooth.da2": da2},
-               console=" The wave-current boundary-layer iteration did not converge"
-                       " (check Z0COH).\n", status=1)
+               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log + txt,
+                         "smooth.da1": da1, "smooth.da2": da2})
+
+    # With the default roughness: a current measured at the roughness height
+    # under waves, and a current speed far beyond any sea, give code 25 too;
+    # the lines around them run as usual.
+    title = "MODE 7: lines the boundary layer cannot be found for"
+    text, read = hydro_input(title, first, [
+        hydro(60, 10.0, 0.3, 1.0, 40.0, 0.5, 6.0, 30.0),
+        hydro(60, 10.0, 0.3, 0.0002, 40.0, 0.5, 6.0, 30.0, salin=20.0),
+        hydro(60, 10.0, 1e200, 1.0, 40.0, 0.5, 6.0, 30.0),
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.5, 6.0, 30.0),
+    ])
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, read)
+    assert not_converged
+    write_case("mode7_code_25", args=["lost.in"], inputs={"lost.in": text},
+               expected={"lost.tab": tab, "lost.dat": dat, "lost.txt": txt, "lost.da1": da1,
+                         "lost.da2": da2})
 
     # --- file names
     title = "Default names"
