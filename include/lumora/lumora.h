@@ -48,7 +48,12 @@ struct ParameterInfo {
   std::string_view key;      // "E0"
   std::string_view unit;     // "kg/m2/s"; "-" for none
   std::string_view meaning;  // one line
-  bool integer = false;      // WSCLAY and DOCOMPACT
+  // The values the model is defined for, as the rule that a value outside
+  // them is told: "greater than 0", "at least 0", "between 0 and 1", "at
+  // most 0", "a finite number"; for WSCLAY "a class index from 0 to 21", for
+  // DOCOMPACT "any integer". Every real must be finite besides.
+  std::string_view domain;
+  bool integer = false;  // WSCLAY and DOCOMPACT
 };
 
 // The 29 keys in file order: 27 reals, then the two integers.
@@ -67,15 +72,17 @@ class Parameters {
 
   // Applies the parameter file `path`: 29 values by position, -999 (or an
   // empty value, or a "/" that ends the list) keeps the current value, title
-  // lines before the values are passed over. Throws Error when the file
-  // cannot be opened or holds fewer than 29 values, or WSCLAY is not a class
-  // index from 0 to 21 (then nothing changes). log() then holds the log
-  // of the changes that the program writes to the .txt file.
+  // lines before the values are passed over. Throws Error when the file is
+  // not a regular file that can be opened, holds fewer than 29 values, has a
+  // line longer than 1,048,576 characters, or a value outside the
+  // domain of its key (the first in key order, named with its text as
+  // written; then nothing changes). log() then holds the log of the changes
+  // that the program writes to the .txt file.
   void apply_file(const std::string& path);
 
   // Sets one key of the parameter table (case as in the table). Throws Error
   // for an unknown key, for an integer key given a value that is not a whole
-  // number, and for WSCLAY outside 0 to 21.
+  // number, and for a value outside the domain of its key.
   void set(std::string_view key, double value);
   // The current value of a key; throws Error for an unknown key.
   double get(std::string_view key) const;
@@ -182,10 +189,11 @@ class CaseReader {
   // Opens a regular file. Throws Error when it cannot be opened, and as below.
   static CaseReader open(const std::string& path);
   // Reads from `in`, which must be able to go back to a position it passed
-  // (a file or a string stream). Reads and checks the first lines: throws
-  // Error with the program's message when they are missing or unusable (bed
-  // rows, depth, concentrations, a mode without data lines).
-  explicit CaseReader(std::unique_ptr<std::istream> in);
+  // (a file or a string stream); messages call it `name`. Reads and checks
+  // the first lines: throws Error with the program's message when they are
+  // missing or unusable (bed rows, depth, concentrations, a mode without data
+  // lines), and for a line longer than 1,048,576 characters.
+  explicit CaseReader(std::unique_ptr<std::istream> in, std::string name = "the input");
   ~CaseReader();
   CaseReader(CaseReader&&) noexcept;
   CaseReader& operator=(CaseReader&&) noexcept;
@@ -194,7 +202,8 @@ class CaseReader {
   // A Case of the first lines alone, to run the lines read here.
   const Case& start() const;
 
-  // The next data line of its kind; false at the end of the input.
+  // The next data line of its kind; false at the end of the input. Throws
+  // Error at a line longer than 1,048,576 characters, as soon as it is seen.
   bool next(StressLine& line);
   bool next(HydroLine& line);
 
@@ -334,7 +343,9 @@ class Simulation {
   // the initial line before the first line, then one line per sub-step. A
   // hydrodynamic line on which the wave-current boundary layer does not
   // converge is rejected with code 25, and the run goes on from the state
-  // before it.
+  // before it. A line of results that is not all finite numbers is not
+  // handed to the sink: Error says where the run stopped (the time of the
+  // last line written and the input line), and the simulation cannot go on.
   void run_line(const StressLine& line, Sink& sink);
   void run_line(const HydroLine& line, Sink& sink);
 
@@ -367,9 +378,11 @@ class Simulation {
   // The data line being run
   StressLine stress_;
   HydroLine hydro_;
-  int substeps_ = 0;      // of the current line
-  int next_substep_ = 0;  // index of the next one
-  double timedr_ = 0;     // s, duration of each
+  int input_line_ = 0;             // of the current line
+  std::int32_t written_time_ = 0;  // s, of the last line handed to a sink
+  int substeps_ = 0;               // of the current line
+  int next_substep_ = 0;           // index of the next one
+  double timedr_ = 0;              // s, duration of each
 };
 
 }  // namespace lumora

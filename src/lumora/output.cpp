@@ -1,5 +1,11 @@
 #include "lumora/output.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
@@ -143,15 +149,84 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
   }
 }
 
-Output::Output(const std::string& base, std::int32_t mode, const std::string& line1) {
-  for (const std::string& name : output_file_names(base, mode)) {
-    std::unique_ptr<OutputFile> file = OutputFile::create(name);
-    if (file == nullptr) {
-      // The files created so far close as files_ goes.
+namespace {
+
+// A file of the run, opened but not yet changed.
+struct Opened {
+  int fd = -1;
+  bool created = false;  // by this run: removed again if the run cannot start
+};
+
+// Opens `name` for writing without emptying it, for reading too where it
+// can, creating it when it does not exist.
+Opened open_unchanged(const std::string& name) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
+  constexpr mode_t kMode = 0666;  // less the umask, as any new file
+  Opened file;
+  for (;;) {
+    file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kMode);
+    if (file.fd >= 0) {
+      file.created = true;
+      return file;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return file;
+    file.fd = ::open(name.c_str(), O_RDWR | kFlags);
+    if (file.fd < 0 && (errno == EACCES || errno == EISDIR)) {
+      file.fd = ::open(name.c_str(), O_WRONLY | kFlags);
+    }
+    // Gone again since: try to create it once more.
+    if (file.fd < 0 && errno == ENOENT) continue;
+    return file;
+  }
+}
+
+// False when another run holds the lock. A file system that cannot lock
+// lets the run go on without it.
+bool lock_for_the_run(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    return errno != EWOULDBLOCK;
+  }
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names) {
+  std::vector<Opened> opened;
+  const auto give_up = [&] {
+    for (const Opened& file : opened) ::close(file.fd);
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      if (opened[i].created) ::unlink(names[i].c_str());
+    }
+  };
+  for (const std::string& name : names) {
+    const Opened file = open_unchanged(name);
+    if (file.fd < 0) {
+      give_up();
       throw Error("Error during opening of the file " + name + '\n');
     }
-    files_.push_back(std::move(file));
+    opened.push_back(file);
+    if (opened.size() == 1 && !lock_for_the_run(file.fd)) {
+      give_up();
+      throw Error(" " + name + " is being written by another run.\n");
+    }
   }
+  // Every file is open: now the run may empty them (a device, which cannot
+  // be emptied, stays as it is).
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (::ftruncate(opened[i].fd, 0) != 0) {
+      // Nothing to do: a device or a pipe has no content to drop.
+    }
+    files.push_back(std::make_unique<OutputFile>(names[i], opened[i].fd));
+  }
+  return files;
+}
+
+Output::Output(const std::string& base, std::int32_t mode, const std::string& line1)
+    : files_(open_output_files(output_file_names(base, mode))) {
   tab_ = files_[0].get();
   dat_ = files_[1].get();
   txt_ = files_[2].get();
@@ -173,7 +248,9 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
                                         RowPipeline::plan_for(RowPipeline::usable_cores()));
 }
 
-Output::~Output() = default;
+Output::~Output() {
+  if (!closed_) finish_files();
+}
 
 void Output::line(const CohesiveLine& line, const CoreLine* core) {
   // The lines of one sub-step make one row.
@@ -198,14 +275,51 @@ namespace {
 
 }  // namespace
 
+bool Output::failed() const {
+  for (const auto& file : files_) {
+    if (file->failed()) return true;
+  }
+  return false;
+}
+
 void Output::check() const {
   for (const auto& file : files_) {
     if (file->failed()) report_write_error(*file);
   }
 }
 
-void Output::close() {
+void Output::finish_files() {
+  closed_ = true;
   rows_->finish();
+  for (const auto& file : files_) file->flush();
+  if (!failed()) return;
+  // The sub-steps that every table file holds whole: the .dat file has two
+  // header lines before them, the .da1 and .da2 files one, and no line for
+  // the initial state.
+  struct Table {
+    OutputFile* file;
+    std::int64_t header_lines;
+    std::int64_t initial_lines;
+  };
+  std::vector<Table> tables = {{tab_, 0, 1}, {dat_, 2, 1}};
+  if (da1_ != nullptr) {
+    tables.push_back({da1_, 1, 0});
+    tables.push_back({da2_, 1, 0});
+  }
+  std::int64_t rows = tab_->complete_lines();
+  for (const Table& t : tables) {
+    const std::int64_t lines = t.file->complete_lines() - t.header_lines;
+    rows = std::min(rows, lines < 0 ? 0 : lines + (1 - t.initial_lines));
+  }
+  for (const Table& t : tables) {
+    const std::int64_t kept = rows - (1 - t.initial_lines);
+    t.file->cut_back(t.header_lines + std::max<std::int64_t>(kept, 0));
+  }
+  txt_->cut_back(txt_->complete_lines());
+}
+
+void Output::close() {
+  if (!closed_) finish_files();
   const OutputFile* first_failed = nullptr;
   for (const auto& file : files_) {
     if (!file->close() && first_failed == nullptr) first_failed = file.get();

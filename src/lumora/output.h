@@ -49,14 +49,22 @@ std::vector<std::string> output_file_names(const std::string& base, std::int32_t
 void check_no_overwrite(const std::vector<std::string>& outputs, const std::string& infile,
                         const std::string& constfile);
 
+// Opens the files `names` for a run, in order, without changing any of them
+// until all are open; then empties them. The first one (the .tab file) is
+// locked for as long as it stays open: a second run on the same files stops
+// at once, having touched nothing (where the file system cannot lock, the
+// run goes on without the lock). A file that cannot be opened: Error, and
+// the files this call created are removed again.
+std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names);
+
 // The files of a run as the sink of its simulation.
 class Output : public Sink {
  public:
-  // Creates the files named by output_file_names in order and writes their
-  // header lines. A file that cannot be created: Error.
+  // Opens the files named by output_file_names (see open_output_files) and
+  // writes their header lines. A file that cannot be created: Error.
   Output(const std::string& base, std::int32_t mode, const std::string& line1);
-  // Writes what the run made (a stop unwinding through it included), then
-  // closes the files.
+  // Writes what the run made (a stop unwinding through it included), cuts
+  // the files back as close() does, then closes them.
   ~Output() override;
 
   // One .tab line and the same .dat line, then the .da1 and .da2 lines of
@@ -68,18 +76,27 @@ class Output : public Sink {
   // The .txt file, where the parameter-file log goes too.
   OutputFile& txt() { return *txt_; }
 
+  // A write has failed (seen at the batch after it, or sooner).
+  bool failed() const;
   // Error when a write has failed.
   void check() const;
-  // Closes every file; Error when a write or a close failed.
+  // Writes every line made so far and closes every file; Error when a write
+  // or a close failed. After a failed write each table file is first cut
+  // back to the last sub-step that all of them hold complete, and the .txt
+  // file to its last complete line.
   void close();
 
  private:
+  // Writes what is made and cuts the files back when a write failed.
+  void finish_files();
+
   std::vector<std::unique_ptr<OutputFile>> files_;  // in creation order
   OutputFile* tab_ = nullptr;
   OutputFile* dat_ = nullptr;
   OutputFile* txt_ = nullptr;
   OutputFile* da1_ = nullptr;  // hydrodynamic modes only
   OutputFile* da2_ = nullptr;
+  bool closed_ = false;
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.
   std::unique_ptr<RowPipeline> rows_;

@@ -68,7 +68,9 @@ void RowPipeline::start_threads() {
 
 void RowPipeline::write_texts(const Slot& slot, int writer) const {
   for (const Target& target : targets_) {
-    if (target.writer == writer) target.file->write(slot.texts.text(target.stream));
+    if (target.writer == writer) {
+      target.file->write(slot.texts.text(target.stream), slot.texts.lines(target.stream));
+    }
   }
 }
 

@@ -327,6 +327,7 @@ char* format_line(const RowView& row, int first, int count, const double*& value
 void format_rows(const RowBatch& batch, StreamTexts& texts) {
   std::array<StreamState, kMaxStreams> states;
   for (int s = 0; s < kMaxStreams; ++s) texts.ends_[s] = texts.begin(s);
+  texts.lines_.fill(0);
   for (int r = 0; r < batch.size(); ++r) {
     const RowView row = batch.row(r);
     const double* value = row.changed_values;
@@ -335,6 +336,7 @@ void format_rows(const RowBatch& batch, StreamTexts& texts) {
       const int first = row.shape.first(k);
       texts.ends_[s] =
           format_line(row, first, row.shape.end(k) - first, value, states[s], texts.ends_[s]);
+      ++texts.lines_[s];
     }
   }
 }

@@ -194,6 +194,8 @@ class StreamTexts {
   std::string_view text(int stream) const {
     return {begin(stream), static_cast<std::size_t>(ends_[stream] - begin(stream))};
   }
+  // The lines in the text of stream.
+  int lines(int stream) const { return lines_[stream]; }
 
  private:
   friend void format_rows(const RowBatch& batch, StreamTexts& texts);
@@ -212,6 +214,7 @@ class StreamTexts {
   std::unique_ptr<char[]> owned_;
   char* buffer_;  // the texts of all streams, one after another
   std::array<char*, kMaxStreams> ends_{};
+  std::array<int, kMaxStreams> lines_{};
 };
 
 // The lines of batch, each appended to its stream's text: the free-form text

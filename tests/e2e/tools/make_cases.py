@@ -346,11 +346,15 @@ def main():
                console=" The output file p.dat would overwrite the parameter file.\n", status=1)
     write_case("output_folder_missing", args=["a.in", "missing/out"], inputs={"a.in": text},
                console="Error during opening of the file missing/out.tab\n", status=1)
-    # The .tab file is created before the .dat file fails; it stays, empty.
+    # Every output file is opened before any is created or emptied: the .tab
+    # file, opened before the .dat file fails, is removed again.
     write_case("dat_file_cannot_be_created", args=["a.in", "out"],
-               inputs={"a.in": text, "out.dat/keep": ""}, expected={"out.tab": ""},
+               inputs={"a.in": text, "out.dat/keep": ""},
                console="Error during opening of the file out.dat\n", status=1)
-    files = dict(out1d)
+    # After a write error every table file is cut back to the lines all of
+    # them hold whole: the .tab file holds none, so the .dat file keeps its
+    # header lines alone.
+    files = run_files("out1d", 10, title, first, [])
     del files["out1d.tab"]
     write_case("write_error", inputs={"in1d.dat": text}, expected=files,
                links=[("out1d.tab", "/dev/full")],
@@ -445,13 +449,13 @@ def main():
     parameters = "\n".join([
         "Consolidated bed",
         "CSULVA TMULVA TRULVA RKERO E0 CDISRUPT CLIM1 CLIM2 KFLOC MFLOC",
-        "-999.5 " + " ".join(["-999."] * 9),   # the placeholder is exactly -999
+        "-999. -999. -999. -999.5 " + " ".join(["-999."] * 6),   # the placeholder is exactly -999
         " ".join(["-999."] * 9),
         " ".join(["-999."] * 8),
         "-999 1",
     ]) + "\n"
     log = ("Following default parameters for the cohesive algorithm were modified\n"
-           "         CSULVA was set to -999.50    \n"
+           "         RKERO was set to -999.50    \n"
            "         DOCOMPACT was set to   1\n\n\n")
     TAB, DAT, TXT = (reference.stress_run(10, title, first, [data(3, 120, 0.0)], docompact=1,
                                           log=log))
@@ -466,18 +470,26 @@ def main():
     write_case("param_example_read_back", args=["run.in", "run", "INDATA.CST"],
                inputs={"run.in": text, "INDATA.CST": examples["INDATA.CST"]},
                expected=run_files("run", 10, title, first, [data(3, 60, 0.0)]))
-    # The output files are open, with their header lines, when the parameter file stops the run.
-    headers_only = run_files("run", 10, title, first, [])
+    # The parameter file is read and checked before any output file is made.
     write_case("param_missing", args=["run.in", "run", "none.cst"], inputs={"run.in": text},
-               expected=headers_only, console=file_error("none.cst"), status=1)
+               console=file_error("none.cst"), status=1)
     write_case("param_integer_with_point", args=["run.in", "run", "point.cst"],
                inputs={"run.in": text, "point.cst": " ".join(["-999."] * 27 + ["5.", "-999"]) + "\n"},
-               expected=headers_only, console=file_error("point.cst"), status=1)
+               console=file_error("point.cst"), status=1)
     write_case("param_wsclay_out_of_range", args=["run.in", "run", "range.cst"],
                inputs={"run.in": text,
                        "range.cst": "WSCLAY 22 would be a class that does not exist\n"
                                     + " ".join(["-999."] * 27 + ["22", "1"]) + "\n"},
-               expected=headers_only, console=" WSCLAY must be between 0 and 21.\n", status=1)
+               console=" WSCLAY must be between 0 and 21.\n", status=1)
+    # A value outside the domain of its key: the first one in key order.
+    values = ["-999."] * 27 + ["-999", "-999"]
+    values[12], values[13], values[19] = "100", "0.", "-1"
+    write_case("param_outside_its_domain", args=["run.in", "run", "domain.cst"],
+               inputs={"run.in": text, "domain.cst": " ".join(values) + "\n"},
+               console=" PRS = 100 is outside its range: it must be between 0 and 1.\n", status=1)
+    # A parameter file that is not a regular file (here a folder) is not read.
+    write_case("param_not_a_regular_file", args=["run.in", "run", "par.d"],
+               inputs={"run.in": text, "par.d/keep": ""}, console=file_error("par.d"), status=1)
 
 
 if __name__ == "__main__":

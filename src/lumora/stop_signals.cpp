@@ -1,0 +1,37 @@
+#include "lumora/stop_signals.h"
+
+#include <signal.h>
+
+#include <csignal>
+#include <initializer_list>
+
+namespace lumora {
+
+namespace {
+
+// Set once by the handler: the first signal is the one the run reports.
+volatile std::sig_atomic_t requested = 0;
+
+extern "C" void request_stop(int signal) {
+  if (requested == 0) requested = signal;
+}
+
+}  // namespace
+
+void catch_stop_signals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    // Writes and waits that the signal interrupts go on: the run itself
+    // decides where it stops.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+int stop_signal() { return requested; }
+
+}  // namespace lumora
