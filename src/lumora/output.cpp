@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <string_view>
 
 #include "engine/columns.h"
@@ -194,33 +195,19 @@ bool lock_for_the_run(int fd) {
 }  // namespace
 
 std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names) {
-  std::vector<Opened> opened;
-  const auto give_up = [&] {
-    for (const Opened& file : opened) ::close(file.fd);
-    for (std::size_t i = 0; i < opened.size(); ++i) {
-      if (opened[i].created) ::unlink(names[i].c_str());
-    }
-  };
-  for (const std::string& name : names) {
-    const Opened file = open_unchanged(name);
-    if (file.fd < 0) {
-      give_up();
-      throw Error("Error during opening of the file " + name + '\n');
-    }
-    opened.push_back(file);
-    if (opened.size() == 1 && !lock_for_the_run(file.fd)) {
-      give_up();
-      throw Error(" " + name + " is being written by another run.\n");
-    }
-  }
-  // Every file is open: now the run may empty them (a device, which cannot
-  // be emptied, stays as it is).
   std::vector<std::unique_ptr<OutputFile>> files;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (::ftruncate(opened[i].fd, 0) != 0) {
-      // Nothing to do: a device or a pipe has no content to drop.
+  try {
+    for (const std::string& name : names) {
+      const Opened opened = open_unchanged(name);
+      if (opened.fd < 0) throw Error("Error during opening of the file " + name + '\n');
+      files.push_back(std::make_unique<OutputFile>(name, opened.fd, opened.created));
+      if (files.size() == 1 && !lock_for_the_run(opened.fd)) {
+        throw Error(" " + name + " is being written by another run.\n");
+      }
     }
-    files.push_back(std::make_unique<OutputFile>(names[i], opened[i].fd));
+  } catch (...) {
+    for (const auto& file : files) file->discard();
+    throw;
   }
   return files;
 }
@@ -234,18 +221,29 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
     da1_ = files_[3].get();
     da2_ = files_[4].get();
   }
-  dat_->write_line(dat_title(line1, mode));
-  dat_->write_line(dat_header());
   std::vector<std::vector<OutputFile*>> streams = {{tab_, dat_}};
   if (mode <= 9) {
-    da1_->write_line(da1_header());
-    da2_->write_line(da2_header());
     streams.push_back({da1_});
     streams.push_back({da2_});
   }
+  try {
+    rows_ = std::make_unique<RowPipeline>(std::move(streams),
+                                          RowPipeline::plan_for(RowPipeline::usable_cores()));
+  } catch (const std::bad_alloc&) {
+    // Short of memory before the run could start: the files stay as they were.
+    for (const auto& file : files_) file->discard();
+    closed_ = true;
+    throw;
+  }
+  // All is in place: now the files may lose what they held.
+  for (const auto& file : files_) file->empty();
+  dat_->write_line(dat_title(line1, mode));
+  dat_->write_line(dat_header());
+  if (mode <= 9) {
+    da1_->write_line(da1_header());
+    da2_->write_line(da2_header());
+  }
   // From here on the pipeline alone writes these files, after the headers.
-  rows_ = std::make_unique<RowPipeline>(std::move(streams),
-                                        RowPipeline::plan_for(RowPipeline::usable_cores()));
 }
 
 Output::~Output() {

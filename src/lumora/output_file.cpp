@@ -17,8 +17,28 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& name) {
   return std::make_unique<OutputFile>(name, fd);
 }
 
-OutputFile::OutputFile(std::string name, int fd)
-    : name_(std::move(name)), fd_(fd), buffer_(new char[kBufferSize]) {}
+OutputFile::OutputFile(std::string name, int fd, bool created)
+    : name_(std::move(name)), fd_(fd), created_(created) {
+  try {
+    buffer_.reset(new char[kBufferSize]);
+  } catch (...) {
+    discard();
+    throw;
+  }
+}
+
+void OutputFile::empty() {
+  if (::ftruncate(fd_, 0) != 0) {
+    // A device or a pipe: nothing it held can be dropped, nor need be.
+  }
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (created_) ::unlink(name_.c_str());
+  created_ = false;
+}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close();
@@ -126,6 +146,7 @@ void OutputFile::cut_back(std::int64_t lines) {
 }
 
 bool OutputFile::close() {
+  created_ = false;
   if (fd_ < 0) return !failed_;
   flush();
   if (::close(fd_) != 0) failed_ = true;

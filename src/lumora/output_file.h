@@ -25,8 +25,9 @@ class OutputFile {
   // Creates or replaces the file `name`; nullptr when it cannot be opened.
   static std::unique_ptr<OutputFile> create(const std::string& name);
   // Takes the open file descriptor fd of the file `name` (open for reading
-  // too, where it can be, so that it can be cut back).
-  OutputFile(std::string name, int fd);
+  // too, where it can be, so that it can be cut back); created: the caller
+  // has just created the file.
+  OutputFile(std::string name, int fd, bool created = false);
   // Closes the file if close() has not; errors are then ignored (a stop path).
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -48,6 +49,12 @@ class OutputFile {
   // is not a regular file or cannot be read back.
   void cut_back(std::int64_t lines);
 
+  // Drops what the file held before (a device or a pipe stays as it is).
+  void empty();
+  // Closes the file, and removes it when it was created for this run: for a
+  // run that cannot start.
+  void discard();
+
   // Writes what is buffered and closes the file; false when a write or the
   // close failed (now or earlier).
   bool close();
@@ -65,6 +72,7 @@ class OutputFile {
 
   std::string name_;
   int fd_;
+  bool created_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   std::int64_t buffered_lines_ = 0;

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace lumora {
@@ -52,10 +53,20 @@ void RowPipeline::start_threads() {
   prepare_rows_ = first.size();
   prepare_values_ = 2 * static_cast<std::size_t>(first.size_values()) + kMaxRowCells;
   const auto added = static_cast<std::size_t>(slot_count) - slots_.size();
-  ring_memory_.reset(new std::byte[added * Slot::kBytes]);
-  for (std::size_t i = 0; i < added; ++i) {
-    slots_.push_back(std::make_unique<Slot>(ring_memory_.get() + i * Slot::kBytes));
-    slots_.back()->state = SlotState::cold;
+  try {
+    ring_memory_.reset(new std::byte[added * Slot::kBytes]);
+    for (std::size_t i = 0; i < added; ++i) {
+      slots_.push_back(std::make_unique<Slot>(ring_memory_.get() + i * Slot::kBytes));
+      slots_.back()->state = SlotState::cold;
+    }
+  } catch (const std::bad_alloc&) {
+    // Too little memory for the ring: the run goes on in its own thread,
+    // with the one batch it has.
+    slots_.resize(1);
+    ring_memory_.reset();
+    writers_ = 1;
+    for (Target& target : targets_) target.writer = 0;
+    return;
   }
   try {
     for (int f = 0; f < plan_.formatters; ++f) threads_.emplace_back([this] { run_formatter(); });

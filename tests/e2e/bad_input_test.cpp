@@ -44,6 +44,10 @@ struct BadInput {
     links[std::move(link)] = std::move(target);
     return *this;
   }
+  BadInput& expect(std::string text) {
+    console = std::move(text);
+    return *this;
+  }
   // A run that ends normally and creates the files of a stress-mode run.
   BadInput& runs(std::function<void(const Files&)> checks) {
     status = 0;
@@ -219,6 +223,30 @@ std::vector<BadInput> cases() {
                                        std::string(100000, '9') + " 0.1\n120 0.2\n"))
                     .runs(three_lines));
 
+  // Lines of more than 1,048,576 characters (the line end not counted) stop
+  // the run as soon as they are seen: before any output file when they come
+  // before the data lines, with the lines so far when they are among them.
+  // A line of exactly that many is read.
+  const std::size_t longest = std::size_t{1} << 20;
+  all.push_back(bad_input("comment_line_too_long",
+                          std::string(longest + 1, 'c') + "\n" + first_data_line() + two_lines,
+                          " Line 1 of in.dat is longer than 1048576 characters.\n"));
+  all.push_back(
+      bad_input("first_data_line_too_long",
+                "Title\nMODE\n" + std::string(longest, ' ') + "x\n" + first_data_line() + two_lines,
+                " Line 3 of in.dat is longer than 1048576 characters.\n"));
+  all.push_back(bad_input("input_of_one_endless_line", std::string(8 * longest, '7'),
+                          " Line 1 of in.dat is longer than 1048576 characters.\n"));
+  {
+    BadInput c = bad_input("data_line_too_long",
+                           mode10_input("60 0.1\n" + std::string(longest, '9') + "\r\n" +
+                                        "120 0.2\n" + std::string(longest, 'x') + "x\n60 0.3\n"),
+                           " Line 6 of in.dat is longer than 1048576 characters.\n");
+    c.runs(three_lines);
+    c.status = 1;
+    all.push_back(c);
+  }
+
   // 100,000 comment lines before the first data line, between the data lines
   // and after them.
   std::string comments;
@@ -264,6 +292,10 @@ std::vector<BadInput> cases() {
   BadInput fifo = with_parameters("parameter_file_is_a_pipe", "");
   fifo.fifos.push_back("par.cst");
   all.push_back(fifo);
+  all.push_back(with_parameters("parameter_line_too_long", std::string(std::size_t{1} << 20, 'p') +
+                                                               "p\n" + placeholders_27 +
+                                                               "-999 -999\n")
+                    .expect(" Line 1 of par.cst is longer than 1048576 characters.\n"));
 
   // A hydrodynamic run: a word in a line passes it over, a depth of -1e308
   // fails its checks, and a last line cut short is no line.

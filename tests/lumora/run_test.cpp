@@ -155,6 +155,45 @@ TEST(Run, NonConvergingBoundaryLayerRejectsTheLineWithCode25) {
   EXPECT_EQ(tab.substr(tab.rfind('\n', tab.size() - 2) + 1, 6), "0.\t25\t");
 }
 
+// A run holds a lock on its .tab file from its start to its end: a second
+// run on the same base name stops at once, touching nothing, and the first
+// one writes what it would alone. After the first, the base is free again.
+TEST(Run, ASecondRunOnTheSameFilesStopsAtOnce) {
+  TempFolder folder;
+  const std::filesystem::path dir = folder.path();
+  std::ofstream(dir / "a.in") << input_text("0.05", "0.3");
+  std::ofstream(dir / "b.in") << input_text("0.2", "0.05");
+  const std::string base = (dir / "out").string();
+  std::istringstream no_input;
+  std::ostringstream console;
+  EXPECT_EQ(
+      lumora::Run(console, no_input)
+          .execute(std::vector<std::string>{(dir / "a.in").string(), (dir / "alone").string()}),
+      0);
+
+  lumora::Run first(console, no_input);
+  first.start(std::vector<std::string>{(dir / "a.in").string(), base});
+  EXPECT_TRUE(first.next_line());
+  std::ostringstream second_console;
+  EXPECT_EQ(lumora::Run(second_console, no_input)
+                .execute(std::vector<std::string>{(dir / "b.in").string(), base}),
+            1);
+  EXPECT_EQ(second_console.str(), " " + base + ".tab is being written by another run.\n");
+  while (first.next_line()) {
+  }
+  first.finish();
+  EXPECT_EQ(console.str(), "");
+  for (const char* ext : {".tab", ".dat", ".txt"}) {
+    EXPECT_EQ(read_file(dir / (std::string("out") + ext)),
+              read_file(dir / (std::string("alone") + ext)))
+        << ext;
+  }
+  EXPECT_EQ(lumora::Run(console, no_input)
+                .execute(std::vector<std::string>{(dir / "b.in").string(), base}),
+            0);
+  EXPECT_NE(read_file(dir / "out.tab"), read_file(dir / "alone.tab"));
+}
+
 TEST(Run, TextOptionsStopWithStatusZero) {
   std::istringstream no_input;
   for (const char* option : {"-?", "/?", "-c", "-C", "-l", "-L"}) {

@@ -339,6 +339,14 @@ def main():
                expected=out1d)
     write_case("second_name_is_the_base", args=["a.in", "result.x"], inputs={"a.in": text},
                expected=run_files("result.x", 10, title, first, [data(3, 60, 0.0)]))
+    # Names are used whole: a folder name longer than 80 bytes, and a base
+    # name with characters of two bytes where the 80th byte falls.
+    folder = "a-folder-whose-name-alone-is-longer-than-the-eighty-bytes-that-names-were-cut-to-once"
+    assert len(folder) > 80
+    base = folder + "/r\u00e9sultat-\u00e9t\u00e9"
+    write_case("long_names", args=[folder + "/tidal.in", base],
+               inputs={folder + "/tidal.in": text},
+               expected=run_files(base, 10, title, first, [data(3, 60, 0.0)]))
     write_case("output_would_overwrite_input", args=["run.txt"], inputs={"run.txt": text},
                console=" The output file run.txt would overwrite the input file.\n", status=1)
     write_case("output_would_overwrite_parameter_file", args=["a.in", "p", "p.dat"],
