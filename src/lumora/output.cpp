@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,8 +173,12 @@ Opened open_unchanged(const std::string& name) {
     }
     if (errno == EINTR) continue;
     if (errno != EEXIST) return file;
-    file.fd = ::open(name.c_str(), O_RDWR | kFlags);
-    if (file.fd < 0 && (errno == EACCES || errno == EISDIR)) {
+    // A regular file is read back when it must be cut; anything else (a
+    // device, a pipe) is opened for writing only, as a pipe must be.
+    struct stat info;
+    const bool regular = ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    file.fd = regular ? ::open(name.c_str(), O_RDWR | kFlags) : -1;
+    if (file.fd < 0 && (!regular || errno == EACCES)) {
       file.fd = ::open(name.c_str(), O_WRONLY | kFlags);
     }
     // Gone again since: try to create it once more.
