@@ -343,9 +343,8 @@ class Simulation {
   // the initial line before the first line, then one line per sub-step. A
   // hydrodynamic line on which the wave-current boundary layer does not
   // converge is rejected with code 25, and the run goes on from the state
-  // before it. A line of results that is not all finite numbers is not
-  // handed to the sink: Error says where the run stopped (the time of the
-  // last line written and the input line), and the simulation cannot go on.
+  // before it. (The lines are handed over as computed; the program's file
+  // sink refuses one that is not all finite numbers.)
   void run_line(const StressLine& line, Sink& sink);
   void run_line(const HydroLine& line, Sink& sink);
 
@@ -378,11 +377,9 @@ class Simulation {
   // The data line being run
   StressLine stress_;
   HydroLine hydro_;
-  int input_line_ = 0;             // of the current line
-  std::int32_t written_time_ = 0;  // s, of the last line handed to a sink
-  int substeps_ = 0;               // of the current line
-  int next_substep_ = 0;           // index of the next one
-  double timedr_ = 0;              // s, duration of each
+  int substeps_ = 0;      // of the current line
+  int next_substep_ = 0;  // index of the next one
+  double timedr_ = 0;     // s, duration of each
 };
 
 }  // namespace lumora

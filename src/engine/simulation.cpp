@@ -3,7 +3,6 @@
 
 #include "cohesive/cohesive.h"
 #include "cohesive/water.h"
-#include "engine/finite_lines.h"
 #include "engine/input.h"
 #include "engine/substeps.h"
 #include "lumora/lumora.h"
@@ -105,7 +104,6 @@ bool Simulation::start_boundary_layer() {
 }
 
 int Simulation::begin_checked_line(Sink& sink, int input_line) {
-  input_line_ = input_line;
   ErrList& err = state_.err;
   const std::int32_t mode = case_.mode();
   if (err[0] != 0) sink.rejected(input_line, err);
@@ -197,22 +195,18 @@ void Simulation::write_line(Sink& sink, std::int32_t time, double taucws, double
   line.sscmes = sscmes;
   // The initial line has no boundary layer; every later one has in the
   // hydrodynamic modes.
+  if (!case_.hydrodynamic() || !state_.started) {
+    sink.line(line, nullptr);
+    return;
+  }
   CoreLine core;
-  const bool with_core = case_.hydrodynamic() && state_.started;
-  if (with_core) {
-    core.time = time;
-    core.error = state_.err[0];
-    core.results = &state_.core;
-    core.blocks = &state_.blocks;
-    core.rhow = state_.rhow;
-    core.visc = state_.visc;
-  }
-  if (!finite_line(line, with_core ? &core : nullptr)) {
-    throw Error(" The run stopped at time " + std::to_string(written_time_) + " s (input line " +
-                std::to_string(input_line_) + "): a result is not a finite number.\n");
-  }
-  sink.line(line, with_core ? &core : nullptr);
-  written_time_ = time;
+  core.time = time;
+  core.error = state_.err[0];
+  core.results = &state_.core;
+  core.blocks = &state_.blocks;
+  core.rhow = state_.rhow;
+  core.visc = state_.visc;
+  sink.line(line, &core);
 }
 
 }  // namespace lumora

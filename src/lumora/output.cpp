@@ -263,7 +263,8 @@ void Output::line(const CohesiveLine& line, const CoreLine* core) {
     add_da1_values(*core, rows);
     add_da2_values(*core, rows);
   }
-  rows_->end_row();
+  if (!rows_->end_row()) throw NotFinite{last_time_};
+  last_time_ = line.time;
 }
 
 void Output::rejected(int input_line, const ErrList& codes) {

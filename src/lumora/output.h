@@ -57,6 +57,13 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
 // the files this call created are removed again.
 std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names);
 
+// What Output::line throws for a line whose values are not all finite
+// numbers (a NaN or an infinity): the line is not written, and the run
+// cannot go on.
+struct NotFinite {
+  std::int32_t last_time;  // s, of the last line written
+};
+
 // The files of a run as the sink of its simulation.
 class Output : public Sink {
  public:
@@ -68,7 +75,8 @@ class Output : public Sink {
   ~Output() override;
 
   // One .tab line and the same .dat line, then the .da1 and .da2 lines of
-  // the sub-step in the hydrodynamic modes.
+  // the sub-step in the hydrodynamic modes. NotFinite for a line that is not
+  // all finite numbers.
   void line(const CohesiveLine& line, const CoreLine* core) override;
   // The codes of a rejected data line, in the .txt file.
   void rejected(int input_line, const ErrList& codes) override;
@@ -97,6 +105,7 @@ class Output : public Sink {
   OutputFile* da1_ = nullptr;  // hydrodynamic modes only
   OutputFile* da2_ = nullptr;
   bool closed_ = false;
+  std::int32_t last_time_ = 0;  // s, of the last line written
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.
   std::unique_ptr<RowPipeline> rows_;

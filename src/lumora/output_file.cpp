@@ -28,8 +28,13 @@ OutputFile::OutputFile(std::string name, int fd, bool created)
 }
 
 void OutputFile::empty() {
+  // Only a file that holds something: emptying an empty file is no change,
+  // and on some file systems (ext4) a file emptied by a truncation has its
+  // pages written out when it closes, which would cost a long run dearly.
+  struct stat info;
+  if (created_ || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return;
   if (::ftruncate(fd_, 0) != 0) {
-    // A device or a pipe: nothing it held can be dropped, nor need be.
+    // Then the run's writes fail as well, and say so.
   }
 }
 

@@ -18,6 +18,9 @@ namespace lumora {
 class OutputFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;  // bytes
+  // Bytes of memory that move between cores as one (with the neighbour that
+  // the processor fetches along).
+  static constexpr std::size_t kCacheLine = 128;
   // Writes of at least this many bytes go straight to the file, after what is
   // buffered: a copy into the buffer would gain nothing.
   static constexpr std::size_t kDirectWrite = std::size_t{1} << 14;  // bytes
@@ -79,7 +82,10 @@ class OutputFile {
   std::int64_t disk_bytes_ = 0;     // bytes the file got
   std::int64_t disk_lines_ = 0;     // of them, whole lines
   std::int64_t disk_line_end_ = 0;  // offset just past the last whole line
-  std::atomic<bool> failed_ = false;
+  // Read by the run's thread after every sub-step while a writer thread
+  // updates the counts above: on a cache line of its own, or every read
+  // would wait for the line to come back from the writer's core.
+  alignas(kCacheLine) std::atomic<bool> failed_ = false;
 };
 
 }  // namespace lumora

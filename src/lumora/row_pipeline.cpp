@@ -206,7 +206,9 @@ void RowPipeline::stop_threads() {
 }
 
 void RowPipeline::finish() {
-  if (builder_.open()) end_row();
+  if (builder_.open() && !end_row()) {
+    // A row that is not all finite numbers is not written.
+  }
   if (!threaded()) {
     // The rest of a run, or the whole of a short one: no threads for it.
     if (!filling().batch.empty()) write_inline();

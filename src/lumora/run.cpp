@@ -133,10 +133,15 @@ template <typename DataLine>
 bool Run::run_line() {
   DataLine line;
   if (!input_->next(line)) return false;
-  simulation_->begin_line(line, *output_);
-  do {
-    stop_if_asked(line.input_line);
-  } while (simulation_->next_substep(*output_));
+  try {
+    simulation_->begin_line(line, *output_);
+    do {
+      stop_if_asked(line.input_line);
+    } while (simulation_->next_substep(*output_));
+  } catch (const NotFinite& stop) {
+    throw Error(" The run stopped at time " + std::to_string(stop.last_time) + " s (input line " +
+                std::to_string(line.input_line) + "): a result is not a finite number.\n");
+  }
   return true;
 }
 

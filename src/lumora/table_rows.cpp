@@ -114,6 +114,20 @@ double* store_cells(const double* line, std::uint64_t mask, double* out) {
   return out;
 }
 
+// Whether the values are all finite. A double is not when its exponent bits
+// are all ones; adding one to the lowest exponent bit then carries into the
+// sign bit, which no finite value reaches. Integer steps, which the compiler
+// does several at a time.
+bool all_finite(const double* values, std::size_t n) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000;
+  constexpr std::uint64_t kExponentUnit = 0x0010000000000000;
+  std::uint64_t carries = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    carries |= (std::bit_cast<std::uint64_t>(values[i]) & kExponent) + kExponentUnit;
+  }
+  return (carries >> 63) == 0;
+}
+
 }  // namespace
 
 RowBatch::RowBatch() : RowBatch(new std::byte[kStorageBytes]) {
@@ -192,7 +206,7 @@ void RowBuilder::end_line() {
   shape_.count = start + line_count_;
 }
 
-void RowBuilder::end_row(RowBatch& batch) {
+bool RowBuilder::end_row(RowBatch& batch) {
   end_line();
   const int count = shape_.count;
   const double* previous = rows_[previous_].data();
@@ -228,6 +242,12 @@ void RowBuilder::end_row(RowBatch& batch) {
       out = store_cells(row_ + 64 * word, changed[word], out);
     }
   }
+  // A NaN differs even from itself, so a value that did not change was
+  // finite in the row before.
+  if (!all_finite(first, static_cast<std::size_t>(out - first))) {
+    lines_ = 0;  // dropped: the row before stays the one to compare with
+    return false;
+  }
 
   RowBatch::RowHead& head = batch.heads_[batch.rows_++];
   head.first_value = static_cast<std::uint32_t>(batch.used_values_);
@@ -253,6 +273,7 @@ void RowBuilder::end_row(RowBatch& batch) {
     for (std::uintptr_t line = 0; line < 4; ++line) fetch_for_write(values + 64 * line);
     fetch_for_write(reinterpret_cast<std::uintptr_t>(batch.heads_ + batch.rows_) + kWriteAhead);
   }
+  return true;
 }
 
 StreamTexts::StreamTexts() : StreamTexts(new char[kBytes]) { owned_.reset(buffer_); }

@@ -161,8 +161,11 @@ class RowBuilder {
   }
   // A row has been begun and not ended.
   bool open() const { return lines_ != 0; }
-  // Adds the row to batch, which must not be full.
-  void end_row(RowBatch& batch);
+  // Adds the row to batch, which must not be full; false, and the row is
+  // dropped, when a value of it is not a finite number (a NaN or an
+  // infinity). Only the values that differ from the row before are looked
+  // at: the others were when they came.
+  [[nodiscard]] bool end_row(RowBatch& batch);
 
  private:
   // Adds the line being made to the row.
