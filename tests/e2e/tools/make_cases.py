@@ -368,6 +368,18 @@ def main():
                links=[("out1d.tab", "/dev/full")],
                console=" Error during writing of the file out1d.tab\n", status=1)
 
+    # A hydrodynamic run whose .da2 file cannot be made: the results of an
+    # earlier run under the same base stay as they were.
+    conc = list(ZERO)
+    conc[5] = 0.01
+    hydro_first = dict(conc=conc, bed=[(0.0, 0.2, 150.0), (0.001, 2.5, 250.0)])
+    hydro_text, _ = hydro_input("MODE 7: no room for the .da2 file", hydro_first,
+                                [hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0)])
+    write_case("da2_file_cannot_be_created", args=["a.in", "o"],
+               inputs={"a.in": hydro_text, "o.tab": "earlier results\n",
+                       "o.dat": "earlier\nresults\n", "o.da2/keep": ""},
+               console="Error during opening of the file o.da2\n", status=1)
+
     # --- stops before any output file
     write_case("missing_input", console=OPEN_ERROR % "in1d.dat", status=1)
     write_case("option_like_name", args=["-h"], console=OPEN_ERROR % "-h", status=1)
