@@ -219,6 +219,7 @@ std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std
 
 Output::Output(const std::string& base, std::int32_t mode, const std::string& line1)
     : files_(open_output_files(output_file_names(base, mode))) {
+  for (const auto& file : files_) file->also_report_to(&any_failed_);
   tab_ = files_[0].get();
   dat_ = files_[1].get();
   txt_ = files_[2].get();
@@ -278,13 +279,6 @@ namespace {
 }
 
 }  // namespace
-
-bool Output::failed() const {
-  for (const auto& file : files_) {
-    if (file->failed()) return true;
-  }
-  return false;
-}
 
 void Output::check() const {
   for (const auto& file : files_) {

@@ -3,6 +3,7 @@
 // of every output event, and the codes of rejected data lines.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,7 +86,7 @@ class Output : public Sink {
   OutputFile& txt() { return *txt_; }
 
   // A write has failed (seen at the batch after it, or sooner).
-  bool failed() const;
+  bool failed() const { return any_failed_.load(std::memory_order_relaxed); }
   // Error when a write has failed.
   void check() const;
   // Writes every line made so far and closes every file; Error when a write
@@ -105,6 +106,9 @@ class Output : public Sink {
   OutputFile* da1_ = nullptr;  // hydrodynamic modes only
   OutputFile* da2_ = nullptr;
   bool closed_ = false;
+  // Set by any file whose write fails; read after every sub-step, on a cache
+  // line of its own.
+  alignas(OutputFile::kCacheLine) std::atomic<bool> any_failed_ = false;
   std::int32_t last_time_ = 0;  // s, of the last line written
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.

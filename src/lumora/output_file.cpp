@@ -74,7 +74,12 @@ void OutputFile::write_through(const char* bytes, std::size_t size, std::int64_t
   }
   if (last_end != nullptr) disk_line_end_ = disk_bytes_ + (last_end - bytes) + 1;
   disk_bytes_ += static_cast<std::int64_t>(done);
+  set_failed();
+}
+
+void OutputFile::set_failed() {
   failed_ = true;
+  if (also_failed_ != nullptr) *also_failed_ = true;
 }
 
 void OutputFile::write(std::string_view bytes, std::int64_t lines) {
@@ -154,7 +159,7 @@ bool OutputFile::close() {
   created_ = false;
   if (fd_ < 0) return !failed_;
   flush();
-  if (::close(fd_) != 0) failed_ = true;
+  if (::close(fd_) != 0) set_failed();
   fd_ = -1;
   return !failed_;
 }

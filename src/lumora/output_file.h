@@ -63,12 +63,15 @@ class OutputFile {
   bool close();
 
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
+  // A flag set as well when a write fails: one flag for several files.
+  void also_report_to(std::atomic<bool>* flag) { also_failed_ = flag; }
   const std::string& name() const { return name_; }
 
  private:
   // Writes bytes (`lines` whole lines) to the file; on a failure counts the
   // lines that reached it whole.
   void write_through(const char* bytes, std::size_t size, std::int64_t lines);
+  void set_failed();
   // The offset just past line `lines` (at most disk_lines_), read back from
   // the file; -1 when it cannot be read.
   std::int64_t end_of_line(std::int64_t lines) const;
@@ -86,6 +89,7 @@ class OutputFile {
   // updates the counts above: on a cache line of its own, or every read
   // would wait for the line to come back from the writer's core.
   alignas(kCacheLine) std::atomic<bool> failed_ = false;
+  std::atomic<bool>* also_failed_ = nullptr;
 };
 
 }  // namespace lumora

@@ -7,13 +7,13 @@
 
 namespace lumora {
 
+// Set once by the handler: the first signal is the one the run reports.
+volatile std::sig_atomic_t stop_requested = 0;
+
 namespace {
 
-// Set once by the handler: the first signal is the one the run reports.
-volatile std::sig_atomic_t requested = 0;
-
 extern "C" void request_stop(int signal) {
-  if (requested == 0) requested = signal;
+  if (stop_requested == 0) stop_requested = signal;
 }
 
 }  // namespace
@@ -31,7 +31,5 @@ void catch_stop_signals() {
     ::sigaction(signal, &action, nullptr);
   }
 }
-
-int stop_signal() { return requested; }
 
 }  // namespace lumora

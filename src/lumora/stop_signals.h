@@ -8,13 +8,19 @@
 // it; several runs in one process (tests) all see the same flag.
 #pragma once
 
+#include <csignal>
+
 namespace lumora {
+
+// Set by the handlers only (see stop_signals.cpp); read through stop_signal.
+extern volatile std::sig_atomic_t stop_requested;
 
 // Installs the handlers, except for a signal the program was started with
 // ignored (nohup, a background job): that one stays ignored.
 void catch_stop_signals();
 
-// The signal that asked the run to stop; 0 while none has.
-int stop_signal();
+// The signal that asked the run to stop; 0 while none has. Inline: a run
+// asks after every sub-step.
+inline int stop_signal() { return stop_requested; }
 
 }  // namespace lumora

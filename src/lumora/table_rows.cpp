@@ -107,25 +107,34 @@ inline void fetch_for_write([[maybe_unused]] std::uintptr_t address) {
 #endif
 }
 
+// A double is not finite when its exponent bits are all ones; adding one to
+// the lowest exponent bit then carries into the sign bit, which no finite
+// value reaches. The carries of values ORed together have that bit set when
+// one of them is not finite.
+constexpr std::uint64_t kExponent = 0x7ff0000000000000;
+constexpr std::uint64_t kExponentUnit = 0x0010000000000000;
+constexpr std::uint64_t kNotFinite = 0x8000000000000000;
+
+inline std::uint64_t carry(double value) {
+  return (std::bit_cast<std::uint64_t>(value) & kExponent) + kExponentUnit;
+}
+
 // Stores the values of the cells in mask (cells 0 to 63 of line) at out, in
-// cell order, and returns the end.
-double* store_cells(const double* line, std::uint64_t mask, double* out) {
-  for (; mask != 0; mask &= mask - 1) *out++ = line[std::countr_zero(mask)];
+// cell order; returns the end of what it stored, and ORs their carries into
+// carries (a few integer steps beside each store: nearly free).
+double* store_cells(const double* line, std::uint64_t mask, double* out, std::uint64_t& carries) {
+  for (; mask != 0; mask &= mask - 1) {
+    const double value = line[std::countr_zero(mask)];
+    carries |= carry(value);
+    *out++ = value;
+  }
   return out;
 }
 
-// Whether the values are all finite. A double is not when its exponent bits
-// are all ones; adding one to the lowest exponent bit then carries into the
-// sign bit, which no finite value reaches. Integer steps, which the compiler
-// does several at a time.
-bool all_finite(const double* values, std::size_t n) {
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000;
-  constexpr std::uint64_t kExponentUnit = 0x0010000000000000;
+std::uint64_t carries_of(const double* values, int n) {
   std::uint64_t carries = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    carries |= (std::bit_cast<std::uint64_t>(values[i]) & kExponent) + kExponentUnit;
-  }
-  return (carries >> 63) == 0;
+  for (int i = 0; i < n; ++i) carries |= carry(values[i]);
+  return carries;
 }
 
 }  // namespace
@@ -213,11 +222,13 @@ bool RowBuilder::end_row(RowBatch& batch) {
   double* const first = batch.values_ + batch.used_values_;
   double* out = first;
   CellMask changed{};
+  std::uint64_t carries = 0;
   if (batch.rows_ == 0) {
     // The first row of the batch stands alone.
     changed = kCellsBelow.masks[count];
     std::memcpy(out, row_, static_cast<std::size_t>(count) * sizeof(double));
     out += count;
+    carries = carries_of(row_, count);
   } else {
     // A cell changes with its value or its kind, and where it has no cell of
     // its line before to compare with. Cells past this row's end are
@@ -239,12 +250,12 @@ bool RowBuilder::end_row(RowBatch& batch) {
       changed[word] =
           (changed[word] | (integers_[word] ^ previous_integers_[word]) | ~compared[word]) &
           cells[word];
-      out = store_cells(row_ + 64 * word, changed[word], out);
+      out = store_cells(row_ + 64 * word, changed[word], out, carries);
     }
   }
   // A NaN differs even from itself, so a value that did not change was
   // finite in the row before.
-  if (!all_finite(first, static_cast<std::size_t>(out - first))) {
+  if ((carries & kNotFinite) != 0) {
     lines_ = 0;  // dropped: the row before stays the one to compare with
     return false;
   }
