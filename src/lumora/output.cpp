@@ -280,12 +280,6 @@ namespace {
 
 }  // namespace
 
-void Output::check() const {
-  for (const auto& file : files_) {
-    if (file->failed()) report_write_error(*file);
-  }
-}
-
 void Output::finish_files() {
   closed_ = true;
   rows_->finish();

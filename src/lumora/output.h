@@ -87,8 +87,6 @@ class Output : public Sink {
 
   // A write has failed (seen at the batch after it, or sooner).
   bool failed() const { return any_failed_.load(std::memory_order_relaxed); }
-  // Error when a write has failed.
-  void check() const;
   // Writes every line made so far and closes every file; Error when a write
   // or a close failed. After a failed write each table file is first cut
   // back to the last sub-step that all of them hold complete, and the .txt
