@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "engine/columns.h"
@@ -238,7 +240,6 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
   } catch (const std::bad_alloc&) {
     // Short of memory before the run could start: the files stay as they were.
     for (const auto& file : files_) file->discard();
-    closed_ = true;
     throw;
   }
   // All is in place: now the files may lose what they held.
@@ -293,11 +294,9 @@ void Output::finish_files() {
     std::int64_t header_lines;
     std::int64_t initial_lines;
   };
-  std::vector<Table> tables = {{tab_, 0, 1}, {dat_, 2, 1}};
-  if (da1_ != nullptr) {
-    tables.push_back({da1_, 1, 0});
-    tables.push_back({da2_, 1, 0});
-  }
+  // No allocation here: this runs on the way out of a run short of memory too.
+  const std::array<Table, 4> all = {{{tab_, 0, 1}, {dat_, 2, 1}, {da1_, 1, 0}, {da2_, 1, 0}}};
+  const std::span<const Table> tables(all.data(), da1_ != nullptr ? 4 : 2);
   std::int64_t rows = tab_->complete_lines();
   for (const Table& t : tables) {
     const std::int64_t lines = t.file->complete_lines() - t.header_lines;

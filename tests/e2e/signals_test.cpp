@@ -83,7 +83,13 @@ TEST_P(Signals, StopTheRunAfterASubStepWithWholeLinesInEveryFile) {
   EXPECT_EQ(time, 60 * static_cast<long>(rows - 1));
   EXPECT_TRUE(
       tab.substr(tab.rfind('\n', tab.size() - 2) + 1).starts_with(std::to_string(time) + "\t"));
-  EXPECT_EQ(input_line, kFirstDataLine + (rows == 1 ? 0 : static_cast<int>((rows - 2) / 60)));
+  // The data line of the last sub-step written, or the next one when the
+  // run stopped as that one began.
+  const int done = static_cast<int>(rows) - 1;
+  const int of_last = kFirstDataLine + (done == 0 ? 0 : (done - 1) / 60);
+  const int next = kFirstDataLine + done / 60;
+  EXPECT_TRUE(input_line == of_last || input_line == next)
+      << input_line << " after " << done << " sub-steps";
 
   // The lines are those of a run of the data lines up to that one, as far as
   // they go, in every file.
