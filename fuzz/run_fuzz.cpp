@@ -8,13 +8,12 @@
 //
 // Checked besides the sanitizers: the run ends normally (status 0) or by a
 // stop with status 1; it leaves the input and parameter files unchanged and
-// no file but its own output files. Runs whose data lines would take more
-// than kMaxSubsteps sub-steps are passed over: a long run is no fault, only
-// slow.
-//
-// With the environment variable LUMORA_FUZZ_NONFINITE naming a folder, every
-// input whose run writes a NaN or an infinity into an output file is copied
-// there (to list them; the run itself does nothing wrong by the fuzzer's rules).
+// no file but its own output files; no output file holds a NaN or an
+// infinity (parameters outside their domains are refused, a boundary layer
+// that does not converge rejects its line with code 25, and a sub-step
+// without finite results stops the run before its line); every output file
+// ends on a whole line. Runs whose data lines would take more than
+// kMaxSubsteps sub-steps are passed over: a long run is no fault, only slow.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -157,15 +155,6 @@ bool has_nonfinite(const std::string& name, const std::string& text) {
   return text.find("NAN") != std::string::npos || text.find("INF") != std::string::npos;
 }
 
-void keep_nonfinite_input(const std::uint8_t* data, std::size_t size) {
-  const char* folder = std::getenv("LUMORA_FUZZ_NONFINITE");
-  if (folder == nullptr) return;
-  const std::size_t name =
-      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
-  write_file(fs::path(folder) / ("nonfinite-" + std::to_string(name)),
-             std::string_view(reinterpret_cast<const char*>(data), size));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -201,13 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (has_parameters) require(read_file(constfile) == parameters);
   const std::set<std::string> allowed = {"in.dat",  "par.cst", "out.tab", "out.dat",
                                          "out.txt", "out.da1", "out.da2"};
-  bool nonfinite = false;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     require(allowed.count(name) == 1);
-    if (name.starts_with("out."))
-      nonfinite = nonfinite || has_nonfinite(name, read_file(entry.path()));
+    if (!name.starts_with("out.")) continue;
+    const std::string text = read_file(entry.path());
+    require(!has_nonfinite(name, text));
+    require(text.empty() || text.back() == '\n');
   }
-  if (nonfinite) keep_nonfinite_input(data, size);
   return 0;
 }

@@ -48,7 +48,12 @@ struct ParameterInfo {
   std::string_view key;      // "E0"
   std::string_view unit;     // "kg/m2/s"; "-" for none
   std::string_view meaning;  // one line
-  bool integer = false;      // WSCLAY and DOCOMPACT
+  // The values the model is defined for, as the rule that a value outside
+  // them is told: "greater than 0", "at least 0", "between 0 and 1", "at
+  // most 0", "a finite number"; for WSCLAY "a class index from 0 to 21", for
+  // DOCOMPACT "any integer". Every real must be finite besides.
+  std::string_view domain;
+  bool integer = false;  // WSCLAY and DOCOMPACT
 };
 
 // The 29 keys in file order: 27 reals, then the two integers.
@@ -67,15 +72,17 @@ class Parameters {
 
   // Applies the parameter file `path`: 29 values by position, -999 (or an
   // empty value, or a "/" that ends the list) keeps the current value, title
-  // lines before the values are passed over. Throws Error when the file
-  // cannot be opened or holds fewer than 29 values, or WSCLAY is not a class
-  // index from 0 to 21 (then nothing changes). log() then holds the log
-  // of the changes that the program writes to the .txt file.
+  // lines before the values are passed over. Throws Error when the file is
+  // not a regular file that can be opened, holds fewer than 29 values, has a
+  // line longer than 1,048,576 characters, or a value outside the
+  // domain of its key (the first in key order, named with its text as
+  // written; then nothing changes). log() then holds the log of the changes
+  // that the program writes to the .txt file.
   void apply_file(const std::string& path);
 
   // Sets one key of the parameter table (case as in the table). Throws Error
   // for an unknown key, for an integer key given a value that is not a whole
-  // number, and for WSCLAY outside 0 to 21.
+  // number, and for a value outside the domain of its key.
   void set(std::string_view key, double value);
   // The current value of a key; throws Error for an unknown key.
   double get(std::string_view key) const;
@@ -182,10 +189,11 @@ class CaseReader {
   // Opens a regular file. Throws Error when it cannot be opened, and as below.
   static CaseReader open(const std::string& path);
   // Reads from `in`, which must be able to go back to a position it passed
-  // (a file or a string stream). Reads and checks the first lines: throws
-  // Error with the program's message when they are missing or unusable (bed
-  // rows, depth, concentrations, a mode without data lines).
-  explicit CaseReader(std::unique_ptr<std::istream> in);
+  // (a file or a string stream); messages call it `name`. Reads and checks
+  // the first lines: throws Error with the program's message when they are
+  // missing or unusable (bed rows, depth, concentrations, a mode without data
+  // lines), and for a line longer than 1,048,576 characters.
+  explicit CaseReader(std::unique_ptr<std::istream> in, std::string name = "the input");
   ~CaseReader();
   CaseReader(CaseReader&&) noexcept;
   CaseReader& operator=(CaseReader&&) noexcept;
@@ -194,7 +202,8 @@ class CaseReader {
   // A Case of the first lines alone, to run the lines read here.
   const Case& start() const;
 
-  // The next data line of its kind; false at the end of the input.
+  // The next data line of its kind; false at the end of the input. Throws
+  // Error at a line longer than 1,048,576 characters, as soon as it is seen.
   bool next(StressLine& line);
   bool next(HydroLine& line);
 
@@ -331,9 +340,11 @@ class Simulation {
   // Every data line of the case, in order.
   void run(Sink& sink);
   // One data line (of the case's kind): its checks, its codes when rejected,
-  // the initial line before the first line, then one line per sub-step.
-  // Throws Error when the wave-current boundary layer does not converge
-  // (then the lines before that sub-step have reached the sink).
+  // the initial line before the first line, then one line per sub-step. A
+  // hydrodynamic line on which the wave-current boundary layer does not
+  // converge is rejected with code 25, and the run goes on from the state
+  // before it. (The lines are handed over as computed; the program's file
+  // sink refuses one that is not all finite numbers.)
   void run_line(const StressLine& line, Sink& sink);
   void run_line(const HydroLine& line, Sink& sink);
 
@@ -350,9 +361,10 @@ class Simulation {
   // input_line, the codes (so the sub-steps and time stay those of the line)
   // and, in the hydrodynamic modes, the fixed bed option, grain size and
   // sediment density. A hydrodynamic line of a valid data line sets the water
-  // density and viscosity from its salinity and temperature, and the next
-  // sub-step works out its boundary layer anew. Throws Error for a line of
-  // the other kind.
+  // density and viscosity from its salinity and temperature, and its
+  // boundary layer serves the sub-steps left. Throws Error for a line of the
+  // other kind, and for waves and current whose boundary layer does not
+  // converge (then the forcing stays as it was).
   void replace_forcing(const StressLine& line);
   void replace_forcing(const HydroLine& line);
 
@@ -361,6 +373,8 @@ class Simulation {
   const Case& input() const { return case_; }
 
  private:
+  void add_time_limit_code();
+  bool start_boundary_layer();
   int begin_checked_line(Sink& sink, int input_line);
   void stress_substep(double& sscmes);
   void hydro_substep(bool first_of_line);

@@ -67,8 +67,8 @@ Case Case::from_text(std::string_view text) {
 }
 
 struct CaseReader::Impl {
-  explicit Impl(std::unique_ptr<std::istream> in)
-      : file(std::move(in)),
+  Impl(std::unique_ptr<std::istream> in, std::string name)
+      : file(std::move(in), std::move(name)),
         first(file.read_first_lines()),
         start(first, std::vector<StressLine>{}) {
     // A hydrodynamic line that a "/" ends early keeps these of the first line.
@@ -85,10 +85,10 @@ struct CaseReader::Impl {
   HydroLine hydro;
 };
 
-CaseReader CaseReader::open(const std::string& path) { return CaseReader(open_input(path)); }
+CaseReader CaseReader::open(const std::string& path) { return CaseReader(open_input(path), path); }
 
-CaseReader::CaseReader(std::unique_ptr<std::istream> in)
-    : impl_(std::make_unique<Impl>(std::move(in))) {}
+CaseReader::CaseReader(std::unique_ptr<std::istream> in, std::string name)
+    : impl_(std::make_unique<Impl>(std::move(in), std::move(name))) {}
 CaseReader::~CaseReader() = default;
 CaseReader::CaseReader(CaseReader&&) noexcept = default;
 CaseReader& CaseReader::operator=(CaseReader&&) noexcept = default;
@@ -97,14 +97,20 @@ const FirstLine& CaseReader::first() const { return impl_->first; }
 const Case& CaseReader::start() const { return impl_->start; }
 
 bool CaseReader::next(StressLine& line) {
-  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress)) return false;
+  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress)) {
+    impl_->file.check_line_length();
+    return false;
+  }
   impl_->stress.input_line = impl_->file.last_read_line();
   line = impl_->stress;
   return true;
 }
 
 bool CaseReader::next(HydroLine& line) {
-  if (!read_hydro_line(impl_->file.data(), impl_->hydro)) return false;
+  if (!read_hydro_line(impl_->file.data(), impl_->hydro)) {
+    impl_->file.check_line_length();
+    return false;
+  }
   impl_->hydro.input_line = impl_->file.last_read_line();
   line = impl_->hydro;
   return true;

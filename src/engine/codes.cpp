@@ -47,6 +47,7 @@ constexpr CodeText kTexts[] = {
     {22, "Incorrect input argument SSCMES", ""},
     {23, "Incorrect input argument OBS2", ""},
     {24, "Incorrect input argument ROT", ""},
+    {25, "Wave-current boundary layer did not converge", ""},
     {30, "Incorrect input argument IOPT1", ""},
     {101, "ENGELUND-HANSEN formula not recommended for use with sediments finer than", "0.15 mm"},
     {102, "EINSTEIN-BROWN formula is based on laboratory experiments using sediments",

@@ -14,6 +14,8 @@ constexpr int kErrCount = 20;  // codes kept per data line
 using ErrList = std::array<std::int32_t, kErrCount>;
 
 constexpr std::int32_t kEndOfInput = -1;
+// A hydrodynamic line on which the wave-current boundary layer does not converge.
+constexpr std::int32_t kBoundaryLayerNotConverged = 25;
 constexpr std::size_t kErrTextLength = 140;
 constexpr std::size_t kErrTextFirstPart = 75;  // two-part warnings continue at position 76
 

@@ -30,7 +30,13 @@ std::unique_ptr<std::istream> open_input(const std::string& name) {
   return stream;
 }
 
-InputFile::InputFile(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
+std::string line_too_long_message(int line, const std::string& file) {
+  return " Line " + std::to_string(line) + " of " + file + " is longer than " +
+         std::to_string(kMaxLineLength) + " characters.\n";
+}
+
+InputFile::InputFile(std::unique_ptr<std::istream> in, std::string name)
+    : in_(std::move(in)), name_(std::move(name)) {}
 
 namespace {
 
@@ -136,7 +142,9 @@ bool has_empty_layer(const Bed& bedcha) {
 FirstLine InputFile::read_first_lines() {
   FirstLine first;
   FreeformReader title(*in_);
-  if (title.read_line(first.comment, kTitleLength) != Status::ok) stop_with(kNoFirstLine);
+  const Status status = title.read_line(first.comment, kTitleLength);
+  if (status == Status::line_too_long) stop_with(line_too_long_message(1, name_));
+  if (status != Status::ok) stop_with(kNoFirstLine);
   if (!read_first_data_line(first)) stop_with(kNoFirstLine);
   line_offset_ = lines_before(*in_, position(*in_));
   data_.emplace(*in_);
@@ -148,10 +156,18 @@ bool InputFile::read_first_data_line(FirstLine& first) {
   // each attempt reads up to nbed into a copy, then reads the whole list from
   // the same place again. A line that cannot be read is passed over, as the
   // one read would do.
+  // A line too long is named by its number in the file.
+  const auto check_length = [this](Status status, const FreeformReader& reader,
+                                   std::streampos start) {
+    if (status != Status::line_too_long) return;
+    stop_with(line_too_long_message(lines_before(*in_, start) + reader.line_number(), name_));
+  };
   for (;;) {
     const std::streampos start = position(*in_);
     FirstLine head = first;
-    Status status = FreeformReader(*in_).read(head_items(head));
+    FreeformReader head_reader(*in_);
+    Status status = head_reader.read(head_items(head));
+    check_length(status, head_reader, start);
     if (status == Status::end_of_file) return false;
     if (status == Status::error) continue;
 
@@ -162,9 +178,17 @@ bool InputFile::read_first_data_line(FirstLine& first) {
     for (int i = 1; i <= rows; ++i) items.push_back(Item::real(first.bedcha.rho(i)));
     in_->clear();
     in_->seekg(start);
-    status = FreeformReader(*in_).read(items);
+    FreeformReader reader(*in_);
+    status = reader.read(items);
+    check_length(status, reader, start);
     if (status == Status::ok) return true;
     if (status == Status::end_of_file) return false;
+  }
+}
+
+void InputFile::check_line_length() const {
+  if (data_->met_line_too_long()) {
+    stop_with(line_too_long_message(line_offset_ + data_->line_number(), name_));
   }
 }
 
@@ -196,8 +220,8 @@ bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& lin
   for (;;) {
     const Status status = reader.read(std::span(items, count));
     if (status == Status::ok) return true;
-    if (status == Status::end_of_file) return false;
     // A line that cannot be read (a comment line) is passed over.
+    if (status != Status::error) return false;
   }
 }
 
@@ -211,8 +235,8 @@ bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
   for (;;) {
     const Status status = reader.read(items);
     if (status == Status::ok) break;
-    if (status == Status::end_of_file) return false;
     // A line that cannot be read (a comment line) is passed over.
+    if (status != Status::error) return false;
   }
   // The bed is always cohesive, of fine mud grains.
   line.iopt1 = 7;

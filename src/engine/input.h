@@ -22,10 +22,14 @@ constexpr std::size_t kTitleLength = 80;  // characters kept of the comment line
 // be opened (a folder, a pipe): Error with the program's message.
 std::unique_ptr<std::istream> open_input(const std::string& name);
 
+// The message of a line of `file` longer than kMaxLineLength characters.
+std::string line_too_long_message(int line, const std::string& file);
+
 class InputFile {
  public:
-  // Reads from `in`, which must be able to go back to a position it passed.
-  explicit InputFile(std::unique_ptr<std::istream> in);
+  // Reads from `in`, which must be able to go back to a position it passed;
+  // messages name it `name`.
+  InputFile(std::unique_ptr<std::istream> in, std::string name);
 
   // Reads the comment line and the first data line, passing over the lines on
   // which the data line cannot be read. Error when there is none.
@@ -36,11 +40,14 @@ class InputFile {
   // The line of the file on which the last data read started (1 is the
   // comment line).
   int last_read_line() const { return line_offset_ + data_->last_read_line(); }
+  // Error when the data reader met a line longer than kMaxLineLength.
+  void check_line_length() const;
 
  private:
   bool read_first_data_line(FirstLine& first);
 
   std::unique_ptr<std::istream> in_;
+  std::string name_;
   std::optional<FreeformReader> data_;
   int line_offset_ = 0;  // lines of the file before the data reader's first line
 };
@@ -64,13 +71,15 @@ void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err);
 // Reads the next data line of a stress mode into line: dt (s) and taucws
 // (Pa), then sscmes (kg/m3) in MODE 12 and 14, obs2 and rot in MODE 14; the
 // values a mode does not read, or that a "/" leaves unread, keep theirs.
-// Lines that cannot be read are passed over. False at the end of the file.
+// Lines that cannot be read are passed over. False at the end of the file
+// and at a line too long (see FreeformReader::met_line_too_long).
 bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line);
 
 // Reads the next hydrodynamic data line into line (values that a "/" leaves
 // unread keep theirs), passing over the lines that cannot be read, then
 // replaces the bed option, grain size and sediment density read by the fixed
-// ones of a cohesive bed. False at the end of the file.
+// ones of a cohesive bed. False at the end of the file and at a line too
+// long.
 bool read_hydro_line(FreeformReader& reader, HydroLine& line);
 
 // The codes of a hydrodynamic line (err is cleared first): checkin on the

@@ -53,6 +53,7 @@ int Simulation::begin_line(const StressLine& line, Sink& sink) {
   }
   stress_ = line;
   check_stress_line(case_.mode(), line, state_.err);
+  add_time_limit_code();
   return begin_checked_line(sink, line.input_line);
 }
 
@@ -63,18 +64,48 @@ int Simulation::begin_line(const HydroLine& line, Sink& sink) {
   hydro_ = line;
   stress_ = StressLine{};  // no measured concentration
   stress_.dt = line.dt;
+  const double rhow = state_.rhow;
+  const double visc = state_.visc;
   accept_hydro_line(line, state_.bedcha, state_.conc, state_.err, state_.rhow, state_.visc);
+  add_time_limit_code();
+  if (state_.err[0] == 0 && !start_boundary_layer()) {
+    // A line the boundary layer cannot be found for is not simulated: the run
+    // goes on from the state before it, its water properties included.
+    add_code(state_.err, kBoundaryLayerNotConverged);
+    state_.rhow = rhow;
+    state_.visc = visc;
+  }
   return begin_checked_line(sink, line.input_line);
+}
+
+void Simulation::add_time_limit_code() {
+  // The time column counts seconds in 32 bits: a line that would run past it
+  // is rejected for its duration.
+  if (state_.err[0] == 0 &&
+      passes_time_limit(state_.time, choose_substeps(0, stress_.dt, case_.mode()))) {
+    add_code(state_.err, 20);
+  }
+}
+
+bool Simulation::start_boundary_layer() {
+  // The boundary layer follows from the data line alone: every sub-step of
+  // the line reuses it, bit for bit. It is worked out on copies, so that a
+  // line it fails for leaves the state as it was.
+  CoreResults core = state_.core;
+  CoreBlocks blocks = state_.blocks;
+  core.rheight = hydro_.rhinp;
+  core.rlength = hydro_.rlinp;
+  const HydroLine& h = hydro_;
+  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
+  if (!varnox_boundary_layer(parameters_.model(), blocks, flow, core)) return false;
+  state_.core = core;
+  state_.blocks = blocks;
+  return true;
 }
 
 int Simulation::begin_checked_line(Sink& sink, int input_line) {
   ErrList& err = state_.err;
   const std::int32_t mode = case_.mode();
-  // The time column counts seconds in 32 bits: a line that would run past it
-  // is rejected for its duration.
-  if (err[0] == 0 && passes_time_limit(state_.time, choose_substeps(0, stress_.dt, mode))) {
-    add_code(err, 20);
-  }
   if (err[0] != 0) sink.rejected(input_line, err);
 
   if (!state_.started) {
@@ -130,7 +161,17 @@ void Simulation::replace_forcing(const HydroLine& line) {
   hydro_.iopt1 = kept.iopt1;
   hydro_.gd = kept.gd;
   hydro_.rhos = kept.rhos;
-  if (state_.err[0] == 0) densvisc(hydro_.temp, hydro_.salin, state_.rhow, state_.visc);
+  if (state_.err[0] == 0) {
+    // The boundary layer of the new forcing serves the sub-steps left; one
+    // that cannot be found leaves the forcing as it was.
+    if (!start_boundary_layer()) {
+      hydro_ = kept;
+      throw Error(
+          " The wave-current boundary layer does not converge for the forcing of the next "
+          "sub-step.\n");
+    }
+    densvisc(hydro_.temp, hydro_.salin, state_.rhow, state_.visc);
+  }
   forcing_replaced_ = true;
 }
 
@@ -156,17 +197,13 @@ void Simulation::hydro_substep(bool first_of_line) {
   const Model& model = parameters_.model();
   State& s = state_;
   CoreResults& core = s.core;
-  // Every sub-step starts from the ripples of the data line.
-  core.rheight = hydro_.rhinp;
-  core.rlength = hydro_.rlinp;
-  const HydroLine& h = hydro_;
-  // The boundary layer follows from the data line alone: the later sub-steps
-  // of a line reuse what its first one computed, bit for bit.
-  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
-  if (first_of_line && !varnox_boundary_layer(model, s.blocks, flow, core)) {
-    throw Error(
-        console_line("The wave-current boundary-layer iteration did not converge (check Z0COH)."));
+  // Every later sub-step starts from the ripples of the data line (the first
+  // one from those the boundary layer left, see start_boundary_layer).
+  if (!first_of_line) {
+    core.rheight = hydro_.rhinp;
+    core.rlength = hydro_.rlinp;
   }
+  const HydroLine& h = hydro_;
   varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, timedr_, h.aulva, core);
   s.ustcws = core.ustcws;
   s.u100 = core.u100;

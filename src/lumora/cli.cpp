@@ -4,19 +4,11 @@
 
 namespace lumora {
 
-std::string padded_name(std::string_view text) {
-  std::string name(text.substr(0, kNameLength));
-  name.resize(kNameLength, ' ');
-  return name;
+std::string trimmed_name(std::string_view name) {
+  return std::string(name.substr(0, lastch(name)));
 }
 
-std::string trimmed_name(std::string_view padded) {
-  return std::string(padded.substr(0, lastch(padded)));
-}
-
-FileNames default_file_names() {
-  return {padded_name("in1d.dat"), padded_name("out1d"), padded_name("")};
-}
+FileNames default_file_names() { return {"in1d.dat", "out1d", ""}; }
 
 namespace {
 
@@ -33,7 +25,7 @@ void derive_outfile(const std::string& infile, std::string& outfile) {
   if (ending == ".dat" || ending == ".tab" || ending == ".log") return;
   const std::size_t dot = infile.find('.');
   if (dot == std::string::npos || dot == 0) return;
-  outfile = padded_name(std::string_view(infile).substr(0, dot));
+  outfile = infile.substr(0, dot);
 }
 
 }  // namespace
@@ -50,10 +42,10 @@ Action comarg2(std::span<const std::string> args, FileNames& names) {
   if (arg == "-l" || arg == "-L") return Action::licence;
   if (arg == "-e" || arg == "-E") return Action::examples;
 
-  names.constfile = padded_name("");
-  names.infile = padded_name(args[0]);
-  if (args.size() > 1) names.outfile = padded_name(args[1]);
-  if (args.size() > 2) names.constfile = padded_name(args[2]);
+  names.constfile = "";
+  names.infile = args[0];
+  if (args.size() > 1) names.outfile = args[1];
+  if (args.size() > 2) names.constfile = args[2];
   if (args.size() == 1) derive_outfile(names.infile, names.outfile);
   return Action::run;
 }

@@ -1,33 +1,27 @@
 // The command line: a text option, or the names of the files of a run.
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace lumora {
 
-constexpr std::size_t kNameLength = 80;  // file names are cut to 80 characters
 inline constexpr std::string_view kProgname = "LUMORA";
 inline constexpr std::string_view kVersion = "version 1.04";
 
-// The file names of a run, each blank-padded to kNameLength.
+// The file names of a run as given, whatever their length.
 struct FileNames {
   std::string infile;     // input file
   std::string outfile;    // output base name, without extension
-  std::string constfile;  // parameter file; all blanks for none
+  std::string constfile;  // parameter file; empty or all blanks for none
 };
 
 // "in1d.dat", "out1d" and no parameter file.
 FileNames default_file_names();
 
-// text cut or blank-padded to kNameLength.
-std::string padded_name(std::string_view text);
-
-// A padded name up to its last non-blank character (a single blank when it is
-// all blanks).
-std::string trimmed_name(std::string_view padded);
+// A name without its trailing blanks (a single blank when it is all blanks).
+std::string trimmed_name(std::string_view name);
 
 enum class Action { run, usage, licence, examples };
 

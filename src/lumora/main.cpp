@@ -7,5 +7,6 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   lumora::Run run(std::cout, std::cin);
+  run.stop_on_signals();
   return run.execute(args);
 }

@@ -1,6 +1,16 @@
 #include "lumora/output.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <filesystem>
+#include <new>
+#include <span>
 #include <string_view>
 
 #include "engine/columns.h"
@@ -143,15 +153,75 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
   }
 }
 
-Output::Output(const std::string& base, std::int32_t mode, const std::string& line1) {
-  for (const std::string& name : output_file_names(base, mode)) {
-    std::unique_ptr<OutputFile> file = OutputFile::create(name);
-    if (file == nullptr) {
-      // The files created so far close as files_ goes.
-      throw Error("Error during opening of the file " + name + '\n');
+namespace {
+
+// A file of the run, opened but not yet changed.
+struct Opened {
+  int fd = -1;
+  bool created = false;  // by this run: removed again if the run cannot start
+};
+
+// Opens `name` for writing without emptying it, for reading too where it
+// can, creating it when it does not exist.
+Opened open_unchanged(const std::string& name) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
+  constexpr mode_t kMode = 0666;  // less the umask, as any new file
+  Opened file;
+  for (;;) {
+    file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kMode);
+    if (file.fd >= 0) {
+      file.created = true;
+      return file;
     }
-    files_.push_back(std::move(file));
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return file;
+    // A regular file is read back when it must be cut; anything else (a
+    // device, a pipe) is opened for writing only, as a pipe must be.
+    struct stat info;
+    const bool regular = ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    file.fd = regular ? ::open(name.c_str(), O_RDWR | kFlags) : -1;
+    if (file.fd < 0 && (!regular || errno == EACCES)) {
+      file.fd = ::open(name.c_str(), O_WRONLY | kFlags);
+    }
+    // Gone again since: try to create it once more.
+    if (file.fd < 0 && errno == ENOENT) continue;
+    return file;
   }
+}
+
+// False when another run holds the lock. A file system that cannot lock
+// lets the run go on without it.
+bool lock_for_the_run(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    return errno != EWOULDBLOCK;
+  }
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<OutputFile>> files;
+  try {
+    for (const std::string& name : names) {
+      const Opened opened = open_unchanged(name);
+      if (opened.fd < 0) throw Error("Error during opening of the file " + name + '\n');
+      files.push_back(std::make_unique<OutputFile>(name, opened.fd, opened.created));
+      if (files.size() == 1 && !lock_for_the_run(opened.fd)) {
+        throw Error(" " + name + " is being written by another run.\n");
+      }
+    }
+  } catch (...) {
+    for (const auto& file : files) file->discard();
+    throw;
+  }
+  return files;
+}
+
+Output::Output(const std::string& base, std::int32_t mode, const std::string& line1)
+    : files_(open_output_files(output_file_names(base, mode))) {
+  for (const auto& file : files_) file->also_report_to(&any_failed_);
   tab_ = files_[0].get();
   dat_ = files_[1].get();
   txt_ = files_[2].get();
@@ -159,21 +229,33 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
     da1_ = files_[3].get();
     da2_ = files_[4].get();
   }
-  dat_->write_line(dat_title(line1, mode));
-  dat_->write_line(dat_header());
   std::vector<std::vector<OutputFile*>> streams = {{tab_, dat_}};
   if (mode <= 9) {
-    da1_->write_line(da1_header());
-    da2_->write_line(da2_header());
     streams.push_back({da1_});
     streams.push_back({da2_});
   }
+  try {
+    rows_ = std::make_unique<RowPipeline>(std::move(streams),
+                                          RowPipeline::plan_for(RowPipeline::usable_cores()));
+  } catch (const std::bad_alloc&) {
+    // Short of memory before the run could start: the files stay as they were.
+    for (const auto& file : files_) file->discard();
+    throw;
+  }
+  // All is in place: now the files may lose what they held.
+  for (const auto& file : files_) file->empty();
+  dat_->write_line(dat_title(line1, mode));
+  dat_->write_line(dat_header());
+  if (mode <= 9) {
+    da1_->write_line(da1_header());
+    da2_->write_line(da2_header());
+  }
   // From here on the pipeline alone writes these files, after the headers.
-  rows_ = std::make_unique<RowPipeline>(std::move(streams),
-                                        RowPipeline::plan_for(RowPipeline::usable_cores()));
 }
 
-Output::~Output() = default;
+Output::~Output() {
+  if (!closed_) finish_files();
+}
 
 void Output::line(const CohesiveLine& line, const CoreLine* core) {
   // The lines of one sub-step make one row.
@@ -183,7 +265,8 @@ void Output::line(const CohesiveLine& line, const CoreLine* core) {
     add_da1_values(*core, rows);
     add_da2_values(*core, rows);
   }
-  rows_->end_row();
+  if (!rows_->end_row()) throw NotFinite{last_time_};
+  last_time_ = line.time;
 }
 
 void Output::rejected(int input_line, const ErrList& codes) {
@@ -198,14 +281,36 @@ namespace {
 
 }  // namespace
 
-void Output::check() const {
-  for (const auto& file : files_) {
-    if (file->failed()) report_write_error(*file);
+void Output::finish_files() {
+  closed_ = true;
+  rows_->finish();
+  for (const auto& file : files_) file->flush();
+  if (!failed()) return;
+  // The sub-steps that every table file holds whole: the .dat file has two
+  // header lines before them, the .da1 and .da2 files one, and no line for
+  // the initial state.
+  struct Table {
+    OutputFile* file;
+    std::int64_t header_lines;
+    std::int64_t initial_lines;
+  };
+  // No allocation here: this runs on the way out of a run short of memory too.
+  const std::array<Table, 4> all = {{{tab_, 0, 1}, {dat_, 2, 1}, {da1_, 1, 0}, {da2_, 1, 0}}};
+  const std::span<const Table> tables(all.data(), da1_ != nullptr ? 4 : 2);
+  std::int64_t rows = tab_->complete_lines();
+  for (const Table& t : tables) {
+    const std::int64_t lines = t.file->complete_lines() - t.header_lines;
+    rows = std::min(rows, lines < 0 ? 0 : lines + (1 - t.initial_lines));
   }
+  for (const Table& t : tables) {
+    const std::int64_t kept = rows - (1 - t.initial_lines);
+    t.file->cut_back(t.header_lines + std::max<std::int64_t>(kept, 0));
+  }
+  txt_->cut_back(txt_->complete_lines());
 }
 
 void Output::close() {
-  rows_->finish();
+  if (!closed_) finish_files();
   const OutputFile* first_failed = nullptr;
   for (const auto& file : files_) {
     if (!file->close() && first_failed == nullptr) first_failed = file.get();

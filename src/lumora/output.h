@@ -3,6 +3,7 @@
 // of every output event, and the codes of rejected data lines.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,18 +50,34 @@ std::vector<std::string> output_file_names(const std::string& base, std::int32_t
 void check_no_overwrite(const std::vector<std::string>& outputs, const std::string& infile,
                         const std::string& constfile);
 
+// Opens the files `names` for a run, in order, without changing any of them
+// until all are open; then empties them. The first one (the .tab file) is
+// locked for as long as it stays open: a second run on the same files stops
+// at once, having touched nothing (where the file system cannot lock, the
+// run goes on without the lock). A file that cannot be opened: Error, and
+// the files this call created are removed again.
+std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names);
+
+// What Output::line throws for a line whose values are not all finite
+// numbers (a NaN or an infinity): the line is not written, and the run
+// cannot go on.
+struct NotFinite {
+  std::int32_t last_time;  // s, of the last line written
+};
+
 // The files of a run as the sink of its simulation.
 class Output : public Sink {
  public:
-  // Creates the files named by output_file_names in order and writes their
-  // header lines. A file that cannot be created: Error.
+  // Opens the files named by output_file_names (see open_output_files) and
+  // writes their header lines. A file that cannot be created: Error.
   Output(const std::string& base, std::int32_t mode, const std::string& line1);
-  // Writes what the run made (a stop unwinding through it included), then
-  // closes the files.
+  // Writes what the run made (a stop unwinding through it included), cuts
+  // the files back as close() does, then closes them.
   ~Output() override;
 
   // One .tab line and the same .dat line, then the .da1 and .da2 lines of
-  // the sub-step in the hydrodynamic modes.
+  // the sub-step in the hydrodynamic modes. NotFinite for a line that is not
+  // all finite numbers.
   void line(const CohesiveLine& line, const CoreLine* core) override;
   // The codes of a rejected data line, in the .txt file.
   void rejected(int input_line, const ErrList& codes) override;
@@ -68,18 +85,29 @@ class Output : public Sink {
   // The .txt file, where the parameter-file log goes too.
   OutputFile& txt() { return *txt_; }
 
-  // Error when a write has failed.
-  void check() const;
-  // Closes every file; Error when a write or a close failed.
+  // A write has failed (seen at the batch after it, or sooner).
+  bool failed() const { return any_failed_.load(std::memory_order_relaxed); }
+  // Writes every line made so far and closes every file; Error when a write
+  // or a close failed. After a failed write each table file is first cut
+  // back to the last sub-step that all of them hold complete, and the .txt
+  // file to its last complete line.
   void close();
 
  private:
+  // Writes what is made and cuts the files back when a write failed.
+  void finish_files();
+
   std::vector<std::unique_ptr<OutputFile>> files_;  // in creation order
   OutputFile* tab_ = nullptr;
   OutputFile* dat_ = nullptr;
   OutputFile* txt_ = nullptr;
   OutputFile* da1_ = nullptr;  // hydrodynamic modes only
   OutputFile* da2_ = nullptr;
+  bool closed_ = false;
+  // Set by any file whose write fails; read after every sub-step, on a cache
+  // line of its own.
+  alignas(OutputFile::kCacheLine) std::atomic<bool> any_failed_ = false;
+  std::int32_t last_time_ = 0;  // s, of the last line written
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.
   std::unique_ptr<RowPipeline> rows_;

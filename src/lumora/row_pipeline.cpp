@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace lumora {
@@ -52,10 +53,20 @@ void RowPipeline::start_threads() {
   prepare_rows_ = first.size();
   prepare_values_ = 2 * static_cast<std::size_t>(first.size_values()) + kMaxRowCells;
   const auto added = static_cast<std::size_t>(slot_count) - slots_.size();
-  ring_memory_.reset(new std::byte[added * Slot::kBytes]);
-  for (std::size_t i = 0; i < added; ++i) {
-    slots_.push_back(std::make_unique<Slot>(ring_memory_.get() + i * Slot::kBytes));
-    slots_.back()->state = SlotState::cold;
+  try {
+    ring_memory_.reset(new std::byte[added * Slot::kBytes]);
+    for (std::size_t i = 0; i < added; ++i) {
+      slots_.push_back(std::make_unique<Slot>(ring_memory_.get() + i * Slot::kBytes));
+      slots_.back()->state = SlotState::cold;
+    }
+  } catch (const std::bad_alloc&) {
+    // Too little memory for the ring: the run goes on in its own thread,
+    // with the one batch it has.
+    slots_.resize(1);
+    ring_memory_.reset();
+    writers_ = 1;
+    for (Target& target : targets_) target.writer = 0;
+    return;
   }
   try {
     for (int f = 0; f < plan_.formatters; ++f) threads_.emplace_back([this] { run_formatter(); });
@@ -68,7 +79,9 @@ void RowPipeline::start_threads() {
 
 void RowPipeline::write_texts(const Slot& slot, int writer) const {
   for (const Target& target : targets_) {
-    if (target.writer == writer) target.file->write(slot.texts.text(target.stream));
+    if (target.writer == writer) {
+      target.file->write(slot.texts.text(target.stream), slot.texts.lines(target.stream));
+    }
   }
 }
 
@@ -193,7 +206,9 @@ void RowPipeline::stop_threads() {
 }
 
 void RowPipeline::finish() {
-  if (builder_.open()) end_row();
+  if (builder_.open() && !end_row()) {
+    // A row that is not all finite numbers is not written.
+  }
   if (!threaded()) {
     // The rest of a run, or the whole of a short one: no threads for it.
     if (!filling().batch.empty()) write_inline();

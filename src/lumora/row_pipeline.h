@@ -49,12 +49,14 @@ class RowPipeline {
   RowPipeline& operator=(const RowPipeline&) = delete;
 
   // A row is rows().begin_line(stream) and its values for each of its lines,
-  // then end_row() here.
+  // then end_row() here; false, and the row is dropped, when a value of it
+  // is not a finite number.
   RowBuilder& rows() { return builder_; }
-  void end_row() {
+  [[nodiscard]] bool end_row() {
     RowBatch& batch = filling().batch;
-    builder_.end_row(batch);
+    if (!builder_.end_row(batch)) return false;
     if (batch.full()) submit();
+    return true;
   }
 
   // Ends a row still open, writes every row added so far into the files'

@@ -1,16 +1,28 @@
 #include "lumora/run.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "lumora/examples.h"
 #include "lumora/paramfile.h"
+#include "lumora/stop_signals.h"
 #include "lumora/texts.h"
 
 namespace lumora {
 
 Run::Run(std::ostream& console, std::istream& console_in)
     : console_(console), console_in_(console_in) {}
+
+namespace {
+
+// A run that a signal stopped between two sub-steps.
+struct Interrupted {
+  int signal;
+  int input_line;  // the data line being simulated
+};
+
+}  // namespace
 
 int Run::execute(std::span<const std::string> args) {
   try {
@@ -41,11 +53,40 @@ int Run::execute(std::span<const std::string> args) {
     }
     finish();
     return 0;
+  } catch (const Interrupted& stop) {
+    try {
+      finish();
+    } catch (const Error& error) {
+      console_ << error.what();
+      console_.flush();
+      return 1;
+    }
+    console_ << " Interrupted at time " << simulation_->state().time << " s (input line "
+             << stop.input_line << "); the files hold the lines up to there.\n";
+    console_.flush();
+    return 128 + stop.signal;
   } catch (const Error& error) {
+    close_after_stop();
     console_ << error.what();
     console_.flush();
     return 1;
+  } catch (const std::bad_alloc&) {
+    close_after_stop();
+    console_ << " Not enough memory.\n";
+    console_.flush();
+    return 1;
   }
+}
+
+void Run::close_after_stop() {
+  input_.reset();
+  if (output_ == nullptr) return;
+  try {
+    output_->close();
+  } catch (const Error& write_error) {
+    console_ << write_error.what();
+  }
+  output_.reset();
 }
 
 void Run::start(std::span<const std::string> args) {
@@ -68,7 +109,7 @@ bool file_exists(const char* name) {
 void Run::start_run(bool no_arguments) {
   // The example input file that "-e" writes is found under its own name.
   if (no_arguments && !file_exists("in1d.dat") && file_exists("IN1D.DAT")) {
-    names_.infile = padded_name("IN1D.DAT");
+    names_.infile = "IN1D.DAT";
   }
   const std::string infile = trimmed_name(names_.infile);
   input_.emplace(CaseReader::open(infile));
@@ -77,45 +118,55 @@ void Run::start_run(bool no_arguments) {
   const std::string base = trimmed_name(names_.outfile);
   const std::string constfile = all_blank(names_.constfile) ? "" : trimmed_name(names_.constfile);
   check_no_overwrite(output_file_names(base, first.mode), infile, constfile);
-  output_ = std::make_unique<Output>(base, first.mode, first.comment);
-
+  // Everything is read and checked before any output file is touched.
   Parameters parameters;
-  if (!constfile.empty()) {
-    parameters.apply_file(constfile);
-    output_->txt().write(parameters.log());
-  }
+  if (!constfile.empty()) parameters.apply_file(constfile);
+
+  // Until here a signal ends the program as it would any other: nothing is
+  // lost yet.
+  if (stop_on_signals_) catch_stop_signals();
+  output_ = std::make_unique<Output>(base, first.mode, first.comment);
+  output_->txt().write_lines(parameters.log());
   simulation_.emplace(parameters, input_->start());
 }
 
 bool Run::next_line() {
+  return input_->first().mode > 9 ? run_line<StressLine>() : run_line<HydroLine>();
+}
+
+template <typename DataLine>
+bool Run::run_line() {
+  DataLine line;
+  if (!input_->next(line)) return false;
   try {
-    if (input_->first().mode > 9) {
-      StressLine line;
-      if (!input_->next(line)) return false;
-      simulation_->run_line(line, *output_);
-    } else {
-      HydroLine line;
-      if (!input_->next(line)) return false;
-      simulation_->run_line(line, *output_);
-    }
-  } catch (const Error&) {
-    // A line the model cannot go on from: keep what the run has written so
-    // far (a write error found then is said first), then say why it ends.
-    input_.reset();
-    try {
-      output_->close();
-    } catch (const Error& write_error) {
-      console_ << write_error.what();
-    }
-    throw;
+    simulation_->begin_line(line, *output_);
+    do {
+      stop_if_asked(line.input_line);
+    } while (simulation_->next_substep(*output_));
+  } catch (const NotFinite& stop) {
+    throw Error(" The run stopped at time " + std::to_string(stop.last_time) + " s (input line " +
+                std::to_string(line.input_line) + "): a result is not a finite number.\n");
   }
-  output_->check();
   return true;
+}
+
+void Run::stop_if_asked(int input_line) {
+  if (stop_on_signals_) {
+    const int signal = stop_signal();
+    if (signal != 0) throw Interrupted{signal, input_line};
+  }
+  if (output_->failed()) {
+    input_.reset();
+    const std::unique_ptr<Output> output = std::move(output_);
+    output->close();  // cuts the files back, then throws the write error
+  }
 }
 
 void Run::finish() {
   input_.reset();
-  output_->close();
+  // Closed once: a write error it reports is not reported again.
+  const std::unique_ptr<Output> output = std::move(output_);
+  output->close();
 }
 
 }  // namespace lumora

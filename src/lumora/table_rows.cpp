@@ -107,11 +107,34 @@ inline void fetch_for_write([[maybe_unused]] std::uintptr_t address) {
 #endif
 }
 
+// A double is not finite when its exponent bits are all ones; adding one to
+// the lowest exponent bit then carries into the sign bit, which no finite
+// value reaches. The carries of values ORed together have that bit set when
+// one of them is not finite.
+constexpr std::uint64_t kExponent = 0x7ff0000000000000;
+constexpr std::uint64_t kExponentUnit = 0x0010000000000000;
+constexpr std::uint64_t kNotFinite = 0x8000000000000000;
+
+inline std::uint64_t carry(double value) {
+  return (std::bit_cast<std::uint64_t>(value) & kExponent) + kExponentUnit;
+}
+
 // Stores the values of the cells in mask (cells 0 to 63 of line) at out, in
-// cell order, and returns the end.
-double* store_cells(const double* line, std::uint64_t mask, double* out) {
-  for (; mask != 0; mask &= mask - 1) *out++ = line[std::countr_zero(mask)];
+// cell order; returns the end of what it stored, and ORs their carries into
+// carries (a few integer steps beside each store: nearly free).
+double* store_cells(const double* line, std::uint64_t mask, double* out, std::uint64_t& carries) {
+  for (; mask != 0; mask &= mask - 1) {
+    const double value = line[std::countr_zero(mask)];
+    carries |= carry(value);
+    *out++ = value;
+  }
   return out;
+}
+
+std::uint64_t carries_of(const double* values, int n) {
+  std::uint64_t carries = 0;
+  for (int i = 0; i < n; ++i) carries |= carry(values[i]);
+  return carries;
 }
 
 }  // namespace
@@ -192,18 +215,20 @@ void RowBuilder::end_line() {
   shape_.count = start + line_count_;
 }
 
-void RowBuilder::end_row(RowBatch& batch) {
+bool RowBuilder::end_row(RowBatch& batch) {
   end_line();
   const int count = shape_.count;
   const double* previous = rows_[previous_].data();
   double* const first = batch.values_ + batch.used_values_;
   double* out = first;
   CellMask changed{};
+  std::uint64_t carries = 0;
   if (batch.rows_ == 0) {
     // The first row of the batch stands alone.
     changed = kCellsBelow.masks[count];
     std::memcpy(out, row_, static_cast<std::size_t>(count) * sizeof(double));
     out += count;
+    carries = carries_of(row_, count);
   } else {
     // A cell changes with its value or its kind, and where it has no cell of
     // its line before to compare with. Cells past this row's end are
@@ -225,8 +250,14 @@ void RowBuilder::end_row(RowBatch& batch) {
       changed[word] =
           (changed[word] | (integers_[word] ^ previous_integers_[word]) | ~compared[word]) &
           cells[word];
-      out = store_cells(row_ + 64 * word, changed[word], out);
+      out = store_cells(row_ + 64 * word, changed[word], out, carries);
     }
+  }
+  // A NaN differs even from itself, so a value that did not change was
+  // finite in the row before.
+  if ((carries & kNotFinite) != 0) {
+    lines_ = 0;  // dropped: the row before stays the one to compare with
+    return false;
   }
 
   RowBatch::RowHead& head = batch.heads_[batch.rows_++];
@@ -253,6 +284,7 @@ void RowBuilder::end_row(RowBatch& batch) {
     for (std::uintptr_t line = 0; line < 4; ++line) fetch_for_write(values + 64 * line);
     fetch_for_write(reinterpret_cast<std::uintptr_t>(batch.heads_ + batch.rows_) + kWriteAhead);
   }
+  return true;
 }
 
 StreamTexts::StreamTexts() : StreamTexts(new char[kBytes]) { owned_.reset(buffer_); }
@@ -327,6 +359,7 @@ char* format_line(const RowView& row, int first, int count, const double*& value
 void format_rows(const RowBatch& batch, StreamTexts& texts) {
   std::array<StreamState, kMaxStreams> states;
   for (int s = 0; s < kMaxStreams; ++s) texts.ends_[s] = texts.begin(s);
+  texts.lines_.fill(0);
   for (int r = 0; r < batch.size(); ++r) {
     const RowView row = batch.row(r);
     const double* value = row.changed_values;
@@ -335,6 +368,7 @@ void format_rows(const RowBatch& batch, StreamTexts& texts) {
       const int first = row.shape.first(k);
       texts.ends_[s] =
           format_line(row, first, row.shape.end(k) - first, value, states[s], texts.ends_[s]);
+      ++texts.lines_[s];
     }
   }
 }

@@ -161,8 +161,11 @@ class RowBuilder {
   }
   // A row has been begun and not ended.
   bool open() const { return lines_ != 0; }
-  // Adds the row to batch, which must not be full.
-  void end_row(RowBatch& batch);
+  // Adds the row to batch, which must not be full; false, and the row is
+  // dropped, when a value of it is not a finite number (a NaN or an
+  // infinity). Only the values that differ from the row before are looked
+  // at: the others were when they came.
+  [[nodiscard]] bool end_row(RowBatch& batch);
 
  private:
   // Adds the line being made to the row.
@@ -194,6 +197,8 @@ class StreamTexts {
   std::string_view text(int stream) const {
     return {begin(stream), static_cast<std::size_t>(ends_[stream] - begin(stream))};
   }
+  // The lines in the text of stream.
+  int lines(int stream) const { return lines_[stream]; }
 
  private:
   friend void format_rows(const RowBatch& batch, StreamTexts& texts);
@@ -212,6 +217,7 @@ class StreamTexts {
   std::unique_ptr<char[]> owned_;
   char* buffer_;  // the texts of all streams, one after another
   std::array<char*, kMaxStreams> ends_{};
+  std::array<int, kMaxStreams> lines_{};
 };
 
 // The lines of batch, each appended to its stream's text: the free-form text

@@ -173,9 +173,39 @@ FreeformReader::FreeformReader(std::istream& in) : in_(in) {}
 
 bool FreeformReader::next_line() {
   has_line_ = false;
-  if (!std::getline(in_, line_)) return false;
+  if (too_long_) return false;
+  // Taken in pieces, so that a line too long is seen before it is all read.
+  // A carriage return before the line end belongs to the line end, so the
+  // text may hold one character more than the limit until the end is seen.
+  constexpr std::size_t kPiece = 4096;
+  char piece[kPiece];
+  line_.clear();
+  bool any = false;
+  for (;;) {
+    in_.getline(piece, kPiece);
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    if (got == 0 && in_.fail()) {
+      if (!any) return false;  // the end of the input
+      break;                   // a last line without line end
+    }
+    any = true;
+    const bool ended = !in_.fail() || in_.eof();  // a line end, or the input's end
+    const std::size_t text = !in_.fail() && !in_.eof() ? got - 1 : got;
+    line_.append(piece, text);
+    if (line_.size() > kMaxLineLength + 1) {
+      too_long_ = true;
+      ++line_number_;
+      return false;
+    }
+    if (ended) break;
+    in_.clear(in_.rdstate() & ~std::ios::failbit);  // the piece was full: the line goes on
+  }
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   ++line_number_;
+  if (line_.size() > kMaxLineLength) {
+    too_long_ = true;
+    return false;
+  }
   pos_ = 0;
   has_line_ = true;
   return true;
@@ -183,7 +213,7 @@ bool FreeformReader::next_line() {
 
 FreeformReader::Next FreeformReader::find_next(After& after) {
   for (;;) {
-    if (!has_line_ && !next_line()) return Next::end_of_file;
+    if (!has_line_ && !next_line()) return Next::end_of_file;  // or a line too long
     // A plain loop, as in scan_single.
     while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
     if (pos_ >= line_.size()) {
@@ -283,6 +313,7 @@ bool FreeformReader::store(const Item& item, std::size_t index) {
       const std::optional<double> value = parse_real(token_);
       if (!value) return false;
       pending.real = *value;
+      if (item.written_target != nullptr) pending.written.assign(token_);
       break;
     }
     case Item::Kind::text:
@@ -295,7 +326,7 @@ bool FreeformReader::store(const Item& item, std::size_t index) {
 
 FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
   if (items.empty()) {
-    if (!has_line_ && !next_line()) return Status::end_of_file;
+    if (!has_line_ && !next_line()) return end_status();
     last_read_line_ = line_number_;
     has_line_ = false;
     return Status::ok;
@@ -319,14 +350,14 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
     pending_[i].set = false;
     if (repeat == 0) {
       const Next next = find_next(after);
-      if (next == Next::end_of_file) return fail(Status::end_of_file);
+      if (next == Next::end_of_file) return fail(end_status());
       if (start_line == 0) start_line = line_number_;
       if (next == Next::slash) break;
       if (next == Next::empty) continue;
       const Scan scan = scan_value(items[i], repeat, empty_repeat);
       after = After::value;
       if (scan == Scan::error) return fail(Status::error);
-      if (scan == Scan::end_of_file) return fail(Status::end_of_file);
+      if (scan == Scan::end_of_file) return fail(end_status());
       if (repeat == 0) {
         if (!store(items[i], i)) return fail(Status::error);
         continue;
@@ -347,6 +378,7 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
         break;
       case Item::Kind::real:
         *item.real_target = pending.real;
+        if (item.written_target != nullptr) *item.written_target = pending.written;
         break;
       case Item::Kind::text:
         *item.text_target = pending.text;
@@ -358,7 +390,7 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
 }
 
 FreeformReader::Status FreeformReader::read_line(std::string& line, std::size_t length) {
-  if (!has_line_ && !next_line()) return Status::end_of_file;
+  if (!has_line_ && !next_line()) return end_status();
   cut_or_pad(line, std::string_view(line_).substr(pos_), length);
   last_read_line_ = line_number_;
   has_line_ = false;

@@ -48,9 +48,16 @@
 
 namespace lumora {
 
+// The longest line a reader takes, line end not counted: a longer one stops
+// the read as soon as it is seen, so that a file of one endless line costs
+// neither the memory nor the time of reading it whole.
+inline constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;  // characters
+
 class FreeformReader {
  public:
-  enum class Status { ok, error, end_of_file };
+  // line_too_long: the read met a line longer than kMaxLineLength; the
+  // reader takes nothing more.
+  enum class Status { ok, error, end_of_file, line_too_long };
 
   // One item of a read list: an integer, a real, or a text of a fixed length
   // (cut or blank-padded to it). The item refers to its target, which must
@@ -62,6 +69,13 @@ class FreeformReader {
       return Item(Kind::integer, &target, nullptr, nullptr, 0);
     }
     static Item real(double& target) { return Item(Kind::real, nullptr, &target, nullptr, 0); }
+    // A real whose text as written (without separators) also goes to
+    // `written` when the read succeeds and gives the item a value.
+    static Item real(double& target, std::string& written) {
+      Item item = real(target);
+      item.written_target = &written;
+      return item;
+    }
     static Item text(std::string& target, std::size_t length) {
       return Item(Kind::text, nullptr, nullptr, &target, length);
     }
@@ -71,6 +85,7 @@ class FreeformReader {
     double* real_target;
     std::string* text_target;
     std::size_t text_length;
+    std::string* written_target = nullptr;
 
    private:
     Item(Kind k, std::int32_t* i, double* r, std::string* t, std::size_t length)
@@ -97,6 +112,11 @@ class FreeformReader {
   // counted as its start, so this is the line to name to the user. 0 before
   // any successful read.
   int last_read_line() const { return last_read_line_; }
+  // 1-based number of the last line taken from the input (the one that was
+  // too long, after a read that said so).
+  int line_number() const { return line_number_; }
+  // Whether a line longer than kMaxLineLength was met.
+  bool met_line_too_long() const { return too_long_; }
 
  private:
   // What stands where the next value of a read is looked for.
@@ -107,6 +127,8 @@ class FreeformReader {
   enum class Scan { ok, error, end_of_file };
 
   bool next_line();
+  // What a read that ran out of lines returns.
+  Status end_status() const { return too_long_ ? Status::line_too_long : Status::end_of_file; }
   Next find_next(After& after);
   Scan scan_value(const Item& item, std::size_t& repeat, bool& empty_repeat);
   Scan scan_single(const Item& item);
@@ -119,6 +141,7 @@ class FreeformReader {
   bool has_line_ = false;  // false: the next character is the start of a new line
   int line_number_ = 0;    // lines taken from the input so far
   int last_read_line_ = 0;
+  bool too_long_ = false;  // a line was longer than kMaxLineLength
 
   // The value just scanned: a bare word, seen in line_ where it stands (the
   // line stays until the value is stored), or the contents of a quoted
@@ -134,6 +157,7 @@ class FreeformReader {
     std::int32_t integer = 0;
     double real = 0.0;
     std::string text;
+    std::string written;  // the value's text, for an item that asks for it
   };
   std::vector<Pending> pending_;
 };

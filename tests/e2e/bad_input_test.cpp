@@ -4,6 +4,7 @@
 // its message and exit status; the files it was given must be left as they
 // were, and it must create no file but its own output files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,7 @@ struct BadInput {
   std::string name;
   Files files;                               // written into the run folder first
   std::vector<std::string> folders;          // made in the run folder first
+  std::vector<std::string> fifos;            // named pipes made in the run folder first
   std::map<std::string, std::string> links;  // symbolic links: name -> target
   std::vector<std::string> args;
   std::string console;  // the whole console text
@@ -40,6 +42,10 @@ struct BadInput {
   }
   BadInput& with_link(std::string link, std::string target) {
     links[std::move(link)] = std::move(target);
+    return *this;
+  }
+  BadInput& expect(std::string text) {
+    console = std::move(text);
     return *this;
   }
   // A run that ends normally and creates the files of a stress-mode run.
@@ -148,13 +154,18 @@ std::vector<BadInput> cases() {
                                 (std::vector<std::string>{"0.\t21", "0.\t21", "60\t0"}));
                       EXPECT_EQ(files.at("out.txt"), "Input line 3: error/warning codes 21\n");
                     }));
-  all.push_back(
-      bad_input("stress_of_1d99999", mode10_input("60 1d99999\n")).runs([](const Files& files) {
-        // It passes the check (it is not negative) and the line shows it.
-        const std::vector<std::string> tab = lines_of(files.at("out.tab"));
-        ASSERT_EQ(tab.size(), 2u);
-        EXPECT_TRUE(tab[1].starts_with("60\t0\tINF.\tINF.\t")) << tab[1];
-      }));
+  {
+    // It passes the check (it is not negative), but its sub-step has no finite
+    // result: the run stops before that line, with the lines before it.
+    BadInput c = bad_input("stress_of_1d99999", mode10_input("60 1d99999\n"));
+    c.runs([](const Files& files) {
+      EXPECT_EQ(times_and_codes(files.at("out.tab")), (std::vector<std::string>{"0\t0"}));
+      EXPECT_EQ(lines_of(files.at("out.dat")).size(), 3u);
+    });
+    c.status = 1;
+    c.console = " The run stopped at time 0 s (input line 3): a result is not a finite number.\n";
+    all.push_back(c);
+  }
   all.push_back(bad_input("duration_of_1d99999", mode10_input("1d99999 0.5\n" + two_lines))
                     .runs(three_lines));
   all.push_back(
@@ -212,6 +223,30 @@ std::vector<BadInput> cases() {
                                        std::string(100000, '9') + " 0.1\n120 0.2\n"))
                     .runs(three_lines));
 
+  // Lines of more than 1,048,576 characters (the line end not counted) stop
+  // the run as soon as they are seen: before any output file when they come
+  // before the data lines, with the lines so far when they are among them.
+  // A line of exactly that many is read.
+  const std::size_t longest = std::size_t{1} << 20;
+  all.push_back(bad_input("comment_line_too_long",
+                          std::string(longest + 1, 'c') + "\n" + first_data_line() + two_lines,
+                          " Line 1 of in.dat is longer than 1048576 characters.\n"));
+  all.push_back(
+      bad_input("first_data_line_too_long",
+                "Title\nMODE\n" + std::string(longest, ' ') + "x\n" + first_data_line() + two_lines,
+                " Line 3 of in.dat is longer than 1048576 characters.\n"));
+  all.push_back(bad_input("input_of_one_endless_line", std::string(8 * longest, '7'),
+                          " Line 1 of in.dat is longer than 1048576 characters.\n"));
+  {
+    BadInput c = bad_input("data_line_too_long",
+                           mode10_input("60 0.1\n" + std::string(longest, '9') + "\r\n" +
+                                        "120 0.2\n" + std::string(longest, 'x') + "x\n60 0.3\n"),
+                           " Line 6 of in.dat is longer than 1048576 characters.\n");
+    c.runs(three_lines);
+    c.status = 1;
+    all.push_back(c);
+  }
+
   // 100,000 comment lines before the first data line, between the data lines
   // and after them.
   std::string comments;
@@ -222,8 +257,8 @@ std::vector<BadInput> cases() {
                     .runs(three_lines));
 
   // Parameter files that end before their 29 values: missing, 28 values,
-  // binary garbage, an integer beyond 32 bits (its line cannot be read). The
-  // output files exist by then and keep what was written.
+  // binary garbage, an integer beyond 32 bits (its line cannot be read). It is
+  // read before any output file is made.
   const std::string placeholders_27 = [] {
     std::string text;
     for (int i = 0; i < 27; ++i) text += "-999. ";
@@ -234,12 +269,6 @@ std::vector<BadInput> cases() {
         bad_input(std::move(name), whole, "\nError during opening/writing file par.cst\n\n");
     if (!parameters.empty()) c.files["par.cst"] = std::move(parameters);
     c.args.push_back("par.cst");
-    c.created = {"out.tab", "out.dat", "out.txt"};
-    c.check = [](const Files& files) {
-      EXPECT_EQ(files.at("out.tab"), "");
-      EXPECT_EQ(lines_of(files.at("out.dat")).size(), 2u);  // the comment and header lines
-      EXPECT_EQ(files.at("out.txt"), "");
-    };
     return c;
   };
   all.push_back(with_parameters("missing_parameter_file", ""));
@@ -247,17 +276,26 @@ std::vector<BadInput> cases() {
   all.push_back(with_parameters("parameter_file_of_binary_garbage", garbage(5000, true)));
   all.push_back(with_parameters("parameter_beyond_32_bits", placeholders_27 + "2147483648 0\n"));
   {
-    // A real of 1d99999 is applied as it is: infinity, logged so.
-    BadInput c = bad_input("parameter_of_1d99999", whole);
+    // A real of 1d99999 is infinity: outside every domain.
+    BadInput c = bad_input("parameter_of_1d99999", whole,
+                           " CSULVA = 1d99999 is outside its range: it must be at least 0.\n");
     c.files["par.cst"] = "1d99999 " + placeholders_27.substr(6) + "-999 -999\n";
     c.args.push_back("par.cst");
-    c.runs([](const Files& files) {
-      EXPECT_EQ(files.at("out.txt"),
-                "Following default parameters for the cohesive algorithm were modified\n"
-                "         CSULVA was set to    Infinity\n\n\n");
-    });
     all.push_back(c);
   }
+  // A parameter file that is a pipe or a terminal would make the run wait
+  // for ever: only a regular file is read.
+  all.push_back(
+      with_parameters("parameter_file_is_a_terminal", "").with_link("par.cst", "/dev/tty"));
+  all.push_back(
+      with_parameters("parameter_file_is_a_device", "").with_link("par.cst", "/dev/zero"));
+  BadInput fifo = with_parameters("parameter_file_is_a_pipe", "");
+  fifo.fifos.push_back("par.cst");
+  all.push_back(fifo);
+  all.push_back(with_parameters("parameter_line_too_long", std::string(std::size_t{1} << 20, 'p') +
+                                                               "p\n" + placeholders_27 +
+                                                               "-999 -999\n")
+                    .expect(" Line 1 of par.cst is longer than 1048576 characters.\n"));
 
   // A hydrodynamic run: a word in a line passes it over, a depth of -1e308
   // fails its checks, and a last line cut short is no line.
@@ -293,8 +331,12 @@ std::vector<BadInput> cases() {
           .with_folder("out.tab"));
   BadInput full_disk =
       bad_input("output_file_on_a_full_disk", whole, " Error during writing of the file out.dat\n");
-  // The other files are closed with all their lines; the failure decides the status.
-  full_disk.with_link("out.dat", "/dev/full").runs(three_lines);
+  // The other table file is cut back to the lines the .dat file holds whole:
+  // none.
+  full_disk.with_link("out.dat", "/dev/full").runs([](const Files& files) {
+    EXPECT_EQ(files.at("out.tab"), "");
+    EXPECT_EQ(files.at("out.txt"), "");
+  });
   full_disk.status = 1;
   full_disk.created = {"out.tab", "out.txt"};
   all.push_back(full_disk);
@@ -318,6 +360,7 @@ TEST_P(BadInputRun, EndsWithItsMessageAndLeavesTheInputAlone) {
   for (const std::string& folder : c.folders) fs::create_directories(run.path() / folder);
   for (const auto& [name, text] : c.files) write_file(run.path() / name, text);
   for (const auto& [name, target] : c.links) fs::create_symlink(target, run.path() / name);
+  for (const std::string& name : c.fifos) ASSERT_EQ(::mkfifo((run.path() / name).c_str(), 0600), 0);
 
   const Outcome outcome = run_program(run.path(), c.args, "");
   ASSERT_FALSE(outcome.timed_out) << "the run did not end";

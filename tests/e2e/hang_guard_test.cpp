@@ -34,8 +34,8 @@ TEST(HangGuard, ModesWithoutDataLinesEnd) {
 
 // Fault pinned: with no bed roughness (Z0COH 0 from a parameter file) the
 // wave-current boundary-layer iteration never converged under waves and
-// current. The run now stops with a message, whatever the direction between
-// them.
+// current. It now gives up, whatever the direction between them: the line
+// is rejected with code 25 and the run ends normally.
 TEST(HangGuard, WaveCurrentIterationWithoutRoughnessEnds) {
   std::string parameters;
   for (int i = 1; i <= 27; ++i) parameters += i == 26 ? "0. " : "-999. ";
@@ -48,9 +48,10 @@ TEST(HangGuard, WaveCurrentIterationWithoutRoughnessEnds) {
                                           " 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
     const Outcome outcome = run_program(run.path(), {"in.dat", "out", "par.cst"}, "");
     ASSERT_FALSE(outcome.timed_out) << "waves towards " << wave_direction << " did not end";
-    EXPECT_EQ(outcome.status, 1) << wave_direction;
-    EXPECT_EQ(outcome.console,
-              " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
+    EXPECT_EQ(outcome.status, 0) << wave_direction;
+    EXPECT_EQ(outcome.console, "");
+    const std::string txt = read_file(run.path() / "out.txt");
+    EXPECT_NE(txt.find("Input line 3: error/warning codes 25\n"), std::string::npos) << txt;
   }
 }
 

@@ -49,7 +49,7 @@ TEST(Errtext, PutsTheSecondPartOfAWarningAtPosition76) {
 }
 
 TEST(Errtext, LeavesCodesWithoutTextBlank) {
-  for (int code : {0, -1, 25, 29, 31, 99, 100, 106, 108}) {
+  for (int code : {0, -1, 26, 29, 31, 99, 100, 106, 108}) {
     EXPECT_EQ(errtext(code), std::string(kErrTextLength, ' ')) << code;
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -114,11 +115,11 @@ TEST_F(ParamFile, SwitchingOnConsolidationAlone) {
 }
 
 TEST_F(ParamFile, OnlyTheExactPlaceholderKeepsAValue) {
-  EXPECT_EQ(apply(values_line(1, "-999.5")),
+  EXPECT_EQ(apply(values_line(4, "-999.5")),
             "Following default parameters for the cohesive algorithm were modified\n"
-            "         CSULVA was set to -999.50    \n"
+            "         RKERO was set to -999.50    \n"
             "\n\n");
-  EXPECT_EQ(cconst().csulva, -999.5);
+  EXPECT_EQ(cconst().rkero, -999.5);
   parameters_ = Parameters();
   EXPECT_EQ(apply(values_line(2, "-9.99e2")), "");  // the placeholder in another spelling
   EXPECT_TRUE(same(cconst(), defaults_));
@@ -176,6 +177,56 @@ TEST_F(ParamFile, WsclayMustBeAClassIndex) {
   }
 }
 
+// Every key has a domain; the first value outside its domain, in key order,
+// stops the read with the key, the value as written and the rule, and
+// nothing is applied. The bounds themselves are inside.
+TEST_F(ParamFile, AValueOutsideTheDomainOfItsKeyStopsTheRead) {
+  const struct {
+    int at;
+    const char* value;
+    const char* rule;
+  } outside[] = {
+      {14, "0.", "greater than 0"},   {3, "-0.0", "greater than 0"},
+      {13, "100", "between 0 and 1"}, {13, "-1e-9", "between 0 and 1"},
+      {5, "-1", "at least 0"},        {20, "-1.0d0", "at least 0"},
+      {24, "0.5", "at most 0"},       {4, "1d99999", "a finite number"},
+      {26, "1e400", "at least 0"},    {25, "-1e999", "a finite number"},
+  };
+  for (const auto& c : outside) {
+    console_.str("");
+    std::string contents = values_line(c.at, c.value);
+    if (c.at != 1) contents.replace(0, 5, "100.");  // CSULVA, which must not be applied
+    EXPECT_EQ(stop_status(write("bad.cst", contents)), 1) << c.value;
+    std::ostringstream message;
+    message << " " << parameter_table()[c.at - 1].key << " = " << c.value
+            << " is outside its range: it must be " << c.rule << ".\n";
+    EXPECT_EQ(console_.str(), message.str());
+    EXPECT_EQ(parameter_table()[c.at - 1].domain, c.rule);
+    EXPECT_TRUE(same(cconst(), defaults_)) << c.value;
+  }
+  // The first in key order, the reals before WSCLAY.
+  std::string several;
+  for (int i = 1; i <= 29; ++i) {
+    several += i == 5 ? "-1" : i == 13 ? "2." : i == 14 ? "0." : i == 28 ? "22" : "-999";
+    several += " ";
+  }
+  console_.str("");
+  EXPECT_EQ(stop_status(write("several.cst", several)), 1);
+  EXPECT_EQ(console_.str(), " E0 = -1 is outside its range: it must be at least 0.\n");
+
+  for (const auto& [at, value] : {std::pair{13, "0."},
+                                  {13, "1."},
+                                  {5, "0"},
+                                  {24, "0."},
+                                  {4, "-5."},
+                                  {25, "-0.5"},
+                                  {26, "0."},
+                                  {14, "1e-300"}}) {
+    parameters_ = Parameters();
+    EXPECT_NE(apply(values_line(at, value)), "") << at << " " << value;
+  }
+}
+
 // A caller sets a key by its name, as a parameter file would.
 TEST_F(ParamFile, SetAndGetByKey) {
   parameters_.set("E0", 2e-5);
@@ -194,6 +245,10 @@ TEST_F(ParamFile, SetAndGetByKey) {
       {"WSCLAY", 22, " WSCLAY must be between 0 and 21.\n"},
       {"WSCLAY", 2.5, " WSCLAY takes a whole number.\n"},
       {"DOCOMPACT", 1e300, " DOCOMPACT takes a whole number.\n"},
+      {"RHOMUD", 0.0, " RHOMUD = 0 is outside its range: it must be greater than 0.\n"},
+      {"PRS", 1.5, " PRS = 1.5 is outside its range: it must be between 0 and 1.\n"},
+      {"RKERO", std::numeric_limits<double>::infinity(),
+       " RKERO = inf is outside its range: it must be a finite number.\n"},
   };
   for (const auto& c : bad) {
     try {
@@ -204,6 +259,8 @@ TEST_F(ParamFile, SetAndGetByKey) {
     }
   }
   EXPECT_EQ(cconst().wsclay, defaults_.wsclay);
+  EXPECT_EQ(cconst().rhomud, defaults_.rhomud);
+  EXPECT_EQ(cconst().rkero, defaults_.rkero);
   EXPECT_EQ(parameter_table().size(), 29u);
   EXPECT_EQ(parameter_table()[4].key, "E0");
   EXPECT_TRUE(parameter_table()[28].integer);

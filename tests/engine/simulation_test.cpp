@@ -188,25 +188,44 @@ TEST(Simulation, ErrorsCarryTheProgramsMessage) {
   EXPECT_THROW(Case(stress.first(), std::vector<HydroLine>(1)), Error);
 }
 
-// A bed roughness of 0 under waves: the boundary layer has no answer, and
-// the simulation says so after the lines before that sub-step.
-TEST(Simulation, ABoundaryLayerThatDoesNotConvergeThrows) {
-  const Case waves = Case::from_text(first_line(7) +
-                                     "60 7 10. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
-                                     "60 7 10. 0.3 1. 0. 1. 8. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
+// A bed roughness of 0 under waves: the boundary layer has no answer. The
+// line becomes an error line with code 25, listed with its codes, and the run
+// goes on from the state before it: its salinity does not change the water,
+// and the line after runs as if the rejected one were not there.
+TEST(Simulation, ALineWhoseBoundaryLayerDoesNotConvergeIsRejectedWithCode25) {
+  const std::string current = "60 7 10. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+  const std::string waves = "60 7 10. 0.3 1. 0. 1. 8. 30. 0. 0. 0. 0. 0. 20. 10. 0. 0.\n";
+  const Case with = Case::from_text(first_line(7) + current + waves + current);
+  const Case without = Case::from_text(first_line(7) + current + current);
   Parameters rough;
   rough.set("Z0COH", 0);
+
   MemorySink sink;
-  Simulation simulation(rough, waves);
-  simulation.run_line(waves.hydro_lines()[0], sink);
-  try {
-    simulation.run_line(waves.hydro_lines()[1], sink);
-    ADD_FAILURE();
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(),
-                 " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
-  }
-  EXPECT_EQ(sink.rows().size(), 2u);
+  Simulation simulation(rough, with);
+  simulation.run_line(with.hydro_lines()[0], sink);
+  const State before = simulation.state();
+  simulation.run_line(with.hydro_lines()[1], sink);
+  const State& after = simulation.state();
+  EXPECT_EQ(after.time, before.time);
+  EXPECT_EQ(after.zbed, before.zbed);
+  EXPECT_EQ(after.conc, before.conc);
+  EXPECT_EQ(after.bedcha.values, before.bedcha.values);
+  EXPECT_EQ(after.rhow, before.rhow);
+  EXPECT_EQ(after.visc, before.visc);
+  EXPECT_EQ(std::memcmp(&after.core, &before.core, sizeof before.core), 0);
+  EXPECT_EQ(std::memcmp(&after.blocks, &before.blocks, sizeof before.blocks), 0);
+  EXPECT_EQ(after.err[0], 25);
+  ASSERT_EQ(sink.rows().size(), 3u);
+  EXPECT_EQ(sink.rows()[2][1], 25.0);
+  EXPECT_EQ(sink.code_lines(), std::vector<std::string>{"Input line 4: error/warning codes 25"});
+  simulation.run_line(with.hydro_lines()[2], sink);
+
+  MemorySink alone;
+  Simulation(rough, without).run(alone);
+  ASSERT_EQ(alone.rows().size(), 3u);
+  EXPECT_EQ(sink.rows()[3], alone.rows()[2]);
+  EXPECT_EQ(sink.da1_rows()[2], alone.da1_rows()[1]);
+  EXPECT_EQ(sink.da2_rows()[2], alone.da2_rows()[1]);
 }
 
 }  // namespace

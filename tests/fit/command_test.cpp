@@ -272,7 +272,9 @@ TEST(Fit, BestParameterFileReproducesItsMetricsThroughLumora) {
 }
 
 TEST(Fit, FailedRunsAreStoredWithTheirReasonAndTheFitGoesOn) {
-  // Waves and current over a bed of roughness 0: the boundary layer does not converge.
+  // Waves and current over a bed of roughness 0: the boundary layer does not
+  // converge, so every data line is an error line (code 25) and the run has no
+  // model value to compare.
   const fs::path folder = fresh_folder("failed");
   fs::copy_file(fs::path(LUMORA_SOURCE_DIR) / "examples/tidal_waves.in", folder / "waves.in");
   write_text(folder / "obs.tsv", "time\tvalue\n3600\t0.05\n7200\t0.05\n");
@@ -293,9 +295,7 @@ runs = 3
   std::vector<std::vector<std::string>> rows;
   while (std::getline(runs, line)) rows.push_back(cells(line));
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0][1],
-            "failed: waves: The wave-current boundary-layer iteration did not converge (check "
-            "Z0COH).");
+  EXPECT_EQ(rows[0][1], "failed: the objective is not finite");
   EXPECT_EQ(rows[0][2], "");  // no objective
   EXPECT_EQ(rows[1][1], "ok");
   EXPECT_EQ(rows[2][1], "ok");

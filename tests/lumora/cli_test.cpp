@@ -18,9 +18,6 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args) {
   FileNames names = default_file_names();
   const Action action = comarg2(args, names);
-  for (std::string* name : {&names.infile, &names.outfile, &names.constfile}) {
-    EXPECT_EQ(name->size(), kNameLength);
-  }
   return {action, trimmed_name(names.infile), trimmed_name(names.outfile),
           trimmed_name(names.constfile)};
 }
@@ -30,19 +27,22 @@ TEST(Comarg2, DerivesTheBaseNameFromAnInputNameGivenAlone) {
     const char* infile;
     const char* outfile;
   } cases[] = {
-      {"Flume3.in", "Flume3"},  {"run.2.inp", "run"},     {"IN1D.DAT", "out1d"},
-      {"test.Tab", "out1d"},    {"x.log", "out1d"},       {"data.DAT", "out1d"},
-      {"data.csv", "data"},     {"noextension", "out1d"}, {".hidden", "out1d"},
-      {"a.b", "a"},             {"dat", "out1d"},         {"x.LOG", "out1d"},
-      {"dir/run.in", "dir/run"}, {"../run.in", "out1d"},  {"-h", "out1d"},
-      {"run.txt", "run"},       {"a.dat.in", "a"},
+      {"Flume3.in", "Flume3"},   {"run.2.inp", "run"},
+      {"IN1D.DAT", "out1d"},     {"test.Tab", "out1d"},
+      {"x.log", "out1d"},        {"data.DAT", "out1d"},
+      {"data.csv", "data"},      {"noextension", "out1d"},
+      {".hidden", "out1d"},      {"a.b", "a"},
+      {"dat", "out1d"},          {"x.LOG", "out1d"},
+      {"dir/run.in", "dir/run"}, {"../run.in", "out1d"},
+      {"-h", "out1d"},           {"run.txt", "run"},
+      {"a.dat.in", "a"},
   };
   for (const auto& c : cases) {
     const Parsed parsed = parse({c.infile});
     EXPECT_EQ(parsed.action, Action::run);
     EXPECT_EQ(parsed.infile, c.infile);
     EXPECT_EQ(parsed.outfile, c.outfile) << c.infile;
-    EXPECT_EQ(parsed.constfile, " ") << c.infile;  // no parameter file: all blanks
+    EXPECT_EQ(parsed.constfile, "") << c.infile;  // no parameter file
   }
 }
 
@@ -51,23 +51,30 @@ TEST(Comarg2, TakesTheFileNamesInOrder) {
   EXPECT_EQ(parsed.action, Action::run);
   EXPECT_EQ(parsed.infile, "in1d.dat");
   EXPECT_EQ(parsed.outfile, "out1d");
-  EXPECT_EQ(parsed.constfile, " ");
+  EXPECT_EQ(parsed.constfile, "");
 
   // The second name is the base name as given, extension and all.
   parsed = parse({"flume.in", "result.dat"});
   EXPECT_EQ(parsed.infile, "flume.in");
   EXPECT_EQ(parsed.outfile, "result.dat");
-  EXPECT_EQ(parsed.constfile, " ");
+  EXPECT_EQ(parsed.constfile, "");
 
   parsed = parse({"flume.in", "result", "params.cst", "ignored"});
   EXPECT_EQ(parsed.outfile, "result");
   EXPECT_EQ(parsed.constfile, "params.cst");
 
-  // Names are cut to 80 characters.
-  const std::string longname(100, 'x');
+  // Names are used whole, whatever their length and characters; only
+  // trailing blanks are dropped.
+  const std::string longname(300, 'x');
   parsed = parse({longname + ".in"});
-  EXPECT_EQ(parsed.infile, std::string(80, 'x'));
-  EXPECT_EQ(parsed.outfile, "out1d");
+  EXPECT_EQ(parsed.infile, longname + ".in");
+  EXPECT_EQ(parsed.outfile, longname);
+  const std::string folder = std::string(80, 'd') + "/";
+  const std::string accented = "r\xc3\xa9sultat-\xc3\xa9t\xc3\xa9";  // "resultat-ete", accented
+  parsed = parse({folder + "flume.in", folder + accented + "  ", folder + accented + ".cst"});
+  EXPECT_EQ(parsed.infile, folder + "flume.in");
+  EXPECT_EQ(parsed.outfile, folder + accented);
+  EXPECT_EQ(parsed.constfile, folder + accented + ".cst");
 }
 
 TEST(Comarg2, RecognisesOptionsOnlyAsTheFirstArgument) {
@@ -75,13 +82,13 @@ TEST(Comarg2, RecognisesOptionsOnlyAsTheFirstArgument) {
     std::vector<std::string> args;
     Action action;
   } cases[] = {
-      {{"-?"}, Action::usage},           {{"/?"}, Action::usage},
-      {{"-c"}, Action::usage},           {{"-C", "x.in"}, Action::usage},
-      {{"-l"}, Action::licence},         {{"-L"}, Action::licence},
-      {{"-e"}, Action::examples},        {{"-E", "a", "b", "c"}, Action::examples},
+      {{"-?"}, Action::usage},       {{"/?"}, Action::usage},
+      {{"-c"}, Action::usage},       {{"-C", "x.in"}, Action::usage},
+      {{"-l"}, Action::licence},     {{"-L"}, Action::licence},
+      {{"-e"}, Action::examples},    {{"-E", "a", "b", "c"}, Action::examples},
       {{"-? "}, Action::usage},  // trailing blanks do not count
-      {{"-h"}, Action::run},             {{"-x"}, Action::run},
-      {{"x.in", "-?"}, Action::run},     {{"--?"}, Action::run},
+      {{"-h"}, Action::run},         {{"-x"}, Action::run},
+      {{"x.in", "-?"}, Action::run}, {{"--?"}, Action::run},
       {{" -?"}, Action::run},
       {{"--help"}, Action::usage},       {{"--help", "x.in"}, Action::usage},
       {{"./--help"}, Action::run},       {{"--HELP"}, Action::run},

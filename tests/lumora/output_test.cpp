@@ -51,7 +51,7 @@ std::string row_text(const Line& line, void (*add_values)(const Line&, RowBuilde
   RowBuilder builder;
   RowBatch rows;
   add_values(line, builder);
-  builder.end_row(rows);
+  EXPECT_TRUE(builder.end_row(rows));
   StreamTexts texts;
   format_rows(rows, texts);
   return std::string(texts.text(stream));
@@ -71,10 +71,12 @@ TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
         return 0.0;
       case 1:
         return -0.0;
-      case 2: {  // any bit pattern, non-finite ones included
-        const std::uint64_t bits = random();
+      case 2: {  // any finite bit pattern (a line that is not all finite is refused)
         double x;
-        std::memcpy(&x, &bits, sizeof x);
+        do {
+          const std::uint64_t bits = random();
+          std::memcpy(&x, &bits, sizeof x);
+        } while (!std::isfinite(x));
         return x;
       }
       case 3:

@@ -70,7 +70,7 @@ void add_rows(RowPipeline& pipeline, std::int32_t first, std::int32_t count) {
         rows.real(i % 3 == 0 ? 0.0 : std::ldexp(static_cast<double>(random() >> 11), -60 + i));
       }
     }
-    pipeline.end_row();
+    EXPECT_TRUE(pipeline.end_row());
   }
 }
 
@@ -172,7 +172,7 @@ TEST(RowPipeline, AFailedWriteShowsOnItsFileOnly) {
       for (int stream = 0; stream < 2; ++stream) {
         pipeline.rows().begin_line(stream);
         for (int i = 0; i < 20; ++i) pipeline.rows().real(n + 0.25 * i);
-        pipeline.end_row();
+        EXPECT_TRUE(pipeline.end_row());
       }
     }
     pipeline.finish();

@@ -120,9 +120,10 @@ std::string zero_roughness() {
 }
 
 // Regression: a bed roughness of 0 (which a parameter file can give) made the
-// wave-current boundary-layer iteration loop for ever. The run now stops with
-// status 1 and a message, and keeps everything written before that sub-step.
-TEST(Run, NonConvergingBoundaryLayerStopsAfterSavingTheLinesBefore) {
+// wave-current boundary-layer iteration loop for ever, and then stopped the
+// run. The line is now rejected with code 25: the run ends normally, with the
+// lines of the current before it and one error line for it.
+TEST(Run, NonConvergingBoundaryLayerRejectsTheLineWithCode25) {
   TempFolder folder;
   const std::filesystem::path dir = folder.path();
   std::ofstream(dir / "stops.in") << hydro_input(true);
@@ -133,23 +134,64 @@ TEST(Run, NonConvergingBoundaryLayerStopsAfterSavingTheLinesBefore) {
   std::ostringstream console;
   const std::vector<std::string> stops = {(dir / "stops.in").string(), (dir / "stops").string(),
                                           (dir / "rough.cst").string()};
-  EXPECT_EQ(lumora::Run(console, no_input).execute(stops), 1);
-  EXPECT_EQ(console.str(),
-            " The wave-current boundary-layer iteration did not converge (check Z0COH).\n");
+  EXPECT_EQ(lumora::Run(console, no_input).execute(stops), 0);
+  EXPECT_EQ(console.str(), "");
 
   std::ostringstream quiet;
   const std::vector<std::string> before = {(dir / "before.in").string(), (dir / "before").string(),
                                            (dir / "rough.cst").string()};
   EXPECT_EQ(lumora::Run(quiet, no_input).execute(before), 0);
-  EXPECT_EQ(quiet.str(), "");
-  for (const char* ext : {".tab", ".dat", ".txt", ".da1", ".da2"}) {
-    EXPECT_EQ(read_file(dir / (std::string("stops") + ext)),
-              read_file(dir / (std::string("before") + ext)))
+  for (const char* ext : {".tab", ".dat", ".da1", ".da2"}) {
+    const std::string kept = read_file(dir / (std::string("before") + ext));
+    const std::string all = read_file(dir / (std::string("stops") + ext));
+    EXPECT_EQ(all.substr(0, kept.size()), kept) << ext;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'),
+              std::count(kept.begin(), kept.end(), '\n') + 1)
         << ext;
   }
-  // The header and the two sub-steps of the current.
-  const std::string da1 = read_file(dir / "stops.da1");
-  EXPECT_EQ(std::count(da1.begin(), da1.end(), '\n'), 3);
+  EXPECT_EQ(read_file(dir / "stops.txt"),
+            read_file(dir / "before.txt") + "Input line 4: error/warning codes 25\n");
+  const std::string tab = read_file(dir / "stops.tab");
+  EXPECT_EQ(tab.substr(tab.rfind('\n', tab.size() - 2) + 1, 6), "0.\t25\t");
+}
+
+// A run holds a lock on its .tab file from its start to its end: a second
+// run on the same base name stops at once, touching nothing, and the first
+// one writes what it would alone. After the first, the base is free again.
+TEST(Run, ASecondRunOnTheSameFilesStopsAtOnce) {
+  TempFolder folder;
+  const std::filesystem::path dir = folder.path();
+  std::ofstream(dir / "a.in") << input_text("0.05", "0.3");
+  std::ofstream(dir / "b.in") << input_text("0.2", "0.05");
+  const std::string base = (dir / "out").string();
+  std::istringstream no_input;
+  std::ostringstream console;
+  EXPECT_EQ(
+      lumora::Run(console, no_input)
+          .execute(std::vector<std::string>{(dir / "a.in").string(), (dir / "alone").string()}),
+      0);
+
+  lumora::Run first(console, no_input);
+  first.start(std::vector<std::string>{(dir / "a.in").string(), base});
+  EXPECT_TRUE(first.next_line());
+  std::ostringstream second_console;
+  EXPECT_EQ(lumora::Run(second_console, no_input)
+                .execute(std::vector<std::string>{(dir / "b.in").string(), base}),
+            1);
+  EXPECT_EQ(second_console.str(), " " + base + ".tab is being written by another run.\n");
+  while (first.next_line()) {
+  }
+  first.finish();
+  EXPECT_EQ(console.str(), "");
+  for (const char* ext : {".tab", ".dat", ".txt"}) {
+    EXPECT_EQ(read_file(dir / (std::string("out") + ext)),
+              read_file(dir / (std::string("alone") + ext)))
+        << ext;
+  }
+  EXPECT_EQ(lumora::Run(console, no_input)
+                .execute(std::vector<std::string>{(dir / "b.in").string(), base}),
+            0);
+  EXPECT_NE(read_file(dir / "out.tab"), read_file(dir / "alone.tab"));
 }
 
 TEST(Run, TextOptionsStopWithStatusZero) {

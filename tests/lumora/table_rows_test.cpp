@@ -61,7 +61,7 @@ void add_line(RowBuilder& builder, int stream, const Row& row) {
 // A row of one line.
 void add(RowBuilder& builder, RowBatch& batch, int stream, const Row& row) {
   add_line(builder, stream, row);
-  builder.end_row(batch);
+  EXPECT_TRUE(builder.end_row(batch));
 }
 
 TEST(FormatRows, WritesEachRowAsTabSeparatedFreeFormText) {
@@ -83,16 +83,15 @@ TEST(FormatRows, WritesEachRowAsTabSeparatedFreeFormText) {
 
 // A column keeps its text only for an equal value of the same kind: 0 and
 // -0 are equal and write alike; the integer 5 and the real 5 differ in kind;
-// a NaN equals nothing; a row may be shorter or longer than the one before.
+// a row may be shorter or longer than the one before.
 TEST(FormatRows, ReusesAColumnOnlyForAnEqualValueOfTheSameKind) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Row> rows = {
-      {{true, 5}, {false, 5}, {false, 0.0}, {false, 1.5}, {false, nan}},
-      {{false, 5}, {true, 5}, {false, -0.0}, {false, 1.5}, {false, nan}},
+      {{true, 5}, {false, 5}, {false, 0.0}, {false, 1.5}, {false, 2.5}},
+      {{false, 5}, {true, 5}, {false, -0.0}, {false, 1.5}, {false, 2.5}},
       {{false, 5}, {true, 5}},
       {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
       {{false, 5}, {true, 5}, {false, 1.5}, {false, 1.5}, {true, -3}},
-      {{false, -5}, {true, 5}, {false, 1.5}, {false, -nan}, {true, -3}},
+      {{false, -5}, {true, 5}, {false, 1.5}, {false, -2.5}, {true, -3}},
   };
   for (const bool wide : builder_kinds()) {
     RowBuilder builder(wide);
@@ -105,6 +104,35 @@ TEST(FormatRows, ReusesAColumnOnlyForAnEqualValueOfTheSameKind) {
     StreamTexts texts;
     format_rows(batch, texts);
     EXPECT_EQ(texts.text(2), expected) << "four at a time: " << wide;
+  }
+}
+
+// A row with a value that is not a finite number is refused and left out,
+// whether the value is new or stands where the row before had it; the next
+// row is compared with the last one kept.
+TEST(RowBuilder, RefusesARowThatIsNotAllFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row kept = {{true, 60}, {false, 0.5}, {false, 2.5}, {false, 1e300}};
+  const Row next = {{true, 120}, {false, 0.5}, {false, 2.5}, {false, 1e300}};
+  for (const bool wide : builder_kinds()) {
+    for (const double bad : {nan, -nan, inf, -inf}) {
+      for (const std::size_t at : {std::size_t{1}, std::size_t{3}}) {
+        RowBuilder builder(wide);
+        RowBatch batch;
+        add(builder, batch, 0, kept);
+        Row refused = kept;
+        refused[at].value = bad;
+        add_line(builder, 0, refused);
+        EXPECT_FALSE(builder.end_row(batch)) << bad << " in cell " << at;
+        EXPECT_FALSE(builder.open());
+        add(builder, batch, 0, next);
+        EXPECT_EQ(batch.size(), 2);
+        StreamTexts texts;
+        format_rows(batch, texts);
+        EXPECT_EQ(texts.text(0), reference_line(kept) + reference_line(next));
+      }
+    }
   }
 }
 
@@ -123,7 +151,7 @@ TEST_P(FormatRowsBy, MatchesTheSlowWayOnRowsThatChangeLittle) {
     const int kind = percent(random);
     if (kind < 10) return {true, static_cast<double>(static_cast<std::int32_t>(random()))};
     if (kind < 30) return {false, 0.0};
-    if (kind < 32) return {false, std::numeric_limits<double>::infinity()};
+    if (kind < 32) return {false, std::numeric_limits<double>::max()};
     const double magnitude = std::pow(10.0, log_magnitude(random));
     return {false, (random() & 1) ? -magnitude : magnitude};
   };
@@ -155,7 +183,7 @@ TEST_P(FormatRowsBy, MatchesTheSlowWayOnRowsThatChangeLittle) {
         add_line(builder, stream, row);
         expected[stream] += reference_line(row);
       }
-      builder.end_row(batch);
+      EXPECT_TRUE(builder.end_row(batch));
     }
     format_rows(batch, texts);
     for (int s = 0; s < kMaxStreams; ++s) {

@@ -39,11 +39,13 @@ def test_an_output_file_may_not_replace_the_input(folder):
     assert (folder / "x.tab").read_bytes() == TIDAL.read_bytes()
 
 
-def test_a_boundary_layer_that_does_not_converge_raises():
+def test_a_boundary_layer_that_does_not_converge_gives_an_error_line():
     text, _ = first_line(7)
     case = lumora.Case.from_text(text + "60 7 2. 0.3 1. 0. 0.5 6. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n")
-    with pytest.raises(lumora.Error, match="did not converge"):
-        lumora.run(case, {"Z0COH": 0.0})
+    result = lumora.run(case, {"Z0COH": 0.0})
+    # The initial line shows the code of the first data line, then its error line.
+    assert list(result.table["Error"]) == [25, 25]
+    assert result.log.endswith("error/warning codes 25\n")
 
 
 @pytest.mark.parametrize("first, frame, error, message", [

@@ -24,6 +24,8 @@ std::string status_name(Status status) {
       return "error";
     case Status::end_of_file:
       return "eof";
+    case Status::line_too_long:
+      return "too long";
   }
   return "?";
 }
@@ -402,6 +404,63 @@ TEST(FreeformRead, LongLinesAndManyCommentLines) {
   const Item number[] = {Item::real(long_number)};
   ASSERT_EQ(reader.read(number), Status::ok);
   EXPECT_DOUBLE_EQ(long_number, 7.777777777777778);
+}
+
+// A line may hold kMaxLineLength characters, its line end (a carriage
+// return included) not counted; one more stops the reader at that line,
+// which it names, and it takes nothing after it.
+TEST(FreeformRead, ALineLongerThanTheLimitStopsTheReader) {
+  const std::string longest(kMaxLineLength, ' ');
+  for (const std::string end : {"\n", "\r\n"}) {
+    std::istringstream in("1\n" + longest + end + "2\n");
+    FreeformReader reader(in);
+    std::int32_t value = 0;
+    const Item item[] = {Item::integer(value)};
+    ASSERT_EQ(reader.read(item), Status::ok);
+    // A line of blanks is a separator.
+    ASSERT_EQ(reader.read(item), Status::ok) << end.size();
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(reader.met_line_too_long());
+  }
+  for (const std::string end : {"\n", "\r\n", ""}) {
+    std::istringstream in("1\n" + longest + "x" + end + "2\n");
+    FreeformReader reader(in);
+    std::int32_t value = 0;
+    const Item item[] = {Item::integer(value)};
+    ASSERT_EQ(reader.read(item), Status::ok);
+    EXPECT_EQ(reader.read(item), Status::line_too_long) << end.size();
+    EXPECT_EQ(reader.line_number(), 2);
+    EXPECT_TRUE(reader.met_line_too_long());
+    EXPECT_EQ(reader.read(item), Status::line_too_long);
+    EXPECT_EQ(value, 1);
+  }
+  // A whole line read as text, and a line without end far past the limit,
+  // of which only a little more than the limit is taken.
+  std::istringstream endless("title\n" + std::string(8 * kMaxLineLength, '5'));
+  FreeformReader reader(endless);
+  std::string line;
+  ASSERT_EQ(reader.read_line(line, 5), Status::ok);
+  EXPECT_EQ(reader.read_line(line, 5), Status::line_too_long);
+  endless.clear();
+  EXPECT_LT(static_cast<std::size_t>(endless.tellg()), 2 * kMaxLineLength);
+}
+
+// A real item can also keep its value's text as written, for messages.
+TEST(FreeformRead, ARealKeepsItsTextAsWrittenWhenAsked) {
+  std::istringstream in("skip me\n 0. , 2*1e400 -0.5d0/\n");
+  FreeformReader reader(in);
+  double a = 9, b = 9, c = 9, d = 9, e = 9;
+  std::string ta = "-", tb = "-", tc = "-", td = "-", te = "keep";
+  const Item items[] = {Item::real(a, ta), Item::real(b, tb), Item::real(c, tc), Item::real(d, td),
+                        Item::real(e, te)};
+  ASSERT_EQ(reader.read(items), Status::error);
+  EXPECT_EQ(ta, "-");
+  ASSERT_EQ(reader.read(items), Status::ok);
+  EXPECT_EQ(std::vector<std::string>({ta, tb, tc, td, te}),
+            std::vector<std::string>({"0.", "1e400", "1e400", "-0.5d0", "keep"}));
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(d, -0.5);
+  EXPECT_EQ(e, 9.0);
 }
 
 }  // namespace

@@ -209,9 +209,9 @@ def cohesive_with_sedm(conc, bed, timedr, ustcws, u100, d, rhow):
 
 
 def hydro_run(title, first, lines, z0coh=Z0COH):
-    """The .tab, .dat, .txt, .da1 and .da2 texts of a run, or, when the
-    boundary layer does not converge, the texts written before that sub-step
-    and the flag True.
+    """The .tab, .dat, .txt, .da1 and .da2 texts of a run, and whether a line
+    was rejected because its boundary layer did not converge (code 25: an
+    error line, and the run goes on from the state before that line).
 
     first: dict with conc (21 values), bed (rows of z, tau, rho).
     lines: (input line number, dict of the 18 values) of every data line read."""
@@ -265,10 +265,19 @@ def hydro_run(title, first, lines, z0coh=Z0COH):
                 h2 + "\n" + "".join(l + "\n" for l in da2))
 
     first_pass = True
+    not_converged = False
     for number, values in lines:
         line = dict(values)
         line["iopt1"], line["gd"], line["rhos"] = 7, 5e-05, 2650.0
         codes = checkin(line, bed, conc)
+        if not codes:
+            ub, ab, wl, _steps = oscil(line["ht"], line["per"], line["d"])
+            try:
+                fricfac(line["uz"], line["z"], line["cdir"], ub, ab, line["per"], line["wdir"],
+                        line["gd"], z0coh)
+            except NotConverged:
+                codes = [25]
+                not_converged = True
         err = codes[0] if codes else 0
         if codes:
             txt.append("Input line %d: error/warning codes %s" % (number, " ".join(map(str, codes))))
@@ -294,12 +303,9 @@ def hydro_run(title, first, lines, z0coh=Z0COH):
                     res[k] = 0.0
                 ub, ab, wl, _steps = oscil(line["ht"], line["per"], d)
                 oscl.update(ab=ab, wl=wl)
-                try:
-                    fcw, ua, u100, ustcws, ustcw, z0, f = fricfac(
-                        line["uz"], line["z"], line["cdir"], ub, ab, line["per"], line["wdir"],
-                        line["gd"], z0coh)
-                except NotConverged:
-                    return texts() + (True,)
+                fcw, ua, u100, ustcws, ustcw, z0, f = fricfac(
+                    line["uz"], line["z"], line["cdir"], ub, ab, line["per"], line["wdir"],
+                    line["gd"], z0coh)
                 fricf.update(f)
                 if ustcw == 0:
                     ustcw = f["ustc"] if f["ustc"] >= f["ustw"] else f["ustw"]
@@ -316,7 +322,7 @@ def hydro_run(title, first, lines, z0coh=Z0COH):
             one, two = lines_da(time, err)
             da1.append(one)
             da2.append(two)
-    return texts() + (False,)
+    return texts() + (not_converged,)
 
 
 def main():

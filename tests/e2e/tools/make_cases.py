@@ -60,8 +60,8 @@ def run_files(base, mode, title, first, lines):
 
 
 def hydro_files(base, title, first, lines):
-    tab, dat, txt, da1, da2, stopped = hydro_reference.hydro_run(title, first, lines)
-    assert not stopped
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, lines)
+    assert not not_converged
     return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt, base + ".da1": da1,
             base + ".da2": da2}
 
@@ -299,24 +299,40 @@ def main():
                expected=hydro_files("rejects", title, first, read))
 
     # A zero roughness from the parameter file: the current alone still runs,
-    # waves with current never converge and stop the run with what was written.
+    # a line of waves with current never converges and is rejected with code 25,
+    # and the run goes on from the state before it.
     title = "MODE 7: no bed roughness under waves and current"
     text, read = hydro_input(title, first, [
         hydro(120, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
         hydro(60, 10.0, 0.3, 1.0, 0.0, 1.0, 8.0, 30.0),
         hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0),
     ])
-    tab, dat, _, da1, da2, stopped = hydro_reference.hydro_run(title, first, read, z0coh=0.0)
-    assert stopped
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, read,
+                                                                       z0coh=0.0)
+    assert not_converged
     rough = " ".join(["-999."] * 25 + ["0.", "-999.", "-999", "-999"]) + "\n"
     log = ("Following default parameters for the cohesive algorithm were modified\n"
            "         Z0COH was set to  0.0000    \n\n\n")
     write_case("mode7_not_converged", args=["smooth.in", "smooth", "smooth.cst"],
                inputs={"smooth.in": text, "smooth.cst": rough},
-               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log,
-                         "smooth.da1": da1, "smooth.da2": da2},
-               console=" The wave-current boundary-layer iteration did not converge"
-                       " (check Z0COH).\n", status=1)
+               expected={"smooth.tab": tab, "smooth.dat": dat, "smooth.txt": log + txt,
+                         "smooth.da1": da1, "smooth.da2": da2})
+
+    # With the default roughness: a current measured at the roughness height
+    # under waves, and a current speed far beyond any sea, give code 25 too;
+    # the lines around them run as usual.
+    title = "MODE 7: lines the boundary layer cannot be found for"
+    text, read = hydro_input(title, first, [
+        hydro(60, 10.0, 0.3, 1.0, 40.0, 0.5, 6.0, 30.0),
+        hydro(60, 10.0, 0.3, 0.0002, 40.0, 0.5, 6.0, 30.0, salin=20.0),
+        hydro(60, 10.0, 1e200, 1.0, 40.0, 0.5, 6.0, 30.0),
+        hydro(120, 10.0, 0.3, 1.0, 40.0, 0.5, 6.0, 30.0),
+    ])
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, read)
+    assert not_converged
+    write_case("mode7_code_25", args=["lost.in"], inputs={"lost.in": text},
+               expected={"lost.tab": tab, "lost.dat": dat, "lost.txt": txt, "lost.da1": da1,
+                         "lost.da2": da2})
 
     # --- file names
     title = "Default names"
@@ -329,6 +345,14 @@ def main():
                expected=out1d)
     write_case("second_name_is_the_base", args=["a.in", "result.x"], inputs={"a.in": text},
                expected=run_files("result.x", 10, title, first, [data(3, 60, 0.0)]))
+    # Names are used whole: a folder name longer than 80 bytes, and a base
+    # name with characters of two bytes where the 80th byte falls.
+    folder = "a-folder-whose-name-alone-is-longer-than-the-eighty-bytes-that-names-were-cut-to-once"
+    assert len(folder) > 80
+    base = folder + "/r\u00e9sultat-\u00e9t\u00e9"
+    write_case("long_names", args=[folder + "/tidal.in", base],
+               inputs={folder + "/tidal.in": text},
+               expected=run_files(base, 10, title, first, [data(3, 60, 0.0)]))
     write_case("output_would_overwrite_input", args=["run.txt"], inputs={"run.txt": text},
                console=" The output file run.txt would overwrite the input file.\n", status=1)
     write_case("output_would_overwrite_parameter_file", args=["a.in", "p", "p.dat"],
@@ -336,15 +360,31 @@ def main():
                console=" The output file p.dat would overwrite the parameter file.\n", status=1)
     write_case("output_folder_missing", args=["a.in", "missing/out"], inputs={"a.in": text},
                console="Error during opening of the file missing/out.tab\n", status=1)
-    # The .tab file is created before the .dat file fails; it stays, empty.
+    # Every output file is opened before any is created or emptied: the .tab
+    # file, opened before the .dat file fails, is removed again.
     write_case("dat_file_cannot_be_created", args=["a.in", "out"],
-               inputs={"a.in": text, "out.dat/keep": ""}, expected={"out.tab": ""},
+               inputs={"a.in": text, "out.dat/keep": ""},
                console="Error during opening of the file out.dat\n", status=1)
-    files = dict(out1d)
+    # After a write error every table file is cut back to the lines all of
+    # them hold whole: the .tab file holds none, so the .dat file keeps its
+    # header lines alone.
+    files = run_files("out1d", 10, title, first, [])
     del files["out1d.tab"]
     write_case("write_error", inputs={"in1d.dat": text}, expected=files,
                links=[("out1d.tab", "/dev/full")],
                console=" Error during writing of the file out1d.tab\n", status=1)
+
+    # A hydrodynamic run whose .da2 file cannot be made: the results of an
+    # earlier run under the same base stay as they were.
+    conc = list(ZERO)
+    conc[5] = 0.01
+    hydro_first = dict(conc=conc, bed=[(0.0, 0.2, 150.0), (0.001, 2.5, 250.0)])
+    hydro_text, _ = hydro_input("MODE 7: no room for the .da2 file", hydro_first,
+                                [hydro(60, 10.0, 0.3, 1.0, 40.0, 0.0, 0.0, 0.0)])
+    write_case("da2_file_cannot_be_created", args=["a.in", "o"],
+               inputs={"a.in": hydro_text, "o.tab": "earlier results\n",
+                       "o.dat": "earlier\nresults\n", "o.da2/keep": ""},
+               console="Error during opening of the file o.da2\n", status=1)
 
     # --- stops before any output file
     write_case("missing_input", console=OPEN_ERROR % "in1d.dat", status=1)
@@ -435,13 +475,13 @@ def main():
     parameters = "\n".join([
         "Consolidated bed",
         "CSULVA TMULVA TRULVA RKERO E0 CDISRUPT CLIM1 CLIM2 KFLOC MFLOC",
-        "-999.5 " + " ".join(["-999."] * 9),   # the placeholder is exactly -999
+        "-999. -999. -999. -999.5 " + " ".join(["-999."] * 6),   # the placeholder is exactly -999
         " ".join(["-999."] * 9),
         " ".join(["-999."] * 8),
         "-999 1",
     ]) + "\n"
     log = ("Following default parameters for the cohesive algorithm were modified\n"
-           "         CSULVA was set to -999.50    \n"
+           "         RKERO was set to -999.50    \n"
            "         DOCOMPACT was set to   1\n\n\n")
     TAB, DAT, TXT = (reference.stress_run(10, title, first, [data(3, 120, 0.0)], docompact=1,
                                           log=log))
@@ -456,18 +496,26 @@ def main():
     write_case("param_example_read_back", args=["run.in", "run", "INDATA.CST"],
                inputs={"run.in": text, "INDATA.CST": examples["INDATA.CST"]},
                expected=run_files("run", 10, title, first, [data(3, 60, 0.0)]))
-    # The output files are open, with their header lines, when the parameter file stops the run.
-    headers_only = run_files("run", 10, title, first, [])
+    # The parameter file is read and checked before any output file is made.
     write_case("param_missing", args=["run.in", "run", "none.cst"], inputs={"run.in": text},
-               expected=headers_only, console=file_error("none.cst"), status=1)
+               console=file_error("none.cst"), status=1)
     write_case("param_integer_with_point", args=["run.in", "run", "point.cst"],
                inputs={"run.in": text, "point.cst": " ".join(["-999."] * 27 + ["5.", "-999"]) + "\n"},
-               expected=headers_only, console=file_error("point.cst"), status=1)
+               console=file_error("point.cst"), status=1)
     write_case("param_wsclay_out_of_range", args=["run.in", "run", "range.cst"],
                inputs={"run.in": text,
                        "range.cst": "WSCLAY 22 would be a class that does not exist\n"
                                     + " ".join(["-999."] * 27 + ["22", "1"]) + "\n"},
-               expected=headers_only, console=" WSCLAY must be between 0 and 21.\n", status=1)
+               console=" WSCLAY must be between 0 and 21.\n", status=1)
+    # A value outside the domain of its key: the first one in key order.
+    values = ["-999."] * 27 + ["-999", "-999"]
+    values[12], values[13], values[19] = "100", "0.", "-1"
+    write_case("param_outside_its_domain", args=["run.in", "run", "domain.cst"],
+               inputs={"run.in": text, "domain.cst": " ".join(values) + "\n"},
+               console=" PRS = 100 is outside its range: it must be between 0 and 1.\n", status=1)
+    # A parameter file that is not a regular file (here a folder) is not read.
+    write_case("param_not_a_regular_file", args=["run.in", "run", "par.d"],
+               inputs={"run.in": text, "par.d/keep": ""}, console=file_error("par.d"), status=1)
 
 
 if __name__ == "__main__":

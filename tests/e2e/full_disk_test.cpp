@@ -1,0 +1,96 @@
+// A write that fails mid-run (a file-size limit in the child stands for a
+// full disk): the run stops with the file's message and status 1, and every
+// table file is cut back to the sub-steps all of them hold whole, so that
+// they agree line for line with a run that had room.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "child_process.h"
+#include "e2e.h"
+
+namespace lumora::e2e {
+namespace {
+
+std::string hourly_input(bool hydrodynamic, int hours) {
+  std::string text = "Hourly lines until the disk is full\n";
+  text += hydrodynamic ? "7 4.0 32. 10." : "10 3.0 32. 10.";
+  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.05" : " 0.";
+  text += " 3 0. 0.01 0.05 0.15 0.3 0.6 150. 250. 350.\n";
+  for (int hour = 0; hour < hours; ++hour) {
+    const std::string tau = std::to_string(0.1 + 0.05 * (hour % 12));
+    text += hydrodynamic
+                ? "3600 7 4.0 " + tau + " 1.0 45. 0.4 5. 200. 0. 0. 0. 0. 0. 32. 10. 0. 0.\n"
+                : "3600 " + tau + "\n";
+  }
+  return text;
+}
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct Limit {
+  bool hydrodynamic;
+  rlim_t bytes;  // the largest file the run may write
+};
+
+class FullDisk : public testing::TestWithParam<Limit> {};
+
+TEST_P(FullDisk, CutsEveryTableFileBackToTheLinesAllHoldWhole) {
+  const Limit c = GetParam();
+  const std::string input = hourly_input(c.hydrodynamic, 24 * 20);
+  TempFolder roomy;
+  write_file(roomy.path() / "in.dat", input);
+  ASSERT_EQ(run_program(roomy.path(), {"in.dat", "out"}, "").status, 0);
+  const std::map<std::string, std::string> whole = files_under(roomy.path());
+
+  TempFolder full;
+  write_file(full.path() / "in.dat", input);
+  const Outcome outcome = run_child(full.path(), {"in.dat", "out"}, [&] {
+    // A write past the limit then fails with EFBIG instead of killing the run.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {c.bytes, c.bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.console == " Error during writing of the file out.tab\n" ||
+              outcome.console == " Error during writing of the file out.dat\n" ||
+              outcome.console == " Error during writing of the file out.da1\n" ||
+              outcome.console == " Error during writing of the file out.da2\n")
+      << outcome.console;
+
+  const std::map<std::string, std::string> left = files_under(full.path());
+  const std::size_t rows = line_count(left.at("out.tab"));
+  EXPECT_LT(rows, line_count(whole.at("out.tab")));
+  std::vector<std::string> tables = {"out.tab", "out.dat"};
+  if (c.hydrodynamic) tables = {"out.tab", "out.dat", "out.da1", "out.da2"};
+  for (const std::string& name : tables) {
+    const std::string& text = left.at(name);
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << name << " ends in a torn line";
+    EXPECT_EQ(text, whole.at(name).substr(0, text.size())) << name;
+    if (rows > 0) {
+      const std::size_t header = name == "out.dat" ? 2 : name == "out.tab" ? 0 : 1;
+      const std::size_t initial = name == "out.da1" || name == "out.da2" ? 0 : 1;
+      EXPECT_EQ(line_count(text), header + rows - 1 + initial) << name;
+    }
+  }
+  EXPECT_EQ(left.at("out.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, FullDisk,
+                         testing::Values(Limit{false, 100}, Limit{false, 64 * 1024},
+                                         Limit{false, (1 << 20) + 5}, Limit{false, 5 << 20},
+                                         Limit{true, 500}, Limit{true, 300 * 1024},
+                                         Limit{true, (2 << 20) + 77}),
+                         [](const testing::TestParamInfo<Limit>& info) {
+                           return std::string(info.param.hydrodynamic ? "hydrodynamic_"
+                                                                      : "stress_") +
+                                  std::to_string(info.param.bytes) + "_bytes";
+                         });
+
+}  // namespace
+}  // namespace lumora::e2e
