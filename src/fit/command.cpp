@@ -64,13 +64,14 @@ void fit(const std::string& spec_path, int threads, bool show_progress, bool fre
 
 std::string parameter_list() {
   const Parameters defaults;
-  std::string out = "key\tdefault\tunit\tfit\tmeaning\n";
+  std::string out = "key\tdefault\tunit\tfit\tdomain\tmeaning\n";
   for (const ParameterInfo& info : parameter_table()) {
     char value[32];
     std::snprintf(value, sizeof value, "%.10g", defaults.get(info.key));
     // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a + b + ... chain.
     for (std::string_view cell : {info.key, std::string_view(value), info.unit,
-                                  std::string_view(info.integer ? "fixed only" : "yes")}) {
+                                  std::string_view(info.integer ? "fixed only" : "yes"),
+                                  info.domain}) {
       out.append(cell);
       out.push_back('\t');
     }

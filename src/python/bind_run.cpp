@@ -142,7 +142,8 @@ void bind_run(py::module_& m) {
     const Parameters defaults;
     for (const ParameterInfo& info : parameter_table()) {
       list.append(py::make_tuple(std::string(info.key), defaults.get(info.key),
-                                 std::string(info.unit), std::string(info.meaning), info.integer));
+                                 std::string(info.unit), std::string(info.meaning), info.integer,
+                                 std::string(info.domain)));
     }
     return list;
   });

@@ -154,10 +154,13 @@ TEST(Command, ListsTheParametersAndItsVersion) {
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   ASSERT_EQ(rows.size(), 30u);
-  EXPECT_EQ(rows[0], "key\tdefault\tunit\tfit\tmeaning");
-  EXPECT_TRUE(rows[5].starts_with("E0\t1.95e-05\tkg/m2/s\tyes\t")) << rows[5];
-  EXPECT_TRUE(rows[28].starts_with("WSCLAY\t5\tclass\tfixed only\t")) << rows[28];
-  EXPECT_TRUE(rows[29].starts_with("DOCOMPACT\t0\tswitch\tfixed only\t")) << rows[29];
+  EXPECT_EQ(rows[0], "key\tdefault\tunit\tfit\tdomain\tmeaning");
+  EXPECT_TRUE(rows[5].starts_with("E0\t1.95e-05\tkg/m2/s\tyes\tat least 0\t")) << rows[5];
+  EXPECT_TRUE(rows[13].starts_with("PRS\t0\t-\tyes\tbetween 0 and 1\t")) << rows[13];
+  EXPECT_TRUE(rows[28].starts_with("WSCLAY\t5\tclass\tfixed only\ta class index from 0 to 21\t"))
+      << rows[28];
+  EXPECT_TRUE(rows[29].starts_with("DOCOMPACT\t0\tswitch\tfixed only\tany integer\t"))
+      << rows[29];
   std::ostringstream version;
   ASSERT_EQ(fit_command({"--version"}, version, err, false), 0);
   EXPECT_EQ(version.str(), "lumora-fit 1.04\n");

@@ -98,7 +98,7 @@ def test_the_parameter_table_is_that_of_lumora_fit():
     assert [line[0] for line in lines] == list(table.index)
     for line, (_, row) in zip(lines, table.iterrows()):
         assert float(line[1]) == pytest.approx(row["default"], rel=1e-6)
-        assert line[2:] == [row["unit"], row["fit"], row["meaning"]]
+        assert line[2:] == [row["unit"], row["fit"], row["domain"], row["meaning"]]
 
 
 STRESS_LINES = "120 0.3\n90 0.5\n60 0.6\n600 0.05\n"

@@ -24,13 +24,14 @@ DA2_COLUMNS = _columns(_lumora._da2_columns())
 def parameters():
     """The 29 keys of a parameter file (INDATA.CST order) with their default,
     unit, whether lumora-fit can fit them ("yes", or "fixed only" for the two
-    integers) and meaning, as a pandas DataFrame indexed by key: the table of
+    integers), domain (the values the model accepts, e.g. "greater than 0") and
+    meaning, as a pandas DataFrame indexed by key: the table of
     lumora-fit --list-parameters."""
     import pandas as pd
 
-    rows = [(key, default, unit, "fixed only" if integer else "yes", meaning)
-            for key, default, unit, meaning, integer in _lumora._parameter_table()]
-    frame = pd.DataFrame(rows, columns=["key", "default", "unit", "fit", "meaning"])
+    rows = [(key, default, unit, "fixed only" if integer else "yes", domain, meaning)
+            for key, default, unit, meaning, integer, domain in _lumora._parameter_table()]
+    frame = pd.DataFrame(rows, columns=["key", "default", "unit", "fit", "domain", "meaning"])
     return frame.set_index("key")
 
 
