@@ -6,11 +6,14 @@
 #include <thread>
 
 #include "fit/fit_error.h"
+#include "fit/merge.h"
 #include "fit/page.h"
 #include "fit/problem.h"
 #include "fit/progress.h"
 #include "fit/results.h"
 #include "fit/runner.h"
+#include "fit/shard.h"
+#include "fit/slurm.h"
 #include "fit/spec.h"
 #include "fit/store.h"
 #include "fit/uncertainty.h"
@@ -28,19 +31,24 @@ std::filesystem::path with_suffix(const std::filesystem::path& base, const std::
   return std::filesystem::path(base.string() + suffix);
 }
 
-void fit(const std::string& spec_path, int threads, bool show_progress, bool fresh,
-         std::ostream& out, std::ostream& err) {
-  const Spec spec = read_spec(spec_path);
-  const Problem problem(spec);  // checks every experiment; nothing written before this
-  Store store(with_suffix(spec.out, ".fit.sqlite"), problem, fingerprint(problem), fresh);
+struct RunOptions {
+  int threads = 1;
+  bool show_progress = false;
+  bool fresh = false;
+};
+
+// The runs the store does not hold yet, then the result files of the whole fit.
+void finish_fit(const Problem& problem, Store& store, const RunOptions& options, std::ostream& out,
+                std::ostream& err) {
+  const Spec& spec = problem.spec();
   Progress progress(err);
   ProgressReport report;
-  if (show_progress) {
+  if (options.show_progress) {
     report = [&](std::size_t done, std::size_t total, double best) {
       progress.update(done, total, best);
     };
   }
-  const FitResult result = run_fit(problem, store, threads, report);
+  const FitResult result = run_fit(problem, store, options.threads, report);
   progress.finish();
 
   write_runs_table(with_suffix(spec.out, ".runs.tsv"), problem, result.runs);
@@ -60,6 +68,75 @@ void fit(const std::string& spec_path, int threads, bool show_progress, bool fre
   out << summary(problem, result, behavioural, uncertainty);
 }
 
+// DDS proposes each run from the ones before it: its runs cannot be split.
+void refuse_dds(const Spec& spec, const std::string& what) {
+  if (spec.method == Method::dds) {
+    throw FitError(spec.path.string() + ": a dds fit cannot be " + what +
+                   ": each of its runs follows from the ones before; run it whole, or use lhs, "
+                   "grid, morris or sobol");
+  }
+}
+
+void fit(const std::string& spec_path, const RunOptions& options, std::ostream& out,
+         std::ostream& err) {
+  const Spec spec = read_spec(spec_path);
+  const Problem problem(spec);  // checks every experiment; nothing written before this
+  Store store(with_suffix(spec.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
+  finish_fit(problem, store, options, out, err);
+}
+
+void fit_shard(const std::string& spec_path, const Shard& shard, const RunOptions& options,
+               std::ostream& out, std::ostream& err) {
+  const Spec spec = read_spec(spec_path);
+  refuse_dds(spec, "split into shards");
+  const Problem problem(spec);
+  const std::filesystem::path path = shard_store_path(spec.out, shard);
+  Store store(path, problem, fingerprint(problem), options.fresh, shard);
+  Progress progress(err);
+  ProgressReport report;
+  if (options.show_progress) {
+    report = [&](std::size_t done, std::size_t total, double best) {
+      progress.update(done, total, best);
+    };
+  }
+  const FitResult result = run_fit(problem, store, options.threads, report, shard);
+  progress.finish();
+  out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
+}
+
+void merge(const std::string& spec_path, const std::vector<std::string>& stores,
+           const RunOptions& options, std::ostream& out, std::ostream& err) {
+  const Spec spec = read_spec(spec_path);
+  refuse_dds(spec, "merged from shards");
+  const Problem problem(spec);
+  const std::string hash = fingerprint(problem);
+  // Every check before the first file is written.
+  const std::vector<RunRecord> runs =
+      merged_runs(problem, hash, std::vector<std::filesystem::path>(stores.begin(), stores.end()));
+  Store store(with_suffix(spec.out, ".fit.sqlite"), problem, hash, options.fresh);
+  store.add(runs);
+  finish_fit(problem, store, options, out, err);
+}
+
+void slurm(const std::string& spec_path, const SlurmOptions& options, std::ostream& out) {
+  const Spec spec = read_spec(spec_path);
+  refuse_dds(spec, "split into array tasks");
+  const Problem problem(spec);  // a spec the tasks would reject is refused now
+  const std::filesystem::path base = std::filesystem::absolute(spec.out).lexically_normal();
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  const SlurmJobs jobs =
+      slurm_jobs(program, std::filesystem::absolute(spec.path).lexically_normal(), base, options);
+  write_file(array_script_path(base), jobs.array_script);
+  write_file(merge_script_path(base), jobs.merge_script);
+  out << "wrote " << array_script_path(base).string() << " (task I runs shard I of "
+      << options.array << ") and " << merge_script_path(base).string() << "\n"
+      << "submit the study (the merge runs once every task has ended, and names the shards "
+         "missing):\n  "
+      << jobs.submit << "\n"
+      << "run task I again (its shard resumes), with a new merge behind it:\n  " << jobs.resubmit
+      << "\n";
+}
+
 }  // namespace
 
 std::string parameter_list() {
@@ -69,9 +146,9 @@ std::string parameter_list() {
     char value[32];
     std::snprintf(value, sizeof value, "%.10g", defaults.get(info.key));
     // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a + b + ... chain.
-    for (std::string_view cell : {info.key, std::string_view(value), info.unit,
-                                  std::string_view(info.integer ? "fixed only" : "yes"),
-                                  info.domain}) {
+    for (std::string_view cell :
+         {info.key, std::string_view(value), info.unit,
+          std::string_view(info.integer ? "fixed only" : "yes"), info.domain}) {
       out.append(cell);
       out.push_back('\t');
     }
@@ -97,6 +174,34 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
   app.add_flag("--fresh", fresh, "start again, discarding the runs stored for another spec");
   app.add_flag("--list-parameters", list, "list the 29 parameters and exit");
   app.add_flag("--version", version, "print the version and exit");
+  std::string shard_text;
+  app.add_option("--shard", shard_text,
+                 "run only shard I of N of the sampling design, into BASE.shard-I-of-N.sqlite "
+                 "(no polish: the merge does it)")
+      ->type_name("I/N");
+
+  CLI::App* merge_app = app.add_subcommand(
+      "merge", "merge the shards' stores into the results of the whole fit, then polish");
+  merge_app->fallthrough();  // --threads, --quiet and --fresh as for a fit
+  std::string merge_spec;
+  std::vector<std::string> stores;
+  merge_app->add_option("spec", merge_spec, "the study's spec (TOML)")->required();
+  merge_app->add_option("stores", stores, "the shards' stores, BASE.shard-I-of-N.sqlite");
+
+  CLI::App* slurm_app = app.add_subcommand(
+      "slurm",
+      "write the study as a Slurm job array and a merge job, and print how to submit them");
+  std::string slurm_spec;
+  SlurmOptions slurm_options;
+  slurm_app->add_option("spec", slurm_spec, "the study's spec (TOML)")->required();
+  slurm_app->add_option("--array", slurm_options.array, "array tasks, one shard each")
+      ->required()
+      ->check(CLI::Range(1, 1000000));
+  slurm_app->add_option("--partition", slurm_options.partition, "the partition to run in");
+  slurm_app->add_option("--time", slurm_options.time, "time limit of each job")
+      ->type_name("HH:MM:SS");
+  slurm_app->add_option("--cpus", slurm_options.cpus, "cores per task: the threads of its shard")
+      ->check(CLI::Range(1, 4096));
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
     app.parse(reversed);
@@ -115,12 +220,24 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << parameter_list();
     return 0;
   }
+  const RunOptions options{threads, err_is_terminal && !quiet, fresh};
+  const bool merging = merge_app->parsed(), writing_jobs = slurm_app->parsed();
+  if (merging) spec_path = merge_spec;
+  if (writing_jobs) spec_path = slurm_spec;
   if (spec_path.empty()) {
     err << "lumora-fit: name a spec file (lumora-fit SPEC.toml), or see lumora-fit --help\n";
     return 1;
   }
   try {
-    fit(spec_path, threads, err_is_terminal && !quiet, fresh, out, err);
+    if (merging) {
+      merge(spec_path, stores, options, out, err);
+    } else if (writing_jobs) {
+      slurm(spec_path, slurm_options, out);
+    } else if (!shard_text.empty()) {
+      fit_shard(spec_path, parse_shard(shard_text), options, out, err);
+    } else {
+      fit(spec_path, options, out, err);
+    }
   } catch (const FitError& error) {
     err << error.what() << "\n";
     return 1;

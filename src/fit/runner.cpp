@@ -131,10 +131,11 @@ Design design_of(const Spec& spec) {
   return {k, {}};
 }
 
-void run_design(Session& session, const Design& design) {
+void run_design(Session& session, const Design& design, const std::optional<Shard>& shard) {
   std::vector<Job> jobs;
   jobs.reserve(design.size());
   for (std::size_t i = 0; i < design.size(); ++i) {
+    if (shard && !owns(*shard, static_cast<std::int64_t>(i))) continue;
     const double* point = design.point(i);
     jobs.push_back(
         {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
@@ -212,21 +213,23 @@ std::size_t planned_runs(const Spec& spec) {
   }
 }
 
-FitResult run_fit(const Problem& problem, Store& store, int threads,
-                  const ProgressReport& progress) {
+FitResult run_fit(const Problem& problem, Store& store, int threads, const ProgressReport& progress,
+                  std::optional<Shard> shard) {
   const Spec& spec = problem.spec();
   Session session(problem, store, threads, progress);
   FitResult result;
   result.method_runs = planned_runs(spec);
-  const bool polishing = spec.polish != Polish::none;
-  session.plan(result.method_runs + (polishing ? static_cast<std::size_t>(spec.polish_runs) : 0));
+  const bool polishing = spec.polish != Polish::none && !shard;
+  session.plan(shard ? owned_runs(*shard, result.method_runs)
+                     : result.method_runs +
+                           (polishing ? static_cast<std::size_t>(spec.polish_runs) : 0));
 
   Design design;
   if (spec.method == Method::dds) {
     run_dds(session, spec);
   } else {
     design = design_of(spec);
-    run_design(session, design);
+    run_design(session, design, shard);
   }
   if (polishing) {
     // The method's runs only: a resumed polish starts where the first one did.
@@ -244,6 +247,7 @@ FitResult run_fit(const Problem& problem, Store& store, int threads,
   result.runs = session.take();
   result.best = best_of(result.runs);
 
+  if (shard) return result;
   if (spec.method == Method::morris) {
     result.morris =
         morris_indices(design, objectives_of(result.runs, result.method_runs), spec.seed);

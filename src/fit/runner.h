@@ -10,6 +10,7 @@
 #include "fit/problem.h"
 #include "fit/samplers.h"
 #include "fit/sensitivity.h"
+#include "fit/shard.h"
 #include "fit/store.h"
 
 namespace lumora::fit {
@@ -29,7 +30,9 @@ using ProgressReport = std::function<void(std::size_t done, std::size_t total, d
 // The number of runs of the method before the polish.
 std::size_t planned_runs(const Spec& spec);
 
-FitResult run_fit(const Problem& problem, Store& store, int threads,
-                  const ProgressReport& progress);
+// With a shard, only the method's runs that fall to it: no polish and no
+// sensitivity indices, which need every run (the merge makes them).
+FitResult run_fit(const Problem& problem, Store& store, int threads, const ProgressReport& progress,
+                  std::optional<Shard> shard = std::nullopt);
 
 }  // namespace lumora::fit

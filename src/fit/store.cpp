@@ -96,7 +96,7 @@ std::string fingerprint(const Problem& problem) {
 }
 
 Store::Store(const std::filesystem::path& path, const Problem& problem,
-             const std::string& fingerprint, bool fresh)
+             const std::string& fingerprint, bool fresh, std::optional<Shard> shard)
     : path_(path),
       parameters_(problem.spec().fitted.size()),
       experiments_(problem.experiments().size()) {
@@ -104,29 +104,18 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
     std::filesystem::remove(path);
     std::filesystem::remove(path.string() + "-journal");
   }
-  if (sqlite3_open(path.string().c_str(), &db_) != SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw FitError(path.string() + ": " + message);
-  }
+  open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     exec("PRAGMA locking_mode = EXCLUSIVE");
     exec("PRAGMA journal_mode = DELETE");
     exec("CREATE TABLE IF NOT EXISTS spec (text TEXT NOT NULL, hash TEXT NOT NULL)");
-    std::string stored_hash;
-    {
-      Statement select(db_, "SELECT hash FROM spec", path_);
-      if (sqlite3_step(select.get()) == SQLITE_ROW) {
-        stored_hash = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-      }
-    }
-    if (!stored_hash.empty() && stored_hash != fingerprint) {
+    read_identity();
+    if (!hash_.empty() && hash_ != fingerprint) {
       throw FitError(path.string() +
                      " holds the runs of another spec (or of other input files): run with "
                      "--fresh to start again, or name another out");
     }
-    if (stored_hash.empty()) {
+    if (hash_.empty()) {
       std::string create =
           "CREATE TABLE runs (id INTEGER PRIMARY KEY, status TEXT NOT NULL, "
           "objective REAL";
@@ -139,12 +128,68 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
       sqlite3_bind_text(insert.get(), 2, fingerprint.c_str(), -1, SQLITE_TRANSIENT);
       if (sqlite3_step(insert.get()) != SQLITE_DONE)
         throw FitError(path.string() + ": " + sqlite3_errmsg(db_));
+      if (shard) {
+        exec("CREATE TABLE shard (number INTEGER NOT NULL, count INTEGER NOT NULL)");
+        exec("INSERT INTO shard VALUES (" + std::to_string(shard->index) + ", " +
+             std::to_string(shard->count) + ")");
+      }
       exec("COMMIT");
+      hash_ = fingerprint;
+      shard_ = shard;
     }
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
     throw;
+  }
+}
+
+Store::Store(const std::filesystem::path& path, const Problem& problem, ReadOnly)
+    : path_(path),
+      parameters_(problem.spec().fitted.size()),
+      experiments_(problem.experiments().size()) {
+  if (!std::filesystem::is_regular_file(path)) throw FitError(path.string() + ": no such store");
+  open(SQLITE_OPEN_READONLY);
+  try {
+    read_identity();
+    if (hash_.empty()) throw FitError(path.string() + " is not the store of a fit");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+void Store::open(int flags) {
+  if (sqlite3_open_v2(path_.string().c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw FitError(path_.string() + ": " + message);
+  }
+}
+
+// The spec's hash and the shard, as far as the file records them.
+void Store::read_identity() {
+  {
+    Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", path_);
+    bool spec = false, shard = false;
+    while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
+      spec = spec || name == "spec";
+      shard = shard || name == "shard";
+    }
+    if (!spec) return;
+    if (shard) {
+      Statement select(db_, "SELECT number, count FROM shard", path_);
+      if (sqlite3_step(select.get()) == SQLITE_ROW) {
+        shard_ = Shard{sqlite3_column_int(select.get(), 0), sqlite3_column_int(select.get(), 1)};
+      }
+    }
+  }
+  Statement select(db_, "SELECT hash FROM spec", path_);
+  if (sqlite3_step(select.get()) == SQLITE_ROW) {
+    hash_ = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
   }
 }
 

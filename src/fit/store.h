@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fit/problem.h"
+#include "fit/shard.h"
 
 struct sqlite3;
 
@@ -20,8 +22,14 @@ class Store {
   // Opens the file at `path`, or creates it for the spec. A file made from
   // another spec (another `fingerprint`) is refused with a FitError unless
   // `fresh`, which starts it again.
+  // A shard's store records which shard it is.
   Store(const std::filesystem::path& path, const Problem& problem, const std::string& fingerprint,
-        bool fresh);
+        bool fresh, std::optional<Shard> shard = std::nullopt);
+  // Opens an existing file to read it (a shard's store, to merge it): its
+  // spec's hash and shard are those it records. Throws FitError when it is
+  // missing or not a store.
+  struct ReadOnly {};
+  Store(const std::filesystem::path& path, const Problem& problem, ReadOnly);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -32,13 +40,22 @@ class Store {
   // meanwhile, none.
   void add(const std::vector<RunRecord>& runs);
 
+  // The hash of the spec the runs were made from.
+  const std::string& hash() const { return hash_; }
+  // Which shard the runs are; none for a whole fit's store.
+  const std::optional<Shard>& shard() const { return shard_; }
+
  private:
   void exec(const std::string& sql) const;
+  void open(int flags);
+  void read_identity();
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   std::size_t parameters_ = 0;
   std::size_t experiments_ = 0;
+  std::string hash_;
+  std::optional<Shard> shard_;
 };
 
 // The names of a run's columns after id, status and objective: the fitted

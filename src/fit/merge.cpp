@@ -1,0 +1,102 @@
+#include "fit/merge.h"
+
+#include <algorithm>
+#include <map>
+
+#include "fit/fit_error.h"
+#include "fit/runner.h"
+#include "fit/shard.h"
+#include "fit/store.h"
+
+namespace lumora::fit {
+
+namespace {
+
+constexpr const char* kPrefix = "lumora-fit merge: ";
+
+struct ShardRuns {
+  std::filesystem::path path;
+  std::vector<RunRecord> runs;
+};
+
+// Lines of problems with the set of shards, in the order of the shards.
+std::string problems_of(const std::map<int, std::vector<ShardRuns>>& shards, int count,
+                        std::size_t method_runs) {
+  std::string out;
+  auto add = [&](const std::string& line) {
+    if (!out.empty()) out.push_back('\n');
+    out.append(kPrefix).append(line);
+  };
+  for (int index = 1; index <= count; ++index) {
+    const Shard shard{index, count};
+    const auto found = shards.find(index);
+    if (found == shards.end()) {
+      add(shard_name(shard) + " is missing");
+      continue;
+    }
+    if (found->second.size() > 1) {
+      add(shard_name(shard) + " is given twice (" + found->second[0].path.string() + ", " +
+          found->second[1].path.string() + ")");
+      continue;
+    }
+    const std::size_t planned = owned_runs(shard, method_runs);
+    const std::size_t stored = static_cast<std::size_t>(std::count_if(
+        found->second[0].runs.begin(), found->second[0].runs.end(), [&](const RunRecord& run) {
+          return run.id >= 0 && static_cast<std::size_t>(run.id) < method_runs &&
+                 owns(shard, run.id);
+        }));
+    if (stored < planned) {
+      add(shard_name(shard) + " is unfinished: " + std::to_string(stored) + " of " +
+          std::to_string(planned) + " runs in " + found->second[0].path.string() +
+          " (run it again: it resumes)");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fingerprint,
+                                   const std::vector<std::filesystem::path>& stores) {
+  if (stores.empty()) {
+    throw FitError(std::string(kPrefix) +
+                   "name the stores of the shards (BASE.shard-I-of-N.sqlite)");
+  }
+  std::map<int, std::vector<ShardRuns>> shards;
+  std::optional<Shard> first;
+  std::filesystem::path first_path;
+  for (const std::filesystem::path& path : stores) {
+    const Store store(path, problem, Store::ReadOnly{});
+    if (store.hash() != fingerprint) {
+      throw FitError(std::string(kPrefix) + path.string() +
+                     " holds the runs of another spec (or of other input files) than " +
+                     problem.spec().path.string());
+    }
+    if (!store.shard()) {
+      throw FitError(std::string(kPrefix) + path.string() +
+                     " is the store of a whole fit, not of a shard");
+    }
+    const Shard shard = *store.shard();
+    if (!first) {
+      first = shard;
+      first_path = path;
+    } else if (shard.count != first->count) {
+      throw FitError(std::string(kPrefix) + path.string() + " is " + shard_name(shard) + " but " +
+                     first_path.string() + " is " + shard_name(*first) +
+                     ": the stores come from splits into different numbers of shards");
+    }
+    shards[shard.index].push_back({path, store.load()});
+  }
+  const std::string problems = problems_of(shards, first->count, planned_runs(problem.spec()));
+  if (!problems.empty()) throw FitError(problems);
+
+  std::vector<RunRecord> runs;
+  for (auto& [index, given] : shards) {
+    for (RunRecord& run : given[0].runs) runs.push_back(std::move(run));
+  }
+  std::sort(runs.begin(), runs.end(),
+            [](const RunRecord& a, const RunRecord& b) { return a.id < b.id; });
+  return runs;
+}
+
+}  // namespace lumora::fit
