@@ -67,14 +67,14 @@ std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fi
   std::filesystem::path first_path;
   for (const std::filesystem::path& path : stores) {
     const Store store(path, problem, Store::ReadOnly{});
+    if (!store.shard()) {
+      throw FitError(std::string(kPrefix) + path.string() +
+                     " is the store of a whole fit, not of a shard");
+    }
     if (store.hash() != fingerprint) {
       throw FitError(std::string(kPrefix) + path.string() +
                      " holds the runs of another spec (or of other input files) than " +
                      problem.spec().path.string());
-    }
-    if (!store.shard()) {
-      throw FitError(std::string(kPrefix) + path.string() +
-                     " is the store of a whole fit, not of a shard");
     }
     const Shard shard = *store.shard();
     if (!first) {

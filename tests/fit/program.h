@@ -1,0 +1,43 @@
+// The lumora-fit program run as a process of its own, in a folder, with its
+// standard output and error kept.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "twin_fixture.h"
+
+namespace lumora::fit::testing {
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+inline Ran run_program(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  std::string command = "cd '" + folder.string() + "' && '" LUMORA_FIT_BINARY "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  const std::filesystem::path out = folder / ".program.out", err = folder / ".program.err";
+  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int status = std::system(command.c_str());
+  Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return ran;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace lumora::fit::testing
