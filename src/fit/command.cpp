@@ -222,6 +222,10 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   const RunOptions options{threads, err_is_terminal && !quiet, fresh};
   const bool merging = merge_app->parsed(), writing_jobs = slurm_app->parsed();
+  if (merging && !shard_text.empty()) {
+    err << "lumora-fit: --shard runs one shard of a fit; merge takes them all\n";
+    return 1;
+  }
   if (merging) spec_path = merge_spec;
   if (writing_jobs) spec_path = slurm_spec;
   if (spec_path.empty()) {

@@ -179,6 +179,8 @@ TEST(Merge, AShardOutOfRangeOrOfADdsFitIsRefusedAndNothingWritten) {
       {{"fit.toml", "--shard", "1/3"},
        "fit.toml: a dds fit cannot be split into shards: each of its runs follows from the ones "
        "before; run it whole, or use lhs, grid, morris or sobol\n"},
+      {{"merge", "lhs.toml", "--shard", "1/3"},
+       "lumora-fit: --shard runs one shard of a fit; merge takes them all\n"},
       {{"merge", "fit.toml", "lhs.toml"},
        "fit.toml: a dds fit cannot be merged from shards: each of its runs follows from the ones "
        "before; run it whole, or use lhs, grid, morris or sobol\n"},
