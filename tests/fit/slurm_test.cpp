@@ -103,6 +103,9 @@ TEST(Slurm, RefusesWhatSlurmWouldNotTakeAndWritesNothing) {
   const fs::path folder = fresh_folder("slurm-bad");
   write_twin(folder, 0.02, "[method]\nname = \"lhs\"\nruns = 10\n");
   fs::copy_file(folder / "fit.toml", folder / "lhs.toml");
+  write_text(folder / "spaced.toml",
+             "out = \"my study\"" +
+                 read_text(folder / "lhs.toml").substr(read_text(folder / "lhs.toml").find('\n')));
   write_twin(folder, 0.02, "[method]\nname = \"dds\"\nruns = 10\n");
   const struct {
     std::vector<std::string> args;
@@ -118,6 +121,10 @@ TEST(Slurm, RefusesWhatSlurmWouldNotTakeAndWritesNothing) {
       {{"slurm", "lhs.toml", "--array", "4", "--partition", "a b"},
        "lumora-fit slurm: --partition a b: a partition's name is letters, digits, '.', '-' and "
        "'_'\n"},
+      {{"slurm", "spaced.toml", "--array", "4"},
+       "lumora-fit slurm: " + (folder / "my study").string() +
+           ": the base of the result files cannot hold a space, '%' or a line end in a Slurm "
+           "script's #SBATCH lines\n"},
       {{"slurm", "fit.toml", "--array", "4"},
        "fit.toml: a dds fit cannot be split into array tasks: each of its runs follows from the "
        "ones before; run it whole, or use lhs, grid, morris or sobol\n"},
