@@ -37,10 +37,10 @@ struct RunOptions {
   bool fresh = false;
 };
 
-// The runs the store does not hold yet, then the result files of the whole fit.
-void finish_fit(const Problem& problem, Store& store, const RunOptions& options, std::ostream& out,
-                std::ostream& err) {
-  const Spec& spec = problem.spec();
+// The runs the store does not hold yet (of the shard, if one), with the
+// progress line if asked for.
+FitResult run_with_progress(const Problem& problem, Store& store, const RunOptions& options,
+                            std::ostream& err, std::optional<Shard> shard = std::nullopt) {
   Progress progress(err);
   ProgressReport report;
   if (options.show_progress) {
@@ -48,8 +48,16 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
       progress.update(done, total, best);
     };
   }
-  const FitResult result = run_fit(problem, store, options.threads, report);
+  FitResult result = run_fit(problem, store, options.threads, report, shard);
   progress.finish();
+  return result;
+}
+
+// The runs the store does not hold yet, then the result files of the whole fit.
+void finish_fit(const Problem& problem, Store& store, const RunOptions& options, std::ostream& out,
+                std::ostream& err) {
+  const Spec& spec = problem.spec();
+  const FitResult result = run_with_progress(problem, store, options, err);
 
   write_runs_table(with_suffix(spec.out, ".runs.tsv"), problem, result.runs);
   Behavioural behavioural;
@@ -92,15 +100,7 @@ void fit_shard(const std::string& spec_path, const Shard& shard, const RunOption
   const Problem problem(spec);
   const std::filesystem::path path = shard_store_path(spec.out, shard);
   Store store(path, problem, fingerprint(problem), options.fresh, shard);
-  Progress progress(err);
-  ProgressReport report;
-  if (options.show_progress) {
-    report = [&](std::size_t done, std::size_t total, double best) {
-      progress.update(done, total, best);
-    };
-  }
-  const FitResult result = run_fit(problem, store, options.threads, report, shard);
-  progress.finish();
+  const FitResult result = run_with_progress(problem, store, options, err, shard);
   out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
 }
 
