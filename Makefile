@@ -32,7 +32,7 @@ run: build
 	  $(LUMORA) $$name.in && $(LUMORA_PLOT) $$name || exit 1; done
 	@cd $(RUN_DIR) && $(LUMORA) consolidation.in consolidation consolidation.cst && \
 	  $(LUMORA_PLOT) consolidation
-	@# The bundled flume example, when it has a fit specification, is fitted and its page drawn.
+	@# The bundled flume example, when it has a study file (fit.toml), is fitted and its page drawn.
 	@if [ -f examples/flume/fit.toml ]; then \
 	  cp examples/flume/fit.toml $(RUN_DIR)/ && \
 	  cd $(RUN_DIR) && $(CURDIR)/build/release/src/fit/lumora-fit fit.toml --quiet; fi

@@ -20,7 +20,7 @@
 #include "fit/problem.h"
 #include "fit/results.h"
 #include "fit/samplers.h"
-#include "fit/spec.h"
+#include "fit/study.h"
 
 extern char** environ;
 
@@ -64,7 +64,7 @@ std::string flume_input() {
 
 struct Setup {
   fs::path folder;
-  Spec spec;
+  Study study;
   std::unique_ptr<Problem> problem;
   Design design;
 
@@ -83,9 +83,9 @@ name = "lhs"
 runs = 4096
 seed = 1
 )";
-    spec = read_spec(folder / "fit.toml");
-    problem = std::make_unique<Problem>(spec);
-    design = latin_hypercube(4096, spec.fitted.size(), spec.seed);
+    study = read_study(folder / "fit.toml");
+    problem = std::make_unique<Problem>(study);
+    design = latin_hypercube(4096, study.fitted.size(), study.seed);
   }
   ~Setup() { fs::remove_all(folder); }
 };
@@ -150,7 +150,7 @@ void BM_FitWrapped(benchmark::State& state) {
   for (auto _ : state) {
     const double* point = s.design.point(offset);
     offset = (offset + 1) % s.design.size();
-    std::ofstream(params) << best_parameter_file(*s.problem, to_values(s.spec.fitted, point));
+    std::ofstream(params) << best_parameter_file(*s.problem, to_values(s.study.fitted, point));
     const char* argv[] = {LUMORA_BINARY, input.c_str(), out.c_str(), params.c_str(), nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, LUMORA_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ) !=

@@ -14,8 +14,8 @@
 #include "fit/runner.h"
 #include "fit/shard.h"
 #include "fit/slurm.h"
-#include "fit/spec.h"
 #include "fit/store.h"
+#include "fit/study.h"
 #include "fit/uncertainty.h"
 #include "lumora/lumora.h"
 
@@ -56,76 +56,76 @@ FitResult run_with_progress(const Problem& problem, Store& store, const RunOptio
 // The runs the store does not hold yet, then the result files of the whole fit.
 void finish_fit(const Problem& problem, Store& store, const RunOptions& options, std::ostream& out,
                 std::ostream& err) {
-  const Spec& spec = problem.spec();
+  const Study& study = problem.study();
   const FitResult result = run_with_progress(problem, store, options, err);
 
-  write_runs_table(with_suffix(spec.out, ".runs.tsv"), problem, result.runs);
+  write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, result.runs);
   Behavioural behavioural;
   LocalUncertainty uncertainty;
   if (result.best) {
     const RunRecord& best = result.runs[*result.best];
-    write_file(with_suffix(spec.out, ".best.cst"), best_parameter_file(problem, best.values));
+    write_file(with_suffix(study.out, ".best.cst"), best_parameter_file(problem, best.values));
     behavioural =
-        behavioural_set(result.runs, best.objective, spec.behavioural_share, spec.fitted.size());
+        behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
     uncertainty = local_uncertainty(problem, best.values);
   }
   if (!result.morris.empty() || !result.sobol.empty()) {
-    write_file(with_suffix(spec.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
+    write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
   }
-  write_file(with_suffix(spec.out, ".fit.svg"), fit_page(problem, result));
+  write_file(with_suffix(study.out, ".fit.svg"), fit_page(problem, result));
   out << summary(problem, result, behavioural, uncertainty);
 }
 
 // DDS proposes each run from the ones before it: its runs cannot be split.
-void refuse_dds(const Spec& spec, const std::string& what) {
-  if (spec.method == Method::dds) {
-    throw FitError(spec.path.string() + ": a dds fit cannot be " + what +
+void refuse_dds(const Study& study, const std::string& what) {
+  if (study.method == Method::dds) {
+    throw FitError(study.path.string() + ": a dds fit cannot be " + what +
                    ": each of its runs follows from the ones before; run it whole, or use lhs, "
                    "grid, morris or sobol");
   }
 }
 
-void fit(const std::string& spec_path, const RunOptions& options, std::ostream& out,
+void fit(const std::string& study_path, const RunOptions& options, std::ostream& out,
          std::ostream& err) {
-  const Spec spec = read_spec(spec_path);
-  const Problem problem(spec);  // checks every experiment; nothing written before this
-  Store store(with_suffix(spec.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
+  const Study study = read_study(study_path);
+  const Problem problem(study);  // checks every experiment; nothing written before this
+  Store store(with_suffix(study.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
   finish_fit(problem, store, options, out, err);
 }
 
-void fit_shard(const std::string& spec_path, const Shard& shard, const RunOptions& options,
+void fit_shard(const std::string& study_path, const Shard& shard, const RunOptions& options,
                std::ostream& out, std::ostream& err) {
-  const Spec spec = read_spec(spec_path);
-  refuse_dds(spec, "split into shards");
-  const Problem problem(spec);
-  const std::filesystem::path path = shard_store_path(spec.out, shard);
+  const Study study = read_study(study_path);
+  refuse_dds(study, "split into shards");
+  const Problem problem(study);
+  const std::filesystem::path path = shard_store_path(study.out, shard);
   Store store(path, problem, fingerprint(problem), options.fresh, shard);
   const FitResult result = run_with_progress(problem, store, options, err, shard);
   out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
 }
 
-void merge(const std::string& spec_path, const std::vector<std::string>& stores,
+void merge(const std::string& study_path, const std::vector<std::string>& stores,
            const RunOptions& options, std::ostream& out, std::ostream& err) {
-  const Spec spec = read_spec(spec_path);
-  refuse_dds(spec, "merged from shards");
-  const Problem problem(spec);
+  const Study study = read_study(study_path);
+  refuse_dds(study, "merged from shards");
+  const Problem problem(study);
   const std::string hash = fingerprint(problem);
   // Every check before the first file is written.
   const std::vector<RunRecord> runs =
       merged_runs(problem, hash, std::vector<std::filesystem::path>(stores.begin(), stores.end()));
-  Store store(with_suffix(spec.out, ".fit.sqlite"), problem, hash, options.fresh);
+  Store store(with_suffix(study.out, ".fit.sqlite"), problem, hash, options.fresh);
   store.add(runs);
   finish_fit(problem, store, options, out, err);
 }
 
-void slurm(const std::string& spec_path, const SlurmOptions& options, std::ostream& out) {
-  const Spec spec = read_spec(spec_path);
-  refuse_dds(spec, "split into array tasks");
-  const Problem problem(spec);  // a spec the tasks would reject is refused now
-  const std::filesystem::path base = std::filesystem::absolute(spec.out).lexically_normal();
+void slurm(const std::string& study_path, const SlurmOptions& options, std::ostream& out) {
+  const Study study = read_study(study_path);
+  refuse_dds(study, "split into array tasks");
+  const Problem problem(study);  // a study the tasks would reject is refused now
+  const std::filesystem::path base = std::filesystem::absolute(study.out).lexically_normal();
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
   const SlurmJobs jobs =
-      slurm_jobs(program, std::filesystem::absolute(spec.path).lexically_normal(), base, options);
+      slurm_jobs(program, std::filesystem::absolute(study.path).lexically_normal(), base, options);
   write_file(array_script_path(base), jobs.array_script);
   write_file(merge_script_path(base), jobs.merge_script);
   out << "wrote " << array_script_path(base).string() << " (task I runs shard I of "
@@ -164,14 +164,14 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
       "Calibrates the Lumora model against measured concentrations and finds which "
       "parameters matter.",
       "lumora-fit");
-  std::string spec_path;
+  std::string study_path;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   bool quiet = false, fresh = false, list = false, version = false;
-  app.add_option("spec", spec_path, "the fit's spec (TOML)");
+  app.add_option("study", study_path, "the study file of the fit (TOML)");
   app.add_option("--threads", threads, "threads to run on (default: every core)")
       ->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", quiet, "no progress line");
-  app.add_flag("--fresh", fresh, "start again, discarding the runs stored for another spec");
+  app.add_flag("--fresh", fresh, "start again, discarding the runs stored for another study");
   app.add_flag("--list-parameters", list, "list the 29 parameters and exit");
   app.add_flag("--version", version, "print the version and exit");
   std::string shard_text;
@@ -183,17 +183,17 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
   CLI::App* merge_app = app.add_subcommand(
       "merge", "merge the shards' stores into the results of the whole fit, then polish");
   merge_app->fallthrough();  // --threads, --quiet and --fresh as for a fit
-  std::string merge_spec;
+  std::string merge_study;
   std::vector<std::string> stores;
-  merge_app->add_option("spec", merge_spec, "the study's spec (TOML)")->required();
+  merge_app->add_option("study", merge_study, "the study's study (TOML)")->required();
   merge_app->add_option("stores", stores, "the shards' stores, BASE.shard-I-of-N.sqlite");
 
   CLI::App* slurm_app = app.add_subcommand(
       "slurm",
       "write the study as a Slurm job array and a merge job, and print how to submit them");
-  std::string slurm_spec;
+  std::string slurm_study;
   SlurmOptions slurm_options;
-  slurm_app->add_option("spec", slurm_spec, "the study's spec (TOML)")->required();
+  slurm_app->add_option("study", slurm_study, "the study's study (TOML)")->required();
   slurm_app->add_option("--array", slurm_options.array, "array tasks, one shard each")
       ->required()
       ->check(CLI::Range(1, 1000000));
@@ -226,30 +226,30 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "lumora-fit: --shard runs one shard of a fit; merge takes them all\n";
     return 1;
   }
-  if (merging) spec_path = merge_spec;
-  if (writing_jobs) spec_path = slurm_spec;
-  if (spec_path.empty()) {
-    err << "lumora-fit: name a spec file (lumora-fit SPEC.toml), or see lumora-fit --help\n";
+  if (merging) study_path = merge_study;
+  if (writing_jobs) study_path = slurm_study;
+  if (study_path.empty()) {
+    err << "lumora-fit: name a study file (lumora-fit STUDY.toml), or see lumora-fit --help\n";
     return 1;
   }
   try {
     if (merging) {
-      merge(spec_path, stores, options, out, err);
+      merge(study_path, stores, options, out, err);
     } else if (writing_jobs) {
-      slurm(spec_path, slurm_options, out);
+      slurm(study_path, slurm_options, out);
     } else if (!shard_text.empty()) {
-      fit_shard(spec_path, parse_shard(shard_text), options, out, err);
+      fit_shard(study_path, parse_shard(shard_text), options, out, err);
     } else {
-      fit(spec_path, options, out, err);
+      fit(study_path, options, out, err);
     }
   } catch (const FitError& error) {
     err << error.what() << "\n";
     return 1;
   } catch (const Error& error) {
-    err << spec_path << ": " << trimmed(error.what()) << "\n";
+    err << study_path << ": " << trimmed(error.what()) << "\n";
     return 1;
   } catch (const std::exception& error) {
-    err << spec_path << ": " << error.what() << "\n";
+    err << study_path << ": " << error.what() << "\n";
     return 1;
   }
   return 0;

@@ -1,4 +1,4 @@
-// The lumora-fit program: its command line, and a fit from spec to result files.
+// The lumora-fit program: its command line, and a fit from study to result files.
 #pragma once
 
 #include <ostream>

@@ -9,9 +9,9 @@ namespace lumora::fit {
 
 namespace {
 
-bool in_window(const ExperimentSpec& spec, double time) {
-  return (!spec.window_begin || time >= *spec.window_begin) &&
-         (!spec.window_end || time <= *spec.window_end);
+bool in_window(const ExperimentPlan& plan, double time) {
+  return (!plan.window_begin || time >= *plan.window_begin) &&
+         (!plan.window_end || time <= *plan.window_end);
 }
 
 template <typename Line>
@@ -24,32 +24,32 @@ void run_lines(Simulation& simulation, std::span<const Line> lines, ObservationS
 
 }  // namespace
 
-Experiment load_experiment(const ExperimentSpec& spec, const std::vector<FixedParameter>& fixed,
+Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedParameter>& fixed,
                            const std::vector<FittedParameter>& fitted) {
-  const std::string where = spec.where + ": ";
+  const std::string where = plan.where + ": ";
   auto fail = [&](const std::string& message) -> FitError { return FitError(where + message); };
   Case input = [&] {
     try {
-      return Case::from_file(spec.input.string());
+      return Case::from_file(plan.input.string());
     } catch (const Error& error) {
-      throw fail(spec.input.string() + ": " + trimmed(error.what()));
+      throw fail(plan.input.string() + ": " + trimmed(error.what()));
     }
   }();
-  Experiment experiment{spec, std::move(input), Parameters(), column_index(spec.quantity), {}, 0};
-  if (!spec.params.empty()) {
+  Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0};
+  if (!plan.params.empty()) {
     try {
-      experiment.base.apply_file(spec.params.string());
+      experiment.base.apply_file(plan.params.string());
     } catch (const Error& error) {
-      throw fail(spec.params.string() + ": " + trimmed(error.what()));
+      throw fail(plan.params.string() + ": " + trimmed(error.what()));
     }
   }
   for (const FixedParameter& p : fixed) experiment.base.set(p.key, p.value);
   for (double c : experiment.input.first().conc) experiment.baseline += c;
 
-  if (!spec.observed.empty()) {
-    experiment.observations = read_observations(spec.observed);
+  if (!plan.observed.empty()) {
+    experiment.observations = read_observations(plan.observed);
   } else if (experiment.input.mode() != 12 && experiment.input.mode() != 14) {
-    throw fail(spec.input.string() + " is a MODE " + std::to_string(experiment.input.mode()) +
+    throw fail(plan.input.string() + " is a MODE " + std::to_string(experiment.input.mode()) +
                " input without measured concentrations: name a table of them (observed = \"...\")");
   }
 
@@ -57,8 +57,8 @@ Experiment load_experiment(const ExperimentSpec& spec, const std::vector<FixedPa
   for (std::size_t i = 0; i < fitted.size(); ++i) middle[i] = to_value(fitted[i], 0.5);
   const ExperimentResult probe = run_experiment(experiment, fitted, middle);
   if (probe.ok && probe.matches.empty()) {
-    throw fail(spec.input.string() + ": no observation " +
-               (spec.window_begin || spec.window_end ? "inside the window" : "within the run") +
+    throw fail(plan.input.string() + ": no observation " +
+               (plan.window_begin || plan.window_end ? "inside the window" : "within the run") +
                " has a model value to compare with");
   }
   return experiment;
@@ -81,7 +81,7 @@ ExperimentResult run_experiment(const Experiment& experiment,
       run_lines(simulation, experiment.input.stress_lines(), sink);
     }
     for (const Match& m : sink.matches()) {
-      if (in_window(experiment.spec, m.time)) result.matches.push_back(m);
+      if (in_window(experiment.plan, m.time)) result.matches.push_back(m);
     }
   } catch (const Error& error) {
     result.failure = trimmed(error.what());

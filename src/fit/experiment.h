@@ -7,13 +7,13 @@
 
 #include "fit/metrics.h"
 #include "fit/observations.h"
-#include "fit/spec.h"
+#include "fit/study.h"
 #include "lumora/lumora.h"
 
 namespace lumora::fit {
 
 struct Experiment {
-  ExperimentSpec spec;
+  ExperimentPlan plan;
   Case input;
   Parameters base;         // the defaults, the experiment's parameter file, the fixed values
   std::size_t column = 0;  // of the quantity in the .tab table
@@ -24,8 +24,8 @@ struct Experiment {
 // Loads an experiment and checks it: its files as the program reads them
 // (their messages), measurements to compare with, and at least one of them in
 // the window for the parameters `probe` (a run with values in the middle of
-// their ranges). Throws FitError naming the spec's [[experiment]] line.
-Experiment load_experiment(const ExperimentSpec& spec, const std::vector<FixedParameter>& fixed,
+// their ranges). Throws FitError naming the study's [[experiment]] line.
+Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedParameter>& fixed,
                            const std::vector<FittedParameter>& fitted);
 
 struct ExperimentResult {

@@ -1,5 +1,5 @@
 // The failure of a fit before it starts: a message for the user, printed once
-// by main, naming the spec file and line (or key) it is about.
+// by main, naming the study file and line (or key) it is about.
 #pragma once
 
 #include <stdexcept>

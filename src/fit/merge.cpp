@@ -73,8 +73,8 @@ std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fi
     }
     if (store.hash() != fingerprint) {
       throw FitError(std::string(kPrefix) + path.string() +
-                     " holds the runs of another spec (or of other input files) than " +
-                     problem.spec().path.string());
+                     " holds the runs of another study (or of other input files) than " +
+                     problem.study().path.string());
     }
     const Shard shard = *store.shard();
     if (!first) {
@@ -87,7 +87,7 @@ std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fi
     }
     shards[shard.index].push_back({path, store.load()});
   }
-  const std::string problems = problems_of(shards, first->count, planned_runs(problem.spec()));
+  const std::string problems = problems_of(shards, first->count, planned_runs(problem.study()));
   if (!problems.empty()) throw FitError(problems);
 
   std::vector<RunRecord> runs;

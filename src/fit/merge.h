@@ -1,5 +1,5 @@
 // The shards of a study brought together: their stores checked to be the
-// shards of this spec, each given once, none missing and each whole, before
+// shards of this study, each given once, none missing and each whole, before
 // anything is written.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace lumora::fit {
 
 // Every run of the stores, by id. Throws FitError, one line for each shard
 // that is missing, given twice or not finished, or naming a store of another
-// spec or one that is not a shard's.
+// study or one that is not a shard's.
 std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fingerprint,
                                    const std::vector<std::filesystem::path>& stores);
 

@@ -131,16 +131,16 @@ std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& re
   if (!result.best) return panels;
   const RunRecord& best = result.runs[*result.best];
   const auto details = problem.details(best.values);
-  const Spec& spec = problem.spec();
+  const Study& study = problem.study();
   for (std::size_t e = 0; e < details.size(); ++e) {
     const Experiment& experiment = problem.experiments()[e];
     Panel panel;
     panel.id = "experiment-" + std::to_string(e + 1);
-    const double metric = best.metrics[e][static_cast<std::size_t>(spec.metric)];
-    panel.heading =
-        experiment.spec.label + ": " + std::string(metric_name(spec.metric)) + " " + number(metric);
+    const double metric = best.metrics[e][static_cast<std::size_t>(study.metric)];
+    panel.heading = experiment.plan.label + ": " + std::string(metric_name(study.metric)) + " " +
+                    number(metric);
     panel.x_title = "time (h)";
-    panel.y_title = experiment.spec.quantity;
+    panel.y_title = experiment.plan.quantity;
     panel.include_zero = true;
     Series observed = dots(panel.id + "-observed", "observed", kObserved);
     Series model{panel.id + "-model", "best run", kModel, true, false, false, {}};
@@ -181,7 +181,7 @@ std::vector<std::size_t> dotty_runs(const FitResult& result) {
 
 std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result) {
   std::vector<Panel> panels;
-  const auto& fitted = problem.spec().fitted;
+  const auto& fitted = problem.study().fitted;
   const std::vector<std::size_t> shown = dotty_runs(result);
   for (std::size_t i = 0; i < fitted.size(); ++i) {
     const bool log = fitted[i].scale == Scale::log;
@@ -225,7 +225,7 @@ Series interval(const std::string& id, const char* color, double x, const Estima
 
 std::vector<Panel> sensitivity_panels(const Problem& problem, const FitResult& result) {
   std::vector<Panel> panels;
-  const auto& fitted = problem.spec().fitted;
+  const auto& fitted = problem.study().fitted;
   if (!result.morris.empty()) {
     Panel panel{"morris", "Morris: sigma against mu* (95% intervals)", "mu*", "sigma", {}, true,
                 {}};
@@ -281,8 +281,8 @@ std::string fit_page(const Problem& problem, const FitResult& result) {
   for (std::size_t i = 0; i < panels.size(); ++i) cells.push_back(layout.next());
   Svg svg(kWidth, layout.height());
   svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-  std::string title = "lumora-fit " + problem.spec().path.filename().string() + ": " +
-                      std::string(method_name(problem.spec().method)) + ", " +
+  std::string title = "lumora-fit " + problem.study().path.filename().string() + ": " +
+                      std::string(method_name(problem.study().method)) + ", " +
                       std::to_string(result.runs.size()) + " runs";
   if (result.best) {
     title += ", best objective " + number(result.runs[*result.best].objective) + " (run " +

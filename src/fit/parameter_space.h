@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "fit/spec.h"
+#include "fit/study.h"
 
 namespace lumora::fit {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "fit/spec.h"
+#include "fit/study.h"
 
 namespace lumora::fit {
 

@@ -7,17 +7,17 @@
 
 namespace lumora::fit {
 
-Problem::Problem(const Spec& spec) : spec_(spec) {
-  for (const ExperimentSpec& e : spec_.experiments) {
-    experiments_.push_back(load_experiment(e, spec_.fixed, spec_.fitted));
+Problem::Problem(const Study& study) : study_(study) {
+  for (const ExperimentPlan& e : study_.experiments) {
+    experiments_.push_back(load_experiment(e, study_.fixed, study_.fitted));
   }
 }
 
 double Problem::objective(const std::vector<MetricValues>& metrics) const {
   double sum = 0, weights = 0;
   for (std::size_t e = 0; e < experiments_.size(); ++e) {
-    const double w = experiments_[e].spec.weight;
-    sum += w * as_loss(spec_.metric, metrics[e][static_cast<std::size_t>(spec_.metric)]);
+    const double w = experiments_[e].plan.weight;
+    sum += w * as_loss(study_.metric, metrics[e][static_cast<std::size_t>(study_.metric)]);
     weights += w;
   }
   return sum / weights;
@@ -26,13 +26,13 @@ double Problem::objective(const std::vector<MetricValues>& metrics) const {
 RunRecord Problem::evaluate(std::int64_t id, const double* unit) const {
   RunRecord record;
   record.id = id;
-  record.values = to_values(spec_.fitted, unit);
+  record.values = to_values(study_.fitted, unit);
   record.objective = std::numeric_limits<double>::quiet_NaN();
   for (const Experiment& experiment : experiments_) {
-    ExperimentResult result = run_experiment(experiment, spec_.fitted, record.values);
+    ExperimentResult result = run_experiment(experiment, study_.fitted, record.values);
     record.metrics.push_back(result.metrics);
     if (!result.ok && record.failure.empty()) {
-      record.failure = experiment.spec.label + ": " + result.failure;
+      record.failure = experiment.plan.label + ": " + result.failure;
     }
   }
   if (!record.failure.empty()) return record;
@@ -49,7 +49,7 @@ RunRecord Problem::evaluate(std::int64_t id, const double* unit) const {
 std::vector<ExperimentResult> Problem::details(const std::vector<double>& values) const {
   std::vector<ExperimentResult> results;
   for (const Experiment& e : experiments_)
-    results.push_back(run_experiment(e, spec_.fitted, values));
+    results.push_back(run_experiment(e, study_.fitted, values));
   return results;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fit/experiment.h"
-#include "fit/spec.h"
+#include "fit/study.h"
 
 namespace lumora::fit {
 
@@ -24,11 +24,11 @@ struct RunRecord {
 class Problem {
  public:
   // Loads every experiment (see load_experiment).
-  explicit Problem(const Spec& spec);
+  explicit Problem(const Study& study);
 
-  const Spec& spec() const { return spec_; }
+  const Study& study() const { return study_; }
   const std::vector<Experiment>& experiments() const { return experiments_; }
-  std::size_t dimensions() const { return spec_.fitted.size(); }
+  std::size_t dimensions() const { return study_.fitted.size(); }
 
   // Runs every experiment at the unit point. Safe to call from many threads.
   RunRecord evaluate(std::int64_t id, const double* unit) const;
@@ -39,7 +39,7 @@ class Problem {
   double objective(const std::vector<MetricValues>& metrics) const;
 
  private:
-  Spec spec_;
+  Study study_;
   std::vector<Experiment> experiments_;
 };
 

@@ -69,7 +69,7 @@ void write_runs_table(const std::filesystem::path& path, const Problem& problem,
 
 std::string best_parameter_file(const Problem& problem, const std::vector<double>& values) {
   Parameters parameters = problem.experiments().front().base;
-  const auto& fitted = problem.spec().fitted;
+  const auto& fitted = problem.study().fitted;
   for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
   std::string keys, numbers;
   for (const ParameterInfo& info : parameter_table()) {
@@ -77,14 +77,14 @@ std::string best_parameter_file(const Problem& problem, const std::vector<double
     tab_then(keys, std::string(info.key));
     tab_then(numbers, info.integer ? std::to_string(static_cast<long long>(value)) : exact(value));
   }
-  return "Best parameters of the fit " + problem.spec().path.filename().string() +
+  return "Best parameters of the fit " + problem.study().path.filename().string() +
          ", all 29 in the order of INDATA.CST.\n"
          "Parameters with \"-999\" would keep their standard value.\n" +
          keys + "\n" + numbers + "\n";
 }
 
 std::string sensitivity_table(const Problem& problem, const FitResult& result) {
-  const auto& fitted = problem.spec().fitted;
+  const auto& fitted = problem.study().fitted;
   std::string out;
   auto estimate = [](const Estimate& e) {
     std::string text = cell(e.value);  // empty for NaN: the tabs still count the columns
@@ -115,34 +115,34 @@ std::string sensitivity_table(const Problem& problem, const FitResult& result) {
 
 std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,
                     const LocalUncertainty& uncertainty) {
-  const Spec& spec = problem.spec();
+  const Study& study = problem.study();
   std::string out;
   std::size_t failed = 0;
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
-         std::string(method_name(spec.method)) + ", objective " +
-         std::string(metric_name(spec.metric)) + "\n";
+         std::string(method_name(study.method)) + ", objective " +
+         std::string(metric_name(study.metric)) + "\n";
   if (!result.best) return out + "no run succeeded\n";
   const RunRecord& best = result.runs[*result.best];
   out += "best: run " + std::to_string(best.id) + ", objective " + short_number(best.objective) +
          "\n\n";
   out += padded("parameter", 12) + padded("best", 14) + padded("behavioural range", 30) +
          "std. error (scaled)\n";
-  for (std::size_t i = 0; i < spec.fitted.size(); ++i) {
+  for (std::size_t i = 0; i < study.fitted.size(); ++i) {
     const BehaviouralRange& range = behavioural.ranges[i];
     const std::string se = uncertainty.ok ? short_number(uncertainty.standard_errors[i]) : "-";
-    out += padded(spec.fitted[i].key, 12) + padded(short_number(best.values[i]), 14) +
+    out += padded(study.fitted[i].key, 12) + padded(short_number(best.values[i]), 14) +
            padded(short_number(range.low) + " .. " + short_number(range.high), 30) + se + "\n";
   }
   out += "behavioural set: " + std::to_string(behavioural.runs) +
          " runs with objective <= " + short_number(behavioural.threshold) + "\n";
-  if (uncertainty.ok && spec.fitted.size() > 1) {
+  if (uncertainty.ok && study.fitted.size() > 1) {
     out += "\ncorrelation at the optimum\n" + padded("", 12);
-    for (const FittedParameter& p : spec.fitted) out += padded(p.key, 10);
+    for (const FittedParameter& p : study.fitted) out += padded(p.key, 10);
     out += "\n";
-    for (std::size_t a = 0; a < spec.fitted.size(); ++a) {
-      out += padded(spec.fitted[a].key, 12);
-      for (std::size_t b = 0; b < spec.fitted.size(); ++b) {
+    for (std::size_t a = 0; a < study.fitted.size(); ++a) {
+      out += padded(study.fitted[a].key, 12);
+      for (std::size_t b = 0; b < study.fitted.size(); ++b) {
         out += padded(format("%.3f", uncertainty.correlation[a][b]), 10);
       }
       out += "\n";
@@ -153,7 +153,7 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
     out += padded(std::string(metric_name(static_cast<Metric>(m))), 12);
   out += "\n";
   for (std::size_t e = 0; e < problem.experiments().size(); ++e) {
-    out += padded(problem.experiments()[e].spec.label, 16);
+    out += padded(problem.experiments()[e].plan.label, 16);
     for (double v : best.metrics[e]) out += padded(short_number(v), 12);
     out += "\n";
   }

@@ -113,18 +113,18 @@ class Session {
   double best_ = std::numeric_limits<double>::quiet_NaN();
 };
 
-Design design_of(const Spec& spec) {
-  const std::size_t k = spec.fitted.size();
-  const std::size_t n = static_cast<std::size_t>(spec.runs);
-  switch (spec.method) {
+Design design_of(const Study& study) {
+  const std::size_t k = study.fitted.size();
+  const std::size_t n = static_cast<std::size_t>(study.runs);
+  switch (study.method) {
     case Method::lhs:
-      return latin_hypercube(n, k, spec.seed);
+      return latin_hypercube(n, k, study.seed);
     case Method::grid:
       return full_grid(n, k);
     case Method::morris:
-      return morris_trajectories(n, k, spec.seed);
+      return morris_trajectories(n, k, study.seed);
     case Method::sobol:
-      return saltelli(n, k, spec.seed);
+      return saltelli(n, k, study.seed);
     case Method::dds:
       break;
   }
@@ -143,9 +143,9 @@ void run_design(Session& session, const Design& design, const std::optional<Shar
   session.run(jobs);
 }
 
-void run_dds(Session& session, const Spec& spec) {
-  const std::size_t k = spec.fitted.size();
-  Dds dds(k, static_cast<std::size_t>(spec.runs), spec.seed);
+void run_dds(Session& session, const Study& study) {
+  const std::size_t k = study.fitted.size();
+  Dds dds(k, static_cast<std::size_t>(study.runs), study.seed);
   for (;;) {
     const std::size_t first = dds.proposed();
     const std::vector<double> points = dds.propose();
@@ -165,10 +165,10 @@ void run_dds(Session& session, const Spec& spec) {
 // Local refinement of the best run's point, each evaluation a run with the
 // next id. A run done before gives its stored objective, so a resumed polish
 // retraces its steps.
-void run_polish(Session& session, const Spec& spec, std::int64_t first_id,
+void run_polish(Session& session, const Study& study, std::int64_t first_id,
                 const std::vector<double>& start) {
   std::int64_t next_id = first_id;
-  polish(spec.polish, spec.polish_runs, start, [&](const std::vector<double>& point) {
+  polish(study.polish, study.polish_runs, start, [&](const std::vector<double>& point) {
     const std::int64_t id = next_id++;
     session.run({{id, point}});
     return session.objective(id);
@@ -195,10 +195,10 @@ std::vector<double> objectives_of(const std::vector<RunRecord>& runs, std::size_
 
 }  // namespace
 
-std::size_t planned_runs(const Spec& spec) {
-  const std::size_t k = spec.fitted.size();
-  const std::size_t n = static_cast<std::size_t>(spec.runs);
-  switch (spec.method) {
+std::size_t planned_runs(const Study& study) {
+  const std::size_t k = study.fitted.size();
+  const std::size_t n = static_cast<std::size_t>(study.runs);
+  switch (study.method) {
     case Method::grid: {
       std::size_t count = 1;
       for (std::size_t i = 0; i < k; ++i) count *= n;
@@ -215,20 +215,20 @@ std::size_t planned_runs(const Spec& spec) {
 
 FitResult run_fit(const Problem& problem, Store& store, int threads, const ProgressReport& progress,
                   std::optional<Shard> shard) {
-  const Spec& spec = problem.spec();
+  const Study& study = problem.study();
   Session session(problem, store, threads, progress);
   FitResult result;
-  result.method_runs = planned_runs(spec);
-  const bool polishing = spec.polish != Polish::none && !shard;
+  result.method_runs = planned_runs(study);
+  const bool polishing = study.polish != Polish::none && !shard;
   session.plan(shard ? owned_runs(*shard, result.method_runs)
                      : result.method_runs +
-                           (polishing ? static_cast<std::size_t>(spec.polish_runs) : 0));
+                           (polishing ? static_cast<std::size_t>(study.polish_runs) : 0));
 
   Design design;
-  if (spec.method == Method::dds) {
-    run_dds(session, spec);
+  if (study.method == Method::dds) {
+    run_dds(session, study);
   } else {
-    design = design_of(spec);
+    design = design_of(study);
     run_design(session, design, shard);
   }
   if (polishing) {
@@ -236,11 +236,11 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
     const std::optional<RunRecord> best =
         session.best_before(static_cast<std::int64_t>(result.method_runs));
     if (best) {
-      std::vector<double> start(spec.fitted.size());
+      std::vector<double> start(study.fitted.size());
       for (std::size_t i = 0; i < start.size(); ++i) {
-        start[i] = std::clamp(to_unit(spec.fitted[i], best->values[i]), 0.0, 1.0);
+        start[i] = std::clamp(to_unit(study.fitted[i], best->values[i]), 0.0, 1.0);
       }
-      run_polish(session, spec, static_cast<std::int64_t>(result.method_runs), start);
+      run_polish(session, study, static_cast<std::int64_t>(result.method_runs), start);
     }
   }
   session.finish();
@@ -248,12 +248,12 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   result.best = best_of(result.runs);
 
   if (shard) return result;
-  if (spec.method == Method::morris) {
+  if (study.method == Method::morris) {
     result.morris =
-        morris_indices(design, objectives_of(result.runs, result.method_runs), spec.seed);
-  } else if (spec.method == Method::sobol) {
-    result.sobol = sobol_indices(spec.fitted.size(), objectives_of(result.runs, result.method_runs),
-                                 spec.seed);
+        morris_indices(design, objectives_of(result.runs, result.method_runs), study.seed);
+  } else if (study.method == Method::sobol) {
+    result.sobol = sobol_indices(study.fitted.size(),
+                                 objectives_of(result.runs, result.method_runs), study.seed);
   }
   return result;
 }

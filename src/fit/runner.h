@@ -28,7 +28,7 @@ struct FitResult {
 using ProgressReport = std::function<void(std::size_t done, std::size_t total, double best)>;
 
 // The number of runs of the method before the polish.
-std::size_t planned_runs(const Spec& spec);
+std::size_t planned_runs(const Study& study);
 
 // With a shard, only the method's runs that fall to it: no polish and no
 // sensitivity indices, which need every run (the merge makes them).

@@ -39,7 +39,7 @@ std::filesystem::path merge_script_path(const std::filesystem::path& base) {
   return base.string() + ".merge.sbatch";
 }
 
-SlurmJobs slurm_jobs(const std::filesystem::path& program, const std::filesystem::path& spec,
+SlurmJobs slurm_jobs(const std::filesystem::path& program, const std::filesystem::path& study,
                      const std::filesystem::path& base, const SlurmOptions& options) {
   if (!options.partition.empty() && !std::regex_match(options.partition, std::regex("[\\w.-]+"))) {
     throw FitError("lumora-fit slurm: --partition " + options.partition +
@@ -71,7 +71,7 @@ SlurmJobs slurm_jobs(const std::filesystem::path& program, const std::filesystem
       "\n"
       "#SBATCH --array=1-" +
       n + "\n" + resources(options) + "#SBATCH --output=" + base.string() + ".shard-%a-of-" + n +
-      ".log\n" + "exec " + fit + quoted(spec) + " --shard \"$SLURM_ARRAY_TASK_ID/" + n + "\"" +
+      ".log\n" + "exec " + fit + quoted(study) + " --shard \"$SLURM_ARRAY_TASK_ID/" + n + "\"" +
       threads;
   // nullglob: a shard whose task never started has no store, and the merge
   // names it as missing.
@@ -84,7 +84,8 @@ SlurmJobs slurm_jobs(const std::filesystem::path& program, const std::filesystem
       ".merge-%j.log\n"
       "shopt -s nullglob\n"
       "exec " +
-      fit + "merge " + quoted(spec) + " " + quoted(base) + ".shard-*-of-" + n + ".sqlite" + threads;
+      fit + "merge " + quoted(study) + " " + quoted(base) + ".shard-*-of-" + n + ".sqlite" +
+      threads;
   jobs.submit = submit_line(base, "");
   jobs.resubmit = submit_line(base, " --array=I");
   return jobs;

@@ -23,7 +23,7 @@ struct SlurmJobs {
 };
 
 // Throws FitError for a partition or time Slurm would not take.
-SlurmJobs slurm_jobs(const std::filesystem::path& program, const std::filesystem::path& spec,
+SlurmJobs slurm_jobs(const std::filesystem::path& program, const std::filesystem::path& study,
                      const std::filesystem::path& base, const SlurmOptions& options);
 
 // BASE.sbatch and BASE.merge.sbatch.

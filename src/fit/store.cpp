@@ -65,10 +65,10 @@ constexpr std::string_view kFailed = "failed: ";
 
 std::vector<std::string> value_columns(const Problem& problem) {
   std::vector<std::string> names;
-  for (const FittedParameter& p : problem.spec().fitted) names.push_back(p.key);
+  for (const FittedParameter& p : problem.study().fitted) names.push_back(p.key);
   for (const Experiment& e : problem.experiments()) {
     for (std::size_t m = 0; m < kMetricCount; ++m) {
-      names.push_back(e.spec.label + "." + std::string(metric_name(static_cast<Metric>(m))));
+      names.push_back(e.plan.label + "." + std::string(metric_name(static_cast<Metric>(m))));
     }
   }
   return names;
@@ -84,11 +84,11 @@ std::string fingerprint(const Problem& problem) {
     hash ^= 0xff;  // ends each text, so that moving bytes between them changes the hash
     hash *= 1099511628211ull;
   };
-  add(problem.spec().text);
+  add(problem.study().text);
   for (const Experiment& e : problem.experiments()) {
-    add(file_text(e.spec.input));
-    add(e.spec.params.empty() ? "" : file_text(e.spec.params));
-    add(e.spec.observed.empty() ? "" : file_text(e.spec.observed));
+    add(file_text(e.plan.input));
+    add(e.plan.params.empty() ? "" : file_text(e.plan.params));
+    add(e.plan.observed.empty() ? "" : file_text(e.plan.observed));
   }
   std::ostringstream out;
   out << std::hex << hash;
@@ -98,7 +98,7 @@ std::string fingerprint(const Problem& problem) {
 Store::Store(const std::filesystem::path& path, const Problem& problem,
              const std::string& fingerprint, bool fresh, std::optional<Shard> shard)
     : path_(path),
-      parameters_(problem.spec().fitted.size()),
+      parameters_(problem.study().fitted.size()),
       experiments_(problem.experiments().size()) {
   if (fresh) {
     std::filesystem::remove(path);
@@ -108,11 +108,11 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
   try {
     exec("PRAGMA locking_mode = EXCLUSIVE");
     exec("PRAGMA journal_mode = DELETE");
-    exec("CREATE TABLE IF NOT EXISTS spec (text TEXT NOT NULL, hash TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS study (text TEXT NOT NULL, hash TEXT NOT NULL)");
     read_identity();
     if (!hash_.empty() && hash_ != fingerprint) {
       throw FitError(path.string() +
-                     " holds the runs of another spec (or of other input files): run with "
+                     " holds the runs of another study (or of other input files): run with "
                      "--fresh to start again, or name another out");
     }
     if (hash_.empty()) {
@@ -123,8 +123,8 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
         create += ", " + quoted(name) + " REAL";
       exec("BEGIN");
       exec(create + ")");
-      Statement insert(db_, "INSERT INTO spec (text, hash) VALUES (?, ?)", path_);
-      sqlite3_bind_text(insert.get(), 1, problem.spec().text.c_str(), -1, SQLITE_TRANSIENT);
+      Statement insert(db_, "INSERT INTO study (text, hash) VALUES (?, ?)", path_);
+      sqlite3_bind_text(insert.get(), 1, problem.study().text.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert.get(), 2, fingerprint.c_str(), -1, SQLITE_TRANSIENT);
       if (sqlite3_step(insert.get()) != SQLITE_DONE)
         throw FitError(path.string() + ": " + sqlite3_errmsg(db_));
@@ -146,7 +146,7 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
 
 Store::Store(const std::filesystem::path& path, const Problem& problem, ReadOnly)
     : path_(path),
-      parameters_(problem.spec().fitted.size()),
+      parameters_(problem.study().fitted.size()),
       experiments_(problem.experiments().size()) {
   if (!std::filesystem::is_regular_file(path)) throw FitError(path.string() + ": no such store");
   open(SQLITE_OPEN_READONLY);
@@ -169,17 +169,17 @@ void Store::open(int flags) {
   }
 }
 
-// The spec's hash and the shard, as far as the file records them.
+// The study's hash and the shard, as far as the file records them.
 void Store::read_identity() {
   {
     Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", path_);
-    bool spec = false, shard = false;
+    bool study = false, shard = false;
     while (sqlite3_step(tables.get()) == SQLITE_ROW) {
       const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
-      spec = spec || name == "spec";
+      study = study || name == "study";
       shard = shard || name == "shard";
     }
-    if (!spec) return;
+    if (!study) return;
     if (shard) {
       Statement select(db_, "SELECT number, count FROM shard", path_);
       if (sqlite3_step(select.get()) == SQLITE_ROW) {
@@ -187,7 +187,7 @@ void Store::read_identity() {
       }
     }
   }
-  Statement select(db_, "SELECT hash FROM spec", path_);
+  Statement select(db_, "SELECT hash FROM study", path_);
   if (sqlite3_step(select.get()) == SQLITE_ROW) {
     hash_ = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
   }

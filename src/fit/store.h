@@ -1,4 +1,4 @@
-// The runs of a fit in an SQLite file, one row per run by id, with the spec
+// The runs of a fit in an SQLite file, one row per run by id, with the study
 // they were made from: a fit stopped at any moment continues from it. A
 // rollback journal and exclusive locking, so no shared-memory file is needed
 // (network file systems of clusters do not share memory between hosts).
@@ -19,14 +19,14 @@ namespace lumora::fit {
 
 class Store {
  public:
-  // Opens the file at `path`, or creates it for the spec. A file made from
-  // another spec (another `fingerprint`) is refused with a FitError unless
+  // Opens the file at `path`, or creates it for the study. A file made from
+  // another study (another `fingerprint`) is refused with a FitError unless
   // `fresh`, which starts it again.
   // A shard's store records which shard it is.
   Store(const std::filesystem::path& path, const Problem& problem, const std::string& fingerprint,
         bool fresh, std::optional<Shard> shard = std::nullopt);
   // Opens an existing file to read it (a shard's store, to merge it): its
-  // spec's hash and shard are those it records. Throws FitError when it is
+  // study's hash and shard are those it records. Throws FitError when it is
   // missing or not a store.
   struct ReadOnly {};
   Store(const std::filesystem::path& path, const Problem& problem, ReadOnly);
@@ -40,7 +40,7 @@ class Store {
   // meanwhile, none.
   void add(const std::vector<RunRecord>& runs);
 
-  // The hash of the spec the runs were made from.
+  // The hash of the study the runs were made from.
   const std::string& hash() const { return hash_; }
   // Which shard the runs are; none for a whole fit's store.
   const std::optional<Shard>& shard() const { return shard_; }
@@ -62,7 +62,7 @@ class Store {
 // parameters, then "<experiment>.<metric>" for every experiment and metric.
 std::vector<std::string> value_columns(const Problem& problem);
 
-// FNV-1a of the spec's text and of every file its experiments read.
+// FNV-1a of the study's text and of every file its experiments read.
 std::string fingerprint(const Problem& problem);
 
 }  // namespace lumora::fit

@@ -13,12 +13,12 @@ namespace {
 constexpr double kStep = 1e-4;
 
 bool residuals(const Problem& problem, const std::vector<double>& unit, std::vector<double>& out) {
-  const std::vector<double> values = to_values(problem.spec().fitted, unit.data());
+  const std::vector<double> values = to_values(problem.study().fitted, unit.data());
   out.clear();
   const auto results = problem.details(values);
   for (std::size_t e = 0; e < results.size(); ++e) {
     if (!results[e].ok) return false;
-    const double w = problem.experiments()[e].spec.weight;
+    const double w = problem.experiments()[e].plan.weight;
     for (const Match& m : results[e].matches) {
       out.push_back(std::sqrt(w * m.weight) * (m.model - m.observed));
     }
@@ -80,7 +80,7 @@ Behavioural behavioural_set(const std::vector<RunRecord>& runs, double best, dou
 }
 
 LocalUncertainty local_uncertainty(const Problem& problem, const std::vector<double>& values) {
-  const auto& fitted = problem.spec().fitted;
+  const auto& fitted = problem.study().fitted;
   const std::size_t k = fitted.size();
   LocalUncertainty result;
   std::vector<double> centre(k);

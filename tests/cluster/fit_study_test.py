@@ -18,7 +18,7 @@ FLUME = os.path.abspath(os.path.join(ROOT, "examples", "flume", "flume.in"))
 TASKS = 4
 
 # Small: 16 Sobol runs of the bundled flume example and a short polish after the merge.
-SPEC = """\
+STUDY = """\
 out = "flume"
 
 [[experiment]]
@@ -42,7 +42,7 @@ def make_study(folder):
     os.mkdir(folder)
     shutil.copy(FLUME, folder)
     with open(os.path.join(folder, "fit.toml"), "w") as f:
-        f.write(SPEC)
+        f.write(STUDY)
     return folder
 
 

@@ -19,7 +19,7 @@ The clients run with cluster.env (SLURM_CONF set, the SLURM_ variables of an
 enclosing job left out); cluster.run runs any command in it, and a job inherits
 it from sbatch.
 
-The study test of lumora-fit uses it the same way: `lumora-fit slurm SPEC.toml
+The study test of lumora-fit uses it the same way: `lumora-fit slurm STUDY.toml
 --array 4` writes BASE.sbatch and prints the line that submits the array and its
 merge job, and the line that resubmits one task with a new merge job behind it.
 The test runs those printed lines with cluster.run(["bash", "-c", line],

@@ -1,4 +1,4 @@
-// Each bad input: one message on standard error naming the spec file and line
+// Each bad input: one message on standard error naming the study file and line
 // (or the key), exit status 1, and nothing written.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ const char* kGoodParameters = "[parameters]\nE0 = { min = 1e-6, max = 1e-4, scal
 
 struct BadCase {
   const char* name;
-  std::string spec;
+  std::string study;
   std::string message;  // the whole of standard error, after the folder
 };
 
@@ -108,17 +108,17 @@ TEST(BadInput, OneMessageStatusOneAndNothingWritten) {
   write_text(folder / "short.cst", "1 2 3\n");
   const std::set<std::string> before = listing(folder);
   for (const BadCase& c : bad_cases()) {
-    write_text(folder / "fit.toml", c.spec);
+    write_text(folder / "fit.toml", c.study);
     std::ostringstream out, err;
     const int status = fit_command({(folder / "fit.toml").string(), "--quiet"}, out, err, false);
     EXPECT_EQ(status, 1) << c.name;
     std::string message = err.str();
-    // Paths are shown as given: the folder, then the spec's own file names.
+    // Paths are shown as given: the folder, then the study's own file names.
     for (std::size_t at; (at = message.find(folder.string())) != std::string::npos;) {
       message.replace(at, folder.string().size(), "FOLDER");
     }
-    const std::string spec_prefix = "FOLDER/";
-    if (message.starts_with(spec_prefix + "fit.toml")) message.erase(0, spec_prefix.size());
+    const std::string study_prefix = "FOLDER/";
+    if (message.starts_with(study_prefix + "fit.toml")) message.erase(0, study_prefix.size());
     EXPECT_EQ(message, c.message + "\n") << c.name;
     EXPECT_EQ(out.str(), "") << c.name;
     std::set<std::string> after = listing(folder);
@@ -135,7 +135,7 @@ TEST(BadInput, CommandLine) {
     std::vector<std::string> args;
     std::string start;
   } cases[] = {
-      {{}, "lumora-fit: name a spec file"},
+      {{}, "lumora-fit: name a study file"},
       {{"a.toml", "--threads", "0"}, "lumora-fit: --threads: Value 0 not in range"},
       {{"a.toml", "--colour"}, "lumora-fit: The following argument was not expected: --colour"},
       {{"/nonexistent/a.toml"}, "/nonexistent/a.toml: cannot be opened"},
@@ -159,8 +159,7 @@ TEST(Command, ListsTheParametersAndItsVersion) {
   EXPECT_TRUE(rows[13].starts_with("PRS\t0\t-\tyes\tbetween 0 and 1\t")) << rows[13];
   EXPECT_TRUE(rows[28].starts_with("WSCLAY\t5\tclass\tfixed only\ta class index from 0 to 21\t"))
       << rows[28];
-  EXPECT_TRUE(rows[29].starts_with("DOCOMPACT\t0\tswitch\tfixed only\tany integer\t"))
-      << rows[29];
+  EXPECT_TRUE(rows[29].starts_with("DOCOMPACT\t0\tswitch\tfixed only\tany integer\t")) << rows[29];
   std::ostringstream version;
   ASSERT_EQ(fit_command({"--version"}, version, err, false), 0);
   EXPECT_EQ(version.str(), "lumora-fit 1.04\n");

@@ -18,8 +18,8 @@
 #include "fit/metrics.h"
 #include "fit/observations.h"
 #include "fit/problem.h"
-#include "fit/spec.h"
 #include "fit/store.h"
+#include "fit/study.h"
 #include "twin_fixture.h"
 
 namespace lumora::fit {
@@ -72,8 +72,8 @@ std::vector<double> best_values(const fs::path& cst, const std::vector<std::stri
 
 TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
   const fs::path folder = fresh_folder("twin");
-  const fs::path spec = write_twin(folder, 0.02);
-  const Outcome o = fit({spec.string(), "--threads", "2", "--quiet"});
+  const fs::path study = write_twin(folder, 0.02);
+  const Outcome o = fit({study.string(), "--threads", "2", "--quiet"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   const std::vector<double> best = best_values(folder / "twin.best.cst", {"E0", "KFLOC", "RHOMUD"});
@@ -89,8 +89,8 @@ TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
   fs::remove_all(folder);
 }
 
-std::string runs_of(const fs::path& folder, const std::string& spec_text, int threads) {
-  write_text(folder / "fit.toml", spec_text);
+std::string runs_of(const fs::path& folder, const std::string& study_text, int threads) {
+  write_text(folder / "fit.toml", study_text);
   const Outcome o = fit(
       {(folder / "fit.toml").string(), "--threads", std::to_string(threads), "--quiet", "--fresh"});
   EXPECT_EQ(o.status, 0) << o.err;
@@ -102,9 +102,9 @@ std::string runs_of(const fs::path& folder, const std::string& spec_text, int th
 
 TEST(Fit, SameResultsOnOneThreadAndOnMany) {
   const fs::path one = fresh_folder("one"), many = fresh_folder("many");
-  const fs::path spec = write_twin(one, 0.02);
+  const fs::path study = write_twin(one, 0.02);
   write_twin(many, 0.02);
-  const std::string head = read_text(spec).substr(0, read_text(spec).find("[method]"));
+  const std::string head = read_text(study).substr(0, read_text(study).find("[method]"));
   const char* methods[] = {
       "[method]\nname = \"lhs\"\nruns = 64\nseed = 2\npolish = \"bobyqa\"\npolish_runs = 40\n",
       "[method]\nname = \"dds\"\nruns = 60\nseed = 3\n",
@@ -144,13 +144,13 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
   const fs::path whole = fresh_folder("whole"), killed = fresh_folder("killed");
   const std::string method = "[method]\nname = \"lhs\"\nruns = 6000\nseed = 8\n";
   write_twin(whole, 0.02, method);
-  const fs::path spec = write_twin(killed, 0.02, method);
+  const fs::path study = write_twin(killed, 0.02, method);
   ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const std::string path = spec.string();
+    const std::string path = study.string();
     const int null = ::open("/dev/null", O_WRONLY);
     dup2(null, 1);
     execl(LUMORA_FIT_BINARY, LUMORA_FIT_BINARY, path.c_str(), "--threads", "1", "--quiet",
@@ -162,7 +162,7 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
   // machine or a slow one.
   const fs::path db = killed / "twin.fit.sqlite";
   const std::uintmax_t empty_size = [&] {  // of the same store without runs
-    const Problem problem(read_spec(spec));
+    const Problem problem(read_study(study));
     const fs::path empty = whole / "empty.sqlite";
     { Store store(empty, problem, fingerprint(problem), false); }
     return fs::file_size(empty);
@@ -181,7 +181,7 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
   EXPECT_GT(rows, 0);
   EXPECT_LT(rows, 6000);
 
-  const Outcome resumed = fit({spec.string(), "--threads", "3", "--quiet"});
+  const Outcome resumed = fit({study.string(), "--threads", "3", "--quiet"});
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(read_text(killed / "twin.runs.tsv"), read_text(whole / "twin.runs.tsv"));
   EXPECT_EQ(stored_rows(db), 6000);
@@ -189,18 +189,18 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
   fs::remove_all(killed);
 }
 
-TEST(Fit, ChangedSpecIsRefusedUnlessFresh) {
+TEST(Fit, ChangedStudyIsRefusedUnlessFresh) {
   const fs::path folder = fresh_folder("changed");
-  const fs::path spec = write_twin(folder, 0.0, "[method]\nname = \"lhs\"\nruns = 8\n");
-  ASSERT_EQ(fit({spec.string(), "--quiet"}).status, 0);
+  const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"lhs\"\nruns = 8\n");
+  ASSERT_EQ(fit({study.string(), "--quiet"}).status, 0);
   const std::string before = read_text(folder / "twin.runs.tsv");
   write_twin(folder, 0.0, "[method]\nname = \"lhs\"\nruns = 9\n");
-  const Outcome refused = fit({spec.string(), "--quiet"});
+  const Outcome refused = fit({study.string(), "--quiet"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("twin.fit.sqlite holds the runs of another spec"), std::string::npos)
+  EXPECT_NE(refused.err.find("twin.fit.sqlite holds the runs of another study"), std::string::npos)
       << refused.err;
   EXPECT_EQ(read_text(folder / "twin.runs.tsv"), before);
-  EXPECT_EQ(fit({spec.string(), "--quiet", "--fresh"}).status, 0);
+  EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0);
   EXPECT_EQ(stored_rows(folder / "twin.fit.sqlite"), 9);
   fs::remove_all(folder);
 }
@@ -218,11 +218,11 @@ TEST(Fit, BestParameterFileReproducesItsMetricsThroughLumora) {
                 "\t" + (i % 4 ? "1" : "2") + "\n";
   }
   write_text(folder / "ssc.tsv", observed);
-  std::string spec = read_text(folder / "fit.toml");
-  spec.replace(spec.find("input = \"twin.in\""), 17,
-               "input = \"twin.in\"\nobserved = \"ssc.tsv\"\nwindow = [600, 9000]");
-  spec.replace(spec.find("metric = \"rmse\""), 15, "metric = \"kge\"");
-  write_text(folder / "fit.toml", spec);
+  std::string study = read_text(folder / "fit.toml");
+  study.replace(study.find("input = \"twin.in\""), 17,
+                "input = \"twin.in\"\nobserved = \"ssc.tsv\"\nwindow = [600, 9000]");
+  study.replace(study.find("metric = \"rmse\""), 15, "metric = \"kge\"");
+  write_text(folder / "fit.toml", study);
   const Outcome o = fit({(folder / "fit.toml").string(), "--quiet"});
   ASSERT_EQ(o.status, 0) << o.err;
 
@@ -325,13 +325,13 @@ TEST(Fit, ResumedSearchesRetraceTheirSteps) {
        41},
   };
   for (const auto& c : cases) {
-    const fs::path spec = write_twin(folder, 0.02, c.method);
-    ASSERT_EQ(fit({spec.string(), "--quiet", "--fresh", "--threads", "3"}).status, 0);
+    const fs::path study = write_twin(folder, 0.02, c.method);
+    ASSERT_EQ(fit({study.string(), "--quiet", "--fresh", "--threads", "3"}).status, 0);
     const std::string whole = read_text(folder / "twin.runs.tsv");
     // Header and runs: the cut falls inside the table, a few runs before its end.
     EXPECT_GT(std::count(whole.begin(), whole.end(), '\n'), c.cut + 5) << c.method;
     delete_runs_from(folder / "twin.fit.sqlite", c.cut);
-    ASSERT_EQ(fit({spec.string(), "--quiet", "--threads", "2"}).status, 0);
+    ASSERT_EQ(fit({study.string(), "--quiet", "--threads", "2"}).status, 0);
     EXPECT_EQ(read_text(folder / "twin.runs.tsv"), whole) << c.method;
   }
   fs::remove_all(folder);

@@ -2,7 +2,7 @@
 // machine gives: the same rows in the store and the same files, for each
 // sampling method, with and without a polish, whatever the number of shards
 // and threads. A merge of a set of shards that is not whole, or not of this
-// spec, writes nothing.
+// study, writes nothing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -86,7 +86,7 @@ TEST(Merge, ShardsMergedGiveTheResultsOfOneFit) {
     ASSERT_EQ(merged.status, 0) << merged.err;
 
     EXPECT_EQ(rows(split / "twin.fit.sqlite", "runs"), rows(whole / "twin.fit.sqlite", "runs"));
-    EXPECT_EQ(rows(split / "twin.fit.sqlite", "spec"), rows(whole / "twin.fit.sqlite", "spec"));
+    EXPECT_EQ(rows(split / "twin.fit.sqlite", "study"), rows(whole / "twin.fit.sqlite", "study"));
     EXPECT_GT(rows(whole / "twin.fit.sqlite", "runs").size(), 1000u);
     for (const char* file : kResultFiles) {
       EXPECT_EQ(fs::exists(split / file), fs::exists(whole / file)) << file;
@@ -139,7 +139,7 @@ TEST(Merge, AnIncompleteOrForeignSetOfShardsIsRefusedAndNothingWritten) {
        "again: it resumes)\n"},
       {{"twin.shard-1-of-3.sqlite", foreign, "twin.shard-3-of-3.sqlite"},
        "lumora-fit merge: " + foreign +
-           " holds the runs of another spec (or of other input files) than fit.toml\n"},
+           " holds the runs of another study (or of other input files) than fit.toml\n"},
       {{whole}, "lumora-fit merge: " + whole + " is the store of a whole fit, not of a shard\n"},
       {{"twin.shard-1-of-3.sqlite", "twin.shard-1-of-2.sqlite"},
        "lumora-fit merge: twin.shard-1-of-2.sqlite is shard 1 of 2 but twin.shard-1-of-3.sqlite "

@@ -15,9 +15,9 @@ using namespace testing;
 
 std::string page_of(const std::string& method) {
   const auto folder = fresh_folder("page");
-  const auto spec = write_twin(folder, 0.02, method);
+  const auto study = write_twin(folder, 0.02, method);
   std::ostringstream out, err;
-  EXPECT_EQ(fit_command({spec.string(), "--quiet"}, out, err, false), 0) << err.str();
+  EXPECT_EQ(fit_command({study.string(), "--quiet"}, out, err, false), 0) << err.str();
   std::string page = read_text(folder / "twin.fit.svg");
   std::filesystem::remove_all(folder);
   return page;

@@ -14,8 +14,8 @@ using namespace testing;
 
 TEST(Store, RunsComeBackAsStoredByIdFailuresAndNaNIncluded) {
   const auto folder = fresh_folder("store");
-  const auto spec = write_twin(folder, 0.0, "[method]\nruns = 4\n");
-  const Problem problem(read_spec(spec));
+  const auto study = write_twin(folder, 0.0, "[method]\nruns = 4\n");
+  const Problem problem(read_study(study));
   const auto path = folder / "runs.sqlite";
   std::vector<RunRecord> runs(3);
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -64,7 +64,7 @@ TEST(Store, RunsComeBackAsStoredByIdFailuresAndNaNIncluded) {
 
 TEST(Store, AnotherFingerprintIsRefusedUnlessFresh) {
   const auto folder = fresh_folder("store-refuse");
-  const Problem problem(read_spec(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
+  const Problem problem(read_study(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
   const auto path = folder / "runs.sqlite";
   {
     Store(path, problem, "abc", false)
@@ -78,11 +78,11 @@ TEST(Store, AnotherFingerprintIsRefusedUnlessFresh) {
 
 TEST(Store, FingerprintFollowsTheInputFiles) {
   const auto folder = fresh_folder("fingerprint");
-  const auto spec = write_twin(folder, 0.0, "[method]\nruns = 4\n");
-  const std::string before = fingerprint(Problem(read_spec(spec)));
-  EXPECT_EQ(fingerprint(Problem(read_spec(spec))), before);
+  const auto study = write_twin(folder, 0.0, "[method]\nruns = 4\n");
+  const std::string before = fingerprint(Problem(read_study(study)));
+  EXPECT_EQ(fingerprint(Problem(read_study(study))), before);
   write_text(folder / "twin.in", read_text(folder / "twin.in") + "60 0.0 0.01\n");
-  EXPECT_NE(fingerprint(Problem(read_spec(spec))), before);
+  EXPECT_NE(fingerprint(Problem(read_study(study))), before);
   std::filesystem::remove_all(folder);
 }
 

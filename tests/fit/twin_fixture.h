@@ -1,6 +1,6 @@
 // A twin experiment made in the test: a small MODE 12 flume run whose
 // measured concentrations come from the model itself with known parameters
-// (and a little noise), in a fresh folder with a spec to fit it.
+// (and a little noise), in a fresh folder with a study to fit it.
 #pragma once
 
 #include <unistd.h>
@@ -92,7 +92,7 @@ polish_runs = 200
 inline std::filesystem::path write_twin(const std::filesystem::path& folder, double noise,
                                         const std::string& method = kTwinMethod) {
   write_text(folder / "twin.in", twin_input(measured_concentrations(noise, 1)));
-  const std::string spec = std::string(R"(out = "twin"
+  const std::string study = std::string(R"(out = "twin"
 [[experiment]]
 input = "twin.in"
 
@@ -105,7 +105,7 @@ KFLOC = { min = 0.0002, max = 0.02, scale = "log" }
 RHOMUD = { value = 50 }
 
 )") + method;
-  write_text(folder / "fit.toml", spec);
+  write_text(folder / "fit.toml", study);
   return folder / "fit.toml";
 }
 

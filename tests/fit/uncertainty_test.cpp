@@ -16,7 +16,7 @@ Problem twin_problem(const std::filesystem::path& folder, const std::string& par
   write_text(folder / "twin.in", twin_input(measured_concentrations(0.0, 1)));
   write_text(folder / "fit.toml",
              "[[experiment]]\ninput = \"twin.in\"\n[parameters]\nKFLOC = 0.002\n" + parameters);
-  return Problem(read_spec(folder / "fit.toml"));
+  return Problem(read_study(folder / "fit.toml"));
 }
 
 TEST(LocalUncertainty, TheErosionRidgeShowsAsACorrelationNearOne) {

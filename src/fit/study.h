@@ -1,4 +1,4 @@
-// The spec of a fit: what to run, what to compare with, which parameters to
+// The study of a fit: what to run, what to compare with, which parameters to
 // vary and how. Read from a TOML file and checked whole before anything runs.
 #pragma once
 
@@ -28,7 +28,7 @@ struct FixedParameter {
   double value = 0;
 };
 
-struct ExperimentSpec {
+struct ExperimentPlan {
   std::string label;               // names its metric columns: the input's stem
   std::filesystem::path input;     // a Lumora input file
   std::filesystem::path params;    // optional parameter file; empty: none
@@ -43,11 +43,11 @@ struct ExperimentSpec {
 enum class Method { lhs, grid, dds, morris, sobol };
 enum class Polish { none, bobyqa, neldermead, sbplx };
 
-struct Spec {
-  std::filesystem::path path;  // the spec file
+struct Study {
+  std::filesystem::path path;  // the study file
   std::string text;            // its whole text
   std::filesystem::path out;   // base of the result files (folder and stem)
-  std::vector<ExperimentSpec> experiments;
+  std::vector<ExperimentPlan> experiments;
   Metric metric = Metric::rmse;
   double behavioural_share = 0.05;  // runs within this share of the best objective
   std::vector<FittedParameter> fitted;
@@ -59,11 +59,11 @@ struct Spec {
   int polish_runs = 200;
 };
 
-// Reads and checks a spec file. Paths in it are relative to its folder; `out`
-// defaults to the spec's own stem. Throws FitError naming the file and line
+// Reads and checks a study file. Paths in it are relative to its folder; `out`
+// defaults to the study's own stem. Throws FitError naming the file and line
 // (or key) for a syntax error, an unknown key or name, a range the model does
 // not accept, or an integer key given a range.
-Spec read_spec(const std::filesystem::path& path);
+Study read_study(const std::filesystem::path& path);
 
 std::string_view method_name(Method method);
 

@@ -1,4 +1,4 @@
-#include "fit/spec.h"
+#include "fit/study.h"
 
 #include <toml++/toml.h>
 
@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 4> kPolishNames = {"none", "bobyqa", "nel
 
 constexpr double kMostRuns = 1e8;
 
-// Says where in the spec a node is: "fit.toml:7".
+// Says where in the study a node is: "fit.toml:7".
 class Where {
  public:
   explicit Where(std::string file) : file_(std::move(file)) {}
@@ -127,13 +127,13 @@ void check_value(const Where& where, const toml::node& node, const std::string& 
 }
 
 void read_parameter(const Where& where, const std::string& key, const toml::node& node,
-                    Spec& spec) {
+                    Study& study) {
   const ParameterInfo* info = find_parameter(key);
   if (info == nullptr) where.fail(node, "\"" + key + "\" is not a parameter key");
   if (node.is_integer() || node.is_floating_point()) {
     const double value = number(where, node, key);
     check_value(where, node, key, value);
-    spec.fixed.push_back({key, value});
+    study.fixed.push_back({key, value});
     return;
   }
   const toml::table* table = node.as_table();
@@ -143,7 +143,7 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
     if (table->size() != 1) where.fail(node, key + " takes either a value or a range, not both");
     const double fixed = number(where, *value, key + ".value");
     check_value(where, *value, key, fixed);
-    spec.fixed.push_back({key, fixed});
+    study.fixed.push_back({key, fixed});
     return;
   }
   if (info->integer) {
@@ -166,16 +166,16 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
   }
   check_value(where, *min, key, fitted.min);
   check_value(where, *max, key, fitted.max);
-  spec.fitted.push_back(fitted);
+  study.fitted.push_back(fitted);
 }
 
-ExperimentSpec read_experiment(const Where& where, const toml::node& node,
+ExperimentPlan read_experiment(const Where& where, const toml::node& node,
                                const std::filesystem::path& folder) {
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
   check_keys(where, *table, "[[experiment]]",
              {"input", "params", "observed", "quantity", "weight", "window"});
-  ExperimentSpec experiment;
+  ExperimentPlan experiment;
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
   if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
@@ -212,28 +212,28 @@ ExperimentSpec read_experiment(const Where& where, const toml::node& node,
   return experiment;
 }
 
-void read_method(const Where& where, const toml::table& table, Spec& spec) {
+void read_method(const Where& where, const toml::table& table, Study& study) {
   check_keys(where, table, "[method]", {"name", "runs", "seed", "polish", "polish_runs"});
   if (const toml::node* name = table.get("name")) {
-    spec.method = static_cast<Method>(choice(where, *name, "method.name", kMethodNames));
+    study.method = static_cast<Method>(choice(where, *name, "method.name", kMethodNames));
   }
   if (const toml::node* runs = table.get("runs")) {
-    const std::int64_t least = spec.method == Method::grid ? 2 : 1;
-    spec.runs = static_cast<int>(whole(where, *runs, "method.runs", least));
-    if (spec.runs > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
+    const std::int64_t least = study.method == Method::grid ? 2 : 1;
+    study.runs = static_cast<int>(whole(where, *runs, "method.runs", least));
+    if (study.runs > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
   }
   if (const toml::node* seed = table.get("seed")) {
-    spec.seed = static_cast<std::uint64_t>(whole(where, *seed, "method.seed", 0));
+    study.seed = static_cast<std::uint64_t>(whole(where, *seed, "method.seed", 0));
   }
   if (const toml::node* polish = table.get("polish")) {
-    spec.polish = static_cast<Polish>(choice(where, *polish, "method.polish", kPolishNames));
+    study.polish = static_cast<Polish>(choice(where, *polish, "method.polish", kPolishNames));
   }
   if (const toml::node* polish_runs = table.get("polish_runs")) {
-    spec.polish_runs = static_cast<int>(whole(where, *polish_runs, "method.polish_runs", 1));
+    study.polish_runs = static_cast<int>(whole(where, *polish_runs, "method.polish_runs", 1));
   }
 }
 
-void unique_labels(std::vector<ExperimentSpec>& experiments) {
+void unique_labels(std::vector<ExperimentPlan>& experiments) {
   std::set<std::string> seen;
   for (std::size_t i = 0; i < experiments.size(); ++i) {
     std::string label = experiments[i].label;
@@ -251,25 +251,25 @@ std::string_view method_name(Method method) {
   return kMethodNames[static_cast<std::size_t>(method)];
 }
 
-Spec read_spec(const std::filesystem::path& path) {
+Study read_study(const std::filesystem::path& path) {
   const Where where(path.string());
   std::ifstream file(path, std::ios::binary);
   if (!file) where.fail("cannot be opened");
-  Spec spec;
-  spec.path = path;
-  spec.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  Study study;
+  study.path = path;
+  study.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 
   toml::table root;
   try {
-    root = toml::parse(spec.text, path.string());
+    root = toml::parse(study.text, path.string());
   } catch (const toml::parse_error& error) {
     throw FitError(where.at(error.source()) + ": " + std::string(error.description()));
   }
-  check_keys(where, root, "the spec", {"out", "experiment", "objective", "parameters", "method"});
+  check_keys(where, root, "the study", {"out", "experiment", "objective", "parameters", "method"});
   const std::filesystem::path folder = path.parent_path();
 
-  spec.out = folder / path.stem();
-  if (const toml::node* out = root.get("out")) spec.out = folder / text(where, *out, "out");
+  study.out = folder / path.stem();
+  if (const toml::node* out = root.get("out")) study.out = folder / text(where, *out, "out");
 
   const toml::node* experiments = root.get("experiment");
   if (experiments == nullptr) where.fail("needs at least one [[experiment]]");
@@ -277,8 +277,8 @@ Spec read_spec(const std::filesystem::path& path) {
   if (list == nullptr || list->empty())
     where.fail(*experiments, "experiment must be [[experiment]] tables");
   for (const toml::node& node : *list)
-    spec.experiments.push_back(read_experiment(where, node, folder));
-  unique_labels(spec.experiments);
+    study.experiments.push_back(read_experiment(where, node, folder));
+  unique_labels(study.experiments);
 
   if (const toml::node* objective = root.get("objective")) {
     const toml::table* table = objective->as_table();
@@ -292,11 +292,11 @@ Spec read_spec(const std::filesystem::path& path) {
                                 "\" is not one of rmse | rmse_log10 | mae | bias | pbias | r | "
                                 "nse | kge | willmott_d | bss");
       }
-      spec.metric = *found;
+      study.metric = *found;
     }
     if (const toml::node* share = table->get("behavioural")) {
-      spec.behavioural_share = number(where, *share, "objective.behavioural");
-      if (!(spec.behavioural_share >= 0))
+      study.behavioural_share = number(where, *share, "objective.behavioural");
+      if (!(study.behavioural_share >= 0))
         where.fail(*share, "objective.behavioural must be 0 or more");
     }
   }
@@ -306,34 +306,34 @@ Spec read_spec(const std::filesystem::path& path) {
     where.fail("needs a [parameters] table with at least one parameter to fit");
   }
   for (const auto& [key, node] : *parameters->as_table()) {
-    read_parameter(where, std::string(key.str()), node, spec);
+    read_parameter(where, std::string(key.str()), node, study);
   }
-  // In the order of the parameter file, whatever the order of the spec.
+  // In the order of the parameter file, whatever the order of the study.
   auto file_order = [](const auto& a, const auto& b) {
     return parameter_index(a.key) < parameter_index(b.key);
   };
-  std::sort(spec.fitted.begin(), spec.fitted.end(), file_order);
-  std::sort(spec.fixed.begin(), spec.fixed.end(), file_order);
-  if (spec.fitted.empty())
+  std::sort(study.fitted.begin(), study.fitted.end(), file_order);
+  std::sort(study.fixed.begin(), study.fixed.end(), file_order);
+  if (study.fitted.empty())
     where.fail(*parameters, "[parameters] has no range to fit ({ min, max })");
 
   if (const toml::node* method = root.get("method")) {
     const toml::table* table = method->as_table();
     if (table == nullptr) where.fail(*method, "[method] must be a table");
-    read_method(where, *table, spec);
-    if (spec.method == Method::grid) {
+    read_method(where, *table, study);
+    if (study.method == Method::grid) {
       // levels^k runs: refuse what would not fit in memory or in a lifetime.
       double count = 1;
-      for (std::size_t i = 0; i < spec.fitted.size(); ++i) count *= spec.runs;
+      for (std::size_t i = 0; i < study.fitted.size(); ++i) count *= study.runs;
       if (count > kMostRuns) {
         where.fail(table->get("runs") ? *table->get("runs") : *method,
-                   "a grid of " + std::to_string(spec.runs) + " levels on " +
-                       std::to_string(spec.fitted.size()) + " parameters is " + shown(count) +
+                   "a grid of " + std::to_string(study.runs) + " levels on " +
+                       std::to_string(study.fitted.size()) + " parameters is " + shown(count) +
                        " runs, more than " + shown(kMostRuns));
       }
     }
   }
-  return spec;
+  return study;
 }
 
 }  // namespace lumora::fit
