@@ -35,6 +35,8 @@
 
 namespace lumora {
 
+struct CohesiveResult;  // cohesive/cohesive.h
+
 // A failure with the message the program would print for it.
 class Error : public std::runtime_error {
  public:
@@ -378,6 +380,8 @@ class Simulation {
   int begin_checked_line(Sink& sink, int input_line);
   void stress_substep(double& sscmes);
   void hydro_substep(bool first_of_line);
+  // What a cohesive step leaves in the state.
+  void keep_step(const CohesiveResult& step);
   void write_line(Sink& sink, std::int32_t time, double taucws, double zs, double edrate,
                   double sscmes);
 

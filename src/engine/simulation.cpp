@@ -182,15 +182,20 @@ void Simulation::stress_substep(double& sscmes) {
   s.ustcws = std::pow(s.taucws / s.rhow, 0.5);
   const CohesiveResult step = cohesive(model.cconst, model.wsclass, s.conc, s.bedcha, timedr_,
                                        s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_);
+  keep_step(step);
+  if (case_.mode() == 14) {
+    gyrodiff(s.tconc, s.conc, timedr_, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
+  }
+}
+
+void Simulation::keep_step(const CohesiveResult& step) {
+  State& s = state_;
   s.edrate = step.edrate;
   s.zs = step.zs;
   s.sedm = step.sedm;
   s.tconc = step.tconc;
   s.taos = step.taos;
   s.tau0eff = step.tau0eff;
-  if (case_.mode() == 14) {
-    gyrodiff(s.tconc, s.conc, timedr_, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
-  }
 }
 
 void Simulation::hydro_substep(bool first_of_line) {
@@ -207,12 +212,7 @@ void Simulation::hydro_substep(bool first_of_line) {
   varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, timedr_, h.aulva, core);
   s.ustcws = core.ustcws;
   s.u100 = core.u100;
-  s.zs = core.zs;
-  s.edrate = core.edrate;
-  s.sedm = core.sedm;
-  s.tconc = core.tconc;
-  s.taos = core.taos;
-  s.tau0eff = core.tau0eff;
+  keep_step({core.edrate, core.zs, core.sedm, core.tconc, core.taos, core.tau0eff});
   s.taucws = std::pow(s.ustcws, 2.0) * s.rhow;
 }
 

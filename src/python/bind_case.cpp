@@ -76,18 +76,22 @@ Case hydro_case(const FirstLine& first, const Integers& dt, const Integers& iopt
   return Case(first, std::move(lines));
 }
 
+// One value of every data line, as a numpy array.
+template <typename Line, typename Value>
+auto column_of(std::span<const Line> lines, Value value) {
+  using T = decltype(value(lines[0]));
+  py::array_t<T> out(static_cast<py::ssize_t>(lines.size()));
+  auto view = out.template mutable_unchecked<1>();
+  for (std::size_t i = 0; i < lines.size(); ++i) view(i) = value(lines[i]);
+  return out;
+}
+
 // The data lines of a case as columns, named as in the input description.
 py::dict line_columns(const Case& input) {
   py::dict columns;
   if (input.hydrodynamic()) {
     const auto lines = input.hydro_lines();
-    auto column = [&lines](auto value) {
-      using T = decltype(value(lines[0]));
-      py::array_t<T> out(static_cast<py::ssize_t>(lines.size()));
-      auto view = out.template mutable_unchecked<1>();
-      for (std::size_t i = 0; i < lines.size(); ++i) view(i) = value(lines[i]);
-      return out;
-    };
+    auto column = [&lines](auto value) { return column_of(lines, value); };
     columns["dt"] = column([](const HydroLine& l) { return l.dt; });
     columns["iopt1"] = column([](const HydroLine& l) { return l.iopt1; });
     columns["d"] = column([](const HydroLine& l) { return l.d; });
@@ -108,13 +112,7 @@ py::dict line_columns(const Case& input) {
     columns["aulva"] = column([](const HydroLine& l) { return l.aulva; });
   } else {
     const auto lines = input.stress_lines();
-    auto column = [&lines](auto value) {
-      using T = decltype(value(lines[0]));
-      py::array_t<T> out(static_cast<py::ssize_t>(lines.size()));
-      auto view = out.template mutable_unchecked<1>();
-      for (std::size_t i = 0; i < lines.size(); ++i) view(i) = value(lines[i]);
-      return out;
-    };
+    auto column = [&lines](auto value) { return column_of(lines, value); };
     columns["dt"] = column([](const StressLine& l) { return l.dt; });
     columns["taucws"] = column([](const StressLine& l) { return l.taucws; });
     columns["sscmes"] = column([](const StressLine& l) { return l.sscmes; });

@@ -29,50 +29,30 @@ inline Outcome run_child(const std::filesystem::path& folder, const std::vector<
                          const std::function<void()>& prepare,
                          const std::function<void(pid_t)>& during = {},
                          std::chrono::seconds limit = std::chrono::seconds(60)) {
-  TempFolder capture;
-  const std::string out = (capture.path() / "stdout").string();
-  const std::string err = (capture.path() / "stderr").string();
-  std::vector<std::string> argv_text = {LUMORA_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int in_fd = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
+  const auto in_child = [&prepare] {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (prepare) prepare();
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+  };
+  return run_forked(folder, args, "/dev/null", in_child, during, limit);
+}
+
+// An input of hourly data lines (60 sub-steps each) over a bed of three
+// layers: stresses of 0.1 to 0.65 Pa, or waves and a current of that many m/s.
+inline std::string hourly_input(const std::string& title, bool hydrodynamic, int hours) {
+  std::string text = title + "\n";
+  text += hydrodynamic ? "7 4.0 32. 10." : "10 3.0 32. 10.";
+  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.05" : " 0.";
+  text += " 3 0. 0.01 0.05 0.15 0.3 0.6 150. 250. 350.\n";
+  for (int hour = 0; hour < hours; ++hour) {
+    const std::string tau = std::to_string(0.1 + 0.05 * (hour % 12));
+    text += hydrodynamic
+                ? "3600 7 4.0 " + tau + " 1.0 45. 0.4 5. 200. 0. 0. 0. 0. 0. 32. 10. 0. 0.\n"
+                : "3600 " + tau + "\n";
   }
-  if (during) during(child);
-  Outcome outcome;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      outcome.timed_out = true;
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &wait_status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  outcome.console = read_file(out);
-  outcome.errors = read_file(err);
-  return outcome;
+  return text;
 }
 
 // Whether the file `path` has grown past `bytes`, waiting up to `limit`.

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,8 +56,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lumora-e2e-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-e2e-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -78,18 +78,19 @@ struct Outcome {
   std::string errors;      // standard error
 };
 
-// Runs the program in `folder` with `args`, standard input from `stdin_text`.
-// A run still going after `limit` is killed and reported as timed out, so a
-// hang fails its test instead of stopping the suite; the limit tells a hang
-// from a slow machine, it does not measure speed.
-inline Outcome run_program(const std::filesystem::path& folder,
-                           const std::vector<std::string>& args, const std::string& stdin_text,
-                           std::chrono::seconds limit = std::chrono::seconds(60)) {
+// Runs the program in `folder` with `args` in a child process, standard input
+// from the file `in`. In the child, before the program starts, `in_child`
+// (only async-signal-safe calls); in the parent, `during` gets the child's
+// process id while it runs. A run still going after `limit` is killed and
+// reported as timed out, so a hang fails its test instead of stopping the
+// suite; the limit tells a hang from a slow machine, it does not measure
+// speed.
+inline Outcome run_forked(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                          const std::string& in, const std::function<void()>& in_child,
+                          const std::function<void(pid_t)>& during, std::chrono::seconds limit) {
   TempFolder capture;  // outside the run folder, so the run does not see it
-  const std::string in = (capture.path() / "stdin").string();
   const std::string out = (capture.path() / "stdout").string();
   const std::string err = (capture.path() / "stderr").string();
-  write_file(in, stdin_text);
   std::vector<std::string> argv_text = {LUMORA_BINARY};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -106,9 +107,11 @@ inline Outcome run_program(const std::filesystem::path& folder,
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (in_child) in_child();
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  if (during) during(child);
   Outcome outcome;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int wait_status = 0;
@@ -127,6 +130,17 @@ inline Outcome run_program(const std::filesystem::path& folder,
   return outcome;
 }
 
+// Runs the program in `folder` with `args`, standard input from `stdin_text`
+// (see run_forked).
+inline Outcome run_program(const std::filesystem::path& folder,
+                           const std::vector<std::string>& args, const std::string& stdin_text,
+                           std::chrono::seconds limit = std::chrono::seconds(60)) {
+  TempFolder input;
+  const std::string in = (input.path() / "stdin").string();
+  write_file(in, stdin_text);
+  return run_forked(folder, args, in, {}, {}, limit);
+}
+
 // Every regular file under `folder`, by path relative to it, with its content;
 // symbolic links are left out, folders count only by their files.
 inline std::map<std::string, std::string> files_under(const std::filesystem::path& folder) {
@@ -142,9 +156,8 @@ inline std::map<std::string, std::string> files_under(const std::filesystem::pat
 // The case folders under tests/e2e/cases, in name order.
 inline std::vector<std::filesystem::path> case_folders() {
   std::vector<std::filesystem::path> folders;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(LUMORA_SOURCE_DIR) / "tests" /
-                                           "e2e" / "cases")) {
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(LUMORA_SOURCE_DIR) / "tests" / "e2e" / "cases")) {
     if (entry.is_directory()) folders.push_back(entry.path());
   }
   std::sort(folders.begin(), folders.end());

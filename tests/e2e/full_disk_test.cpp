@@ -14,20 +14,6 @@
 namespace lumora::e2e {
 namespace {
 
-std::string hourly_input(bool hydrodynamic, int hours) {
-  std::string text = "Hourly lines until the disk is full\n";
-  text += hydrodynamic ? "7 4.0 32. 10." : "10 3.0 32. 10.";
-  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.05" : " 0.";
-  text += " 3 0. 0.01 0.05 0.15 0.3 0.6 150. 250. 350.\n";
-  for (int hour = 0; hour < hours; ++hour) {
-    const std::string tau = std::to_string(0.1 + 0.05 * (hour % 12));
-    text += hydrodynamic
-                ? "3600 7 4.0 " + tau + " 1.0 45. 0.4 5. 200. 0. 0. 0. 0. 0. 32. 10. 0. 0.\n"
-                : "3600 " + tau + "\n";
-  }
-  return text;
-}
-
 std::size_t line_count(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -41,7 +27,8 @@ class FullDisk : public testing::TestWithParam<Limit> {};
 
 TEST_P(FullDisk, CutsEveryTableFileBackToTheLinesAllHoldWhole) {
   const Limit c = GetParam();
-  const std::string input = hourly_input(c.hydrodynamic, 24 * 20);
+  const std::string input =
+      hourly_input("Hourly lines until the disk is full", c.hydrodynamic, 24 * 20);
   TempFolder roomy;
   write_file(roomy.path() / "in.dat", input);
   ASSERT_EQ(run_program(roomy.path(), {"in.dat", "out"}, "").status, 0);

@@ -12,19 +12,10 @@
 namespace lumora::e2e {
 namespace {
 
-std::string hourly_input(int hours) {
-  std::string text = "Hourly bed stresses\n10 3.0 32. 10.";
-  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.05" : " 0.";
-  text += " 3 0. 0.01 0.05 0.15 0.3 0.6 150. 250. 350.\n";
-  for (int hour = 0; hour < hours; ++hour)
-    text += "3600 " + std::to_string(0.05 * (hour % 12)) + "\n";
-  return text;
-}
-
 TEST(Lock, ASecondRunOnTheSameBaseStopsAtOnce) {
   TempFolder run;
-  write_file(run.path() / "first.in", hourly_input(24 * 365 * 3));
-  write_file(run.path() / "second.in", hourly_input(2));
+  write_file(run.path() / "first.in", hourly_input("Hourly bed stresses", false, 24 * 365 * 3));
+  write_file(run.path() / "second.in", hourly_input("Hourly bed stresses", false, 2));
   Outcome second;
   const Outcome first = run_child(run.path(), {"first.in", "out"}, {}, [&](pid_t child) {
     ASSERT_TRUE(wait_for_size(run.path() / "out.tab", 0));

@@ -14,20 +14,6 @@
 namespace lumora::e2e {
 namespace {
 
-std::string hourly_input(bool hydrodynamic, int hours) {
-  std::string text = "Hourly lines in little memory\n";
-  text += hydrodynamic ? "7 4.0 32. 10." : "10 3.0 32. 10.";
-  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.05" : " 0.";
-  text += " 3 0. 0.01 0.05 0.15 0.3 0.6 150. 250. 350.\n";
-  for (int hour = 0; hour < hours; ++hour) {
-    const std::string tau = std::to_string(0.1 + 0.05 * (hour % 12));
-    text += hydrodynamic
-                ? "3600 7 4.0 " + tau + " 1.0 45. 0.4 5. 200. 0. 0. 0. 0. 0. 32. 10. 0. 0.\n"
-                : "3600 " + tau + "\n";
-  }
-  return text;
-}
-
 std::function<void()> address_space(rlim_t kib) {
   return [kib] {
     const rlimit limit = {kib * 1024, kib * 1024};
@@ -41,7 +27,7 @@ TEST(Memory, RunsInTwentyFourMegabytes) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers reserve more address space";
   for (const auto& [hydrodynamic, hours] :
        {std::pair{false, 1}, {false, 24 * 30}, {true, 24 * 10}}) {
-    const std::string input = hourly_input(hydrodynamic, hours);
+    const std::string input = hourly_input("Hourly lines in little memory", hydrodynamic, hours);
     TempFolder roomy;
     write_file(roomy.path() / "in.dat", input);
     ASSERT_EQ(run_program(roomy.path(), {"in.dat", "out"}, "").status, 0);
@@ -59,7 +45,7 @@ TEST(Memory, RunsInTwentyFourMegabytes) {
 TEST(Memory, TooLittleIsReportedAndTheEarlierResultsStay) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers reserve more address space";
   TempFolder run;
-  write_file(run.path() / "in.dat", hourly_input(true, 24));
+  write_file(run.path() / "in.dat", hourly_input("Hourly lines in little memory", true, 24));
   ASSERT_EQ(run_program(run.path(), {"in.dat", "out"}, "").status, 0);
   const std::map<std::string, std::string> before = files_under(run.path());
   const Outcome outcome = run_child(run.path(), {"in.dat", "out"}, address_space(7000));

@@ -16,22 +16,6 @@ namespace {
 
 constexpr int kFirstDataLine = 3;  // after the comment line and the first data line
 
-// Hourly data lines (60 sub-steps each), far more than the run gets through
-// before the signal.
-std::string long_input(bool hydrodynamic, int hours) {
-  std::string text = "A long run to interrupt\n";
-  text += hydrodynamic ? "7 4.0 32. 10." : "10 3.0 32. 10.";
-  for (int i = 1; i <= 21; ++i) text += i == 6 ? " 0.05" : " 0.";
-  text += " 3 0. 0.01 0.05 0.15 0.3 0.6 150. 250. 350.\n";
-  for (int hour = 0; hour < hours; ++hour) {
-    const std::string tau = std::to_string(0.1 + 0.05 * (hour % 12));
-    text += hydrodynamic
-                ? "3600 7 4.0 " + tau + " 1.0 45. 0.4 5. 200. 0. 0. 0. 0. 0. 32. 10. 0. 0.\n"
-                : "3600 " + tau + "\n";
-  }
-  return text;
-}
-
 // The first `lines` lines of text.
 std::string first_lines(const std::string& text, std::size_t lines) {
   std::size_t end = 0;
@@ -53,7 +37,9 @@ class Signals : public testing::TestWithParam<Interrupt> {};
 TEST_P(Signals, StopTheRunAfterASubStepWithWholeLinesInEveryFile) {
   const Interrupt c = GetParam();
   TempFolder run;
-  const std::string input = long_input(c.hydrodynamic, c.hydrodynamic ? 24 * 365 : 24 * 365 * 3);
+  // Far more lines than the run gets through before the signal.
+  const std::string input = hourly_input("A long run to interrupt", c.hydrodynamic,
+                                         c.hydrodynamic ? 24 * 365 : 24 * 365 * 3);
   write_file(run.path() / "long.in", input);
   const Outcome outcome = run_child(run.path(), {"long.in", "out"}, {}, [&](pid_t child) {
     // Once the first lines are in the file, the run is well under way.

@@ -7,28 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "scratch_files.h"
+
 namespace lumora {
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-file-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_files::read_file;
+using testing_files::TempFolder;
 
 // Lines 1 to n, each "line k" and its end.
 std::string numbered_lines(int first, int last) {

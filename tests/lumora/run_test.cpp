@@ -10,28 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_files.h"
+
 namespace lumora {
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-run-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_files::read_file;
+using testing_files::TempFolder;
 
 std::string input_text(const char* conc3, const char* stress) {
   std::string text = "Two runs\n12 2.0 30. 10.";
