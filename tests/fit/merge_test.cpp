@@ -168,10 +168,7 @@ TEST(Merge, AShardOutOfRangeOrOfADdsFitIsRefusedAndNothingWritten) {
   write_twin(folder, 0.02, "[method]\nname = \"lhs\"\nruns = 9\n");
   fs::copy_file(folder / "fit.toml", folder / "lhs.toml");
   write_twin(folder, 0.02, "[method]\nname = \"dds\"\nruns = 9\n");
-  const struct {
-    std::vector<std::string> args;
-    std::string message;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {{"lhs.toml", "--shard", "4/3"}, "lumora-fit: --shard 4/3: the shard must be 1 to 3\n"},
       {{"lhs.toml", "--shard", "0/3"}, "lumora-fit: --shard 0/3: the shard must be 1 to 3\n"},
       {{"lhs.toml", "--shard", "three"},
@@ -185,13 +182,7 @@ TEST(Merge, AShardOutOfRangeOrOfADdsFitIsRefusedAndNothingWritten) {
        "fit.toml: a dds fit cannot be merged from shards: each of its runs follows from the ones "
        "before; run it whole, or use lhs, grid, morris or sobol\n"},
   };
-  const std::vector<std::string> before = listing(folder);
-  for (const auto& c : cases) {
-    const Ran ran = run_program(folder, c.args);
-    EXPECT_EQ(ran.status, 1) << c.message;
-    EXPECT_EQ(ran.err, c.message);
-    EXPECT_EQ(listing(folder), before) << c.message;
-  }
+  expect_refused(folder, cases);
   fs::remove_all(folder);
 }
 

@@ -2,6 +2,7 @@
 // standard output and error kept.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -38,6 +39,24 @@ inline std::vector<std::string> listing(const std::filesystem::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A command line that lumora-fit refuses: status 1, this message on
+// standard error, and the folder left as it was.
+struct Refusal {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+inline void expect_refused(const std::filesystem::path& folder,
+                           const std::vector<Refusal>& refusals) {
+  const std::vector<std::string> before = listing(folder);
+  for (const Refusal& r : refusals) {
+    const Ran ran = run_program(folder, r.args);
+    EXPECT_EQ(ran.status, 1) << r.message;
+    EXPECT_EQ(ran.err, r.message);
+    EXPECT_EQ(listing(folder), before) << r.message;
+  }
 }
 
 }  // namespace lumora::fit::testing

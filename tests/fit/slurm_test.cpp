@@ -107,10 +107,7 @@ TEST(Slurm, RefusesWhatSlurmWouldNotTakeAndWritesNothing) {
              "out = \"my study\"" +
                  read_text(folder / "lhs.toml").substr(read_text(folder / "lhs.toml").find('\n')));
   write_twin(folder, 0.02, "[method]\nname = \"dds\"\nruns = 10\n");
-  const struct {
-    std::vector<std::string> args;
-    std::string message;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {{"slurm", "lhs.toml"}, "lumora-fit: --array is required\n"},
       {{"slurm", "lhs.toml", "--array", "0"},
        "lumora-fit: --array: Value 0 not in range 1 to 1000000\n"},
@@ -129,13 +126,7 @@ TEST(Slurm, RefusesWhatSlurmWouldNotTakeAndWritesNothing) {
        "fit.toml: a dds fit cannot be split into array tasks: each of its runs follows from the "
        "ones before; run it whole, or use lhs, grid, morris or sobol\n"},
   };
-  const std::vector<std::string> before = listing(folder);
-  for (const auto& c : cases) {
-    const Ran ran = run_program(folder, c.args);
-    EXPECT_EQ(ran.status, 1) << c.message;
-    EXPECT_EQ(ran.err, c.message);
-    EXPECT_EQ(listing(folder), before) << c.message;
-  }
+  expect_refused(folder, cases);
   fs::remove_all(folder);
 }
 
