@@ -13,7 +13,14 @@ if(LUMORA_PYTHON)
   endif()
 endif()
 
-option(LUMORA_BUILD_PYTHON "Build the Python module and its tests" ${lumora_python_usable})
+# AUTO is decided again at every configure, so that a machine that gains the
+# Python packages after a first build (make run, then make test) builds the
+# module then.
+set(LUMORA_BUILD_PYTHON AUTO CACHE STRING
+    "Build the Python module and its tests: ON, OFF or AUTO (where LUMORA_PYTHON has numpy, pandas and pybind11)")
+if(LUMORA_BUILD_PYTHON STREQUAL "AUTO")
+  set(LUMORA_BUILD_PYTHON ${lumora_python_usable})
+endif()
 if(LUMORA_BUILD_PYTHON)
   if(NOT lumora_python_usable)
     message(FATAL_ERROR "LUMORA_BUILD_PYTHON: ${LUMORA_PYTHON} cannot import numpy, pandas and "
