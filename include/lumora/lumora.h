@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lumora/error.h"
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
 #include "engine/codes.h"
@@ -36,12 +37,6 @@
 namespace lumora {
 
 struct CohesiveResult;  // cohesive/cohesive.h
-
-// A failure with the message the program would print for it.
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // ---------------------------------------------------------------- Parameters
 
