@@ -124,10 +124,13 @@ bool in_domain(std::size_t index, double value) {
   return true;
 }
 
-// A value outside its domain, named by its text as written.
-[[noreturn]] void reject_value(std::size_t index, std::string_view written) {
-  throw Error(" " + std::string(kInfo[index].key) + " = " + std::string(written) +
-              " is outside its range: it must be " + std::string(kInfo[index].domain) + ".\n");
+// A value outside its domain, named by its text as written. An infinity or a
+// NaN is no value at all, whatever the domain.
+[[noreturn]] void reject_value(std::size_t index, double value, std::string_view written) {
+  const std::string named = " " + std::string(kInfo[index].key) + " = " + std::string(written);
+  if (!std::isfinite(value)) throw Error(named + " is not a finite number.\n");
+  throw Error(named + " is outside its range: it must be " + std::string(kInfo[index].domain) +
+              ".\n");
 }
 
 // The shortest text that reads back as value, for a value given in code.
@@ -175,7 +178,7 @@ void Parameters::apply_file(const std::string& path) {
   // The first value outside its domain, in key order, stops it all.
   for (std::size_t i = 0; i < kRealParameters.size(); ++i) {
     if (values.reals[i] != kPlaceholder && !in_domain(i, values.reals[i])) {
-      reject_value(i, values.written[i]);
+      reject_value(i, values.reals[i], values.written[i]);
     }
   }
   // An index outside the classes would make erosion read outside them.
@@ -205,7 +208,7 @@ void Parameters::set(std::string_view key, double value) {
   const std::size_t index = static_cast<std::size_t>(checked_key(key));
   Cconst& cconst = model_.cconst;
   if (index < kRealParameters.size()) {
-    if (!in_domain(index, value)) reject_value(index, shortest_text(value));
+    if (!in_domain(index, value)) reject_value(index, value, shortest_text(value));
     cconst.*kRealParameters[index].field = value;
   } else {
     if (!(std::trunc(value) == value) || std::abs(value) > std::numeric_limits<int>::max()) {

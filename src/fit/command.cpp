@@ -10,6 +10,7 @@
 #include "fit/page.h"
 #include "fit/problem.h"
 #include "fit/progress.h"
+#include "fit/result_files.h"
 #include "fit/results.h"
 #include "fit/runner.h"
 #include "fit/shard.h"
@@ -26,10 +27,6 @@
 namespace lumora::fit {
 
 namespace {
-
-std::filesystem::path with_suffix(const std::filesystem::path& base, const std::string& suffix) {
-  return std::filesystem::path(base.string() + suffix);
-}
 
 struct RunOptions {
   int threads = 1;
@@ -88,6 +85,7 @@ void refuse_dds(const Study& study, const std::string& what) {
 void fit(const std::string& study_path, const RunOptions& options, std::ostream& out,
          std::ostream& err) {
   const Study study = read_study(study_path);
+  refuse_overwriting_inputs(study, fit_result_files(study));
   const Problem problem(study);  // checks every experiment; nothing written before this
   Store store(with_suffix(study.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
   finish_fit(problem, store, options, out, err);
@@ -97,8 +95,9 @@ void fit_shard(const std::string& study_path, const Shard& shard, const RunOptio
                std::ostream& out, std::ostream& err) {
   const Study study = read_study(study_path);
   refuse_dds(study, "split into shards");
-  const Problem problem(study);
   const std::filesystem::path path = shard_store_path(study.out, shard);
+  refuse_overwriting_inputs(study, store_files(path));
+  const Problem problem(study);
   Store store(path, problem, fingerprint(problem), options.fresh, shard);
   const FitResult result = run_with_progress(problem, store, options, err, shard);
   out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
@@ -108,6 +107,7 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
            const RunOptions& options, std::ostream& out, std::ostream& err) {
   const Study study = read_study(study_path);
   refuse_dds(study, "merged from shards");
+  refuse_overwriting_inputs(study, fit_result_files(study));
   const Problem problem(study);
   const std::string hash = fingerprint(problem);
   // Every check before the first file is written.
@@ -121,8 +121,9 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
 void slurm(const std::string& study_path, const SlurmOptions& options, std::ostream& out) {
   const Study study = read_study(study_path);
   refuse_dds(study, "split into array tasks");
-  const Problem problem(study);  // a study the tasks would reject is refused now
   const std::filesystem::path base = std::filesystem::absolute(study.out).lexically_normal();
+  refuse_overwriting_inputs(study, {array_script_path(base), merge_script_path(base)});
+  const Problem problem(study);  // a study the tasks would reject is refused now
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
   const SlurmJobs jobs =
       slurm_jobs(program, std::filesystem::absolute(study.path).lexically_normal(), base, options);

@@ -1,5 +1,6 @@
 #include "fit/experiment.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fit/fit_error.h"
@@ -60,6 +61,12 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
     throw fail(plan.input.string() + ": no observation " +
                (plan.window_begin || plan.window_end ? "inside the window" : "within the run") +
                " has a model value to compare with");
+  }
+  // Weights that are all 0 leave every metric without a value: no run could succeed.
+  if (probe.ok && std::none_of(probe.matches.begin(), probe.matches.end(),
+                               [](const Match& m) { return m.weight > 0; })) {
+    throw fail(plan.observed.string() +
+               ": every observation compared with the model has a weight of 0");
   }
   return experiment;
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
+#include "fit/atomic_file.h"
 #include "fit/fit_error.h"
 #include "fit/store.h"
 
@@ -38,21 +38,14 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) throw FitError(path.string() + ": cannot be written");
-}
-
 std::string exact(double value) { return format("%.17g", value); }
 
 void write_runs_table(const std::filesystem::path& path, const Problem& problem,
                       const std::vector<RunRecord>& runs) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  AtomicFile file(path);
   std::string line = "id\tstatus\tobjective";
   for (const std::string& name : value_columns(problem)) tab_then(line, name);
-  file << line << '\n';
+  file.write(line + '\n');
   for (const RunRecord& run : runs) {
     line = std::to_string(run.id);
     tab_then(line, run.ok ? std::string("ok") : "failed: " + run.failure);
@@ -61,10 +54,10 @@ void write_runs_table(const std::filesystem::path& path, const Problem& problem,
     for (const MetricValues& metrics : run.metrics) {
       for (double v : metrics) tab_then(line, cell(v));
     }
-    file << line << '\n';
+    line.push_back('\n');
+    file.write(line);
   }
-  file.close();
-  if (!file) throw FitError(path.string() + ": cannot be written");
+  file.commit();
 }
 
 std::string best_parameter_file(const Problem& problem, const std::vector<double>& values) {

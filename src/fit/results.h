@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "fit/atomic_file.h"
 #include "fit/problem.h"
 #include "fit/runner.h"
 #include "fit/uncertainty.h"
 
 namespace lumora::fit {
-
-// Writes text to a file whole; throws FitError when it cannot.
-void write_file(const std::filesystem::path& path, const std::string& text);
 
 // Numbers with 17 significant digits: they read back as the same doubles.
 std::string exact(double value);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/input.h"
 #include "fit/fit_error.h"
 #include "lumora/lumora.h"
 
@@ -87,6 +89,17 @@ std::string text(const Where& where, const toml::node& node, const std::string& 
   where.fail(node, what + " must be a string");
 }
 
+// A file name: not empty, and without a NUL, which would cut it short.
+std::string file_name(const Where& where, const toml::node& node, const std::string& what,
+                      const std::string& meaning) {
+  const std::string name = text(where, node, what);
+  if (name.empty()) where.fail(node, what + " must name " + meaning + " (or be left out)");
+  if (name.find('\0') != std::string::npos) {
+    where.fail(node, what + " holds a NUL character: it cannot name a file");
+  }
+  return name;
+}
+
 std::int64_t whole(const Where& where, const toml::node& node, const std::string& what,
                    std::int64_t least) {
   const auto* value = node.as_integer();
@@ -118,6 +131,8 @@ std::string shown(double value) {
 
 // The model's own check of a value (its domain), as the program words it.
 void check_value(const Where& where, const toml::node& node, const std::string& key, double value) {
+  if (!std::isfinite(value))
+    where.fail(node, key + " = " + shown(value) + " is not a finite number");
   try {
     Parameters parameters;
     parameters.set(key, value);
@@ -166,6 +181,11 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
   }
   check_value(where, *min, key, fitted.min);
   check_value(where, *max, key, fitted.max);
+  // The samplers and the page work with max - min: it must be a number.
+  if (!std::isfinite(fitted.max - fitted.min)) {
+    where.fail(node, key + ": the span from min (" + shown(fitted.min) + ") to max (" +
+                         shown(fitted.max) + ") is larger than the largest number");
+  }
   study.fitted.push_back(fitted);
 }
 
@@ -179,13 +199,14 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
   if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
-  experiment.input = folder / text(where, *input, "input");
+  experiment.input = folder / file_name(where, *input, "input", "an input file");
   experiment.label = experiment.input.stem().string();
   if (const toml::node* params = table->get("params")) {
-    experiment.params = folder / text(where, *params, "params");
+    experiment.params = folder / file_name(where, *params, "params", "a parameter file");
   }
   if (const toml::node* observed = table->get("observed")) {
-    experiment.observed = folder / text(where, *observed, "observed");
+    experiment.observed =
+        folder / file_name(where, *observed, "observed", "a table of observations");
   }
   if (const toml::node* quantity = table->get("quantity")) {
     experiment.quantity = text(where, *quantity, "quantity");
@@ -196,7 +217,9 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
   }
   if (const toml::node* weight = table->get("weight")) {
     experiment.weight = number(where, *weight, "weight");
-    if (!(experiment.weight > 0)) where.fail(*weight, "weight must be greater than 0");
+    if (!(experiment.weight > 0 && std::isfinite(experiment.weight))) {
+      where.fail(*weight, "weight must be a finite number greater than 0");
+    }
   }
   if (const toml::node* window = table->get("window")) {
     const toml::array* bounds = window->as_array();
@@ -238,11 +261,57 @@ void unique_labels(std::vector<ExperimentPlan>& experiments) {
   for (std::size_t i = 0; i < experiments.size(); ++i) {
     std::string label = experiments[i].label;
     if (!seen.insert(label).second) {
-      label += "_" + std::to_string(i + 1);
+      // Appended piece by piece: GCC 12 warns falsely of overlapping copies in "_" + number.
+      label.push_back('_');
+      label.append(std::to_string(i + 1));
       seen.insert(label);
     }
     experiments[i].label = label;
   }
+}
+
+// The whole text of the study file. Only a regular file: a pipe or a device
+// would make the read wait for ever or never end. A line longer than the
+// program's readers take is refused before it is all read.
+std::string study_text(const std::filesystem::path& path) {
+  std::error_code error;
+  std::ifstream file;
+  if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
+  if (!file.is_open()) throw FitError("Error during opening of the file " + path.string());
+  std::string text;
+  std::size_t line_length = 0;
+  int line = 1;
+  char piece[1 << 16];
+  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+    const std::string_view read(piece, static_cast<std::size_t>(file.gcount()));
+    for (char c : read) {
+      if (c == '\n') {
+        ++line;
+        line_length = 0;
+      } else if (++line_length > kMaxLineLength) {
+        throw FitError(trimmed(line_too_long_message(line, path.string())));
+      }
+    }
+    text.append(read);
+  }
+  if (file.bad()) throw FitError("Error during reading of the file " + path.string());
+  return text;
+}
+
+// The base of the result files: a name of its own in a folder, so that a fit
+// writes NAME.fit.sqlite and not a hidden .fit.sqlite.
+std::filesystem::path result_base(const Where& where, const toml::node& node,
+                                  const std::filesystem::path& folder) {
+  const std::string name = file_name(where, node, "out", "the base of the result files");
+  const std::filesystem::path base(name);
+  const std::string stem = base.filename().string();
+  if (stem.empty() || stem == "." || stem == "..") {
+    where.fail(node, "out = \"" + name +
+                         "\" names a folder: end it with the base name of the result files "
+                         "(out = \"" +
+                         (base / "flume").string() + "\")");
+  }
+  return folder / base;
 }
 
 }  // namespace
@@ -253,11 +322,9 @@ std::string_view method_name(Method method) {
 
 Study read_study(const std::filesystem::path& path) {
   const Where where(path.string());
-  std::ifstream file(path, std::ios::binary);
-  if (!file) where.fail("cannot be opened");
   Study study;
   study.path = path;
-  study.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  study.text = study_text(path);
 
   toml::table root;
   try {
@@ -269,7 +336,7 @@ Study read_study(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.parent_path();
 
   study.out = folder / path.stem();
-  if (const toml::node* out = root.get("out")) study.out = folder / text(where, *out, "out");
+  if (const toml::node* out = root.get("out")) study.out = result_base(where, *out, folder);
 
   const toml::node* experiments = root.get("experiment");
   if (experiments == nullptr) where.fail("needs at least one [[experiment]]");

@@ -276,9 +276,9 @@ std::vector<BadInput> cases() {
   all.push_back(with_parameters("parameter_file_of_binary_garbage", garbage(5000, true)));
   all.push_back(with_parameters("parameter_beyond_32_bits", placeholders_27 + "2147483648 0\n"));
   {
-    // A real of 1d99999 is infinity: outside every domain.
+    // A real of 1d99999 is infinity: no number at all.
     BadInput c = bad_input("parameter_of_1d99999", whole,
-                           " CSULVA = 1d99999 is outside its range: it must be at least 0.\n");
+                           " CSULVA = 1d99999 is not a finite number.\n");
     c.files["par.cst"] = "1d99999 " + placeholders_27.substr(6) + "-999 -999\n";
     c.args.push_back("par.cst");
     all.push_back(c);

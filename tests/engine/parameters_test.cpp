@@ -185,12 +185,13 @@ TEST_F(ParamFile, AValueOutsideTheDomainOfItsKeyStopsTheRead) {
     int at;
     const char* value;
     const char* rule;
+    bool finite;  // an infinity is told as such, whatever the domain
   } outside[] = {
-      {14, "0.", "greater than 0"},   {3, "-0.0", "greater than 0"},
-      {13, "100", "between 0 and 1"}, {13, "-1e-9", "between 0 and 1"},
-      {5, "-1", "at least 0"},        {20, "-1.0d0", "at least 0"},
-      {24, "0.5", "at most 0"},       {4, "1d99999", "a finite number"},
-      {26, "1e400", "at least 0"},    {25, "-1e999", "a finite number"},
+      {14, "0.", "greater than 0", true},   {3, "-0.0", "greater than 0", true},
+      {13, "100", "between 0 and 1", true}, {13, "-1e-9", "between 0 and 1", true},
+      {5, "-1", "at least 0", true},        {20, "-1.0d0", "at least 0", true},
+      {24, "0.5", "at most 0", true},       {4, "1d99999", "a finite number", false},
+      {26, "1e400", "at least 0", false},   {25, "-1e999", "a finite number", false},
   };
   for (const auto& c : outside) {
     console_.str("");
@@ -198,8 +199,12 @@ TEST_F(ParamFile, AValueOutsideTheDomainOfItsKeyStopsTheRead) {
     if (c.at != 1) contents.replace(0, 5, "100.");  // CSULVA, which must not be applied
     EXPECT_EQ(stop_status(write("bad.cst", contents)), 1) << c.value;
     std::ostringstream message;
-    message << " " << parameter_table()[c.at - 1].key << " = " << c.value
-            << " is outside its range: it must be " << c.rule << ".\n";
+    message << " " << parameter_table()[c.at - 1].key << " = " << c.value;
+    if (c.finite) {
+      message << " is outside its range: it must be " << c.rule << ".\n";
+    } else {
+      message << " is not a finite number.\n";
+    }
     EXPECT_EQ(console_.str(), message.str());
     EXPECT_EQ(parameter_table()[c.at - 1].domain, c.rule);
     EXPECT_TRUE(same(cconst(), defaults_)) << c.value;
@@ -247,8 +252,8 @@ TEST_F(ParamFile, SetAndGetByKey) {
       {"DOCOMPACT", 1e300, " DOCOMPACT takes a whole number.\n"},
       {"RHOMUD", 0.0, " RHOMUD = 0 is outside its range: it must be greater than 0.\n"},
       {"PRS", 1.5, " PRS = 1.5 is outside its range: it must be between 0 and 1.\n"},
-      {"RKERO", std::numeric_limits<double>::infinity(),
-       " RKERO = inf is outside its range: it must be a finite number.\n"},
+      {"RKERO", std::numeric_limits<double>::infinity(), " RKERO = inf is not a finite number.\n"},
+      {"E0", std::numeric_limits<double>::infinity(), " E0 = inf is not a finite number.\n"},
   };
   for (const auto& c : bad) {
     try {

@@ -1,11 +1,13 @@
 // Each bad input: one message on standard error naming the study file and line
 // (or the key), exit status 1, and nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <sstream>
 
 #include "fit/command.h"
+#include "text/freeform_read.h"
 #include "twin_fixture.h"
 
 namespace lumora::fit {
@@ -83,6 +85,39 @@ std::vector<BadCase> bad_cases() {
        "fit.toml:1: FOLDER/nbed.in: NBED must not be larger than 20."},
       {"parameter file too short", e + "params = \"short.cst\"\n" + p,
        "fit.toml:1: FOLDER/short.cst: Error during opening/writing file FOLDER/short.cst"},
+      // Studies that would run but make no sense.
+      {"infinite weight", e + "weight = inf\n" + p,
+       "fit.toml:3: weight must be a finite number greater than 0"},
+      {"observations all of weight 0",
+       "[[experiment]]\ninput = \"mode10.in\"\nobserved = \"unweighed.tsv\"\n" + p,
+       "fit.toml:1: FOLDER/unweighed.tsv: every observation compared with the model has a weight "
+       "of 0"},
+      {"a range wider than the largest number",
+       e + "[parameters]\nRKERO = { min = -1e308, max = 1e308 }\n",
+       "fit.toml:4: RKERO: the span from min (-1e+308) to max (1e+308) is larger than the largest "
+       "number"},
+      {"an infinite value", e + p + "TEROA = -inf\n",
+       "fit.toml:5: TEROA = -inf is not a finite number"},
+      {"an infinite range end", e + "[parameters]\nE0 = { min = 0, max = inf }\n",
+       "fit.toml:4: E0 = inf is not a finite number"},
+      {"empty out", "out = \"\"\n" + e + p,
+       "fit.toml:1: out must name the base of the result files (or be left out)"},
+      {"out the study's folder", "out = \".\"\n" + e + p,
+       "fit.toml:1: out = \".\" names a folder: end it with the base name of the result files "
+       "(out = \"./flume\")"},
+      {"out a folder", "out = \"runs/\"\n" + e + p,
+       "fit.toml:1: out = \"runs/\" names a folder: end it with the base name of the result files "
+       "(out = \"runs/flume\")"},
+      {"out with a NUL", "out = \"a\\u0000b\"\n" + e + p,
+       "fit.toml:1: out holds a NUL character: it cannot name a file"},
+      {"empty params", e + "params = \"\"\n" + p,
+       "fit.toml:3: params must name a parameter file (or be left out)"},
+      {"empty observed", e + "observed = \"\"\n" + p,
+       "fit.toml:3: observed must name a table of observations (or be left out)"},
+      {"empty input", "[[experiment]]\ninput = \"\"\n" + p,
+       "fit.toml:2: input must name an input file (or be left out)"},
+      {"line too long", e + "# " + std::string(kMaxLineLength, '-') + "\n" + p,
+       "Line 3 of FOLDER/fit.toml is longer than 1048576 characters."},
   };
 }
 
@@ -106,6 +141,7 @@ TEST(BadInput, OneMessageStatusOneAndNothingWritten) {
   write_text(folder / "late.tsv", "time\tvalue\n50000\t0.1\n");
   write_text(folder / "bad.tsv", "time\tvalue\n60\t0.1\n120\tabc\n");
   write_text(folder / "short.cst", "1 2 3\n");
+  write_text(folder / "unweighed.tsv", "60\t0.1\t0\n120\t0.2\t0\n");
   const std::set<std::string> before = listing(folder);
   for (const BadCase& c : bad_cases()) {
     write_text(folder / "fit.toml", c.study);
@@ -130,6 +166,67 @@ TEST(BadInput, OneMessageStatusOneAndNothingWritten) {
   fs::remove_all(folder);
 }
 
+// A result file that is one of the study's inputs, under its own name or
+// another (a link), is refused before anything is written: the natural
+// refinement from the last best must not replace the last best.
+TEST(BadInput, ResultsThatWouldReplaceAnInputAreRefused) {
+  const fs::path folder = fresh_folder("overwrite");
+  write_text(folder / "twin.in", twin_input(measured_concentrations(0, 1)));
+  write_text(folder / "flume.best.cst", "kept best\n");
+  write_text(folder / "flume.runs.tsv", "60\t0.1\nkept runs\n");
+  fs::create_symlink("flume.runs.tsv", folder / "measured.tsv");
+  fs::create_hard_link(folder / "flume.best.cst", folder / "linked.cst");
+  fs::create_directory(folder / "sub");
+  const struct {
+    const char* key_line;
+    const char* message;  // after "FOLDER/fit.toml:2: "
+  } cases[] = {
+      {"params = \"flume.best.cst\"",
+       "params = FOLDER/flume.best.cst would be overwritten by the result FOLDER/flume.best.cst"},
+      {"observed = \"flume.runs.tsv\"",
+       "observed = FOLDER/flume.runs.tsv would be overwritten by the result FOLDER/flume.runs.tsv"},
+      {"observed = \"measured.tsv\"",
+       "observed = FOLDER/measured.tsv would be overwritten by the result FOLDER/flume.runs.tsv"},
+      {"params = \"linked.cst\"",
+       "params = FOLDER/linked.cst would be overwritten by the result FOLDER/flume.best.cst"},
+      {"params = \"sub/../flume.best.cst\"",
+       "params = FOLDER/sub/../flume.best.cst would be overwritten by the result "
+       "FOLDER/flume.best.cst"},
+  };
+  for (const auto& c : cases) {
+    write_text(folder / "fit.toml",
+               std::string("out = \"flume\"\n[[experiment]]\ninput = \"twin.in\"\n") + c.key_line +
+                   "\n" + kGoodParameters);
+    const auto before = listing(folder);
+    std::ostringstream out, err;
+    EXPECT_EQ(fit_command({(folder / "fit.toml").string(), "--quiet"}, out, err, false), 1);
+    std::string message = err.str();
+    for (std::size_t at; (at = message.find(folder.string())) != std::string::npos;) {
+      message.replace(at, folder.string().size(), "FOLDER");
+    }
+    EXPECT_EQ(message, std::string("FOLDER/fit.toml:2: ") + c.message +
+                           ": name another out, or copy the file first\n");
+    EXPECT_EQ(listing(folder), before) << c.key_line;
+    EXPECT_EQ(read_text(folder / "flume.best.cst"), "kept best\n");
+    EXPECT_EQ(read_text(folder / "flume.runs.tsv"), "60\t0.1\nkept runs\n");
+  }
+  fs::remove_all(folder);
+}
+
+// The study file must be a regular file: a pipe would make the read wait for
+// ever, a folder cannot be read.
+TEST(BadInput, AStudyThatIsNotARegularFileIsRefused) {
+  const fs::path folder = fresh_folder("fifo");
+  ASSERT_EQ(::mkfifo((folder / "pipe.toml").c_str(), 0600), 0);
+  fs::create_directory(folder / "dir.toml");
+  for (const char* name : {"pipe.toml", "dir.toml", "missing.toml"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(fit_command({(folder / name).string()}, out, err, false), 1);
+    EXPECT_EQ(err.str(), "Error during opening of the file " + (folder / name).string() + "\n");
+  }
+  fs::remove_all(folder);
+}
+
 TEST(BadInput, CommandLine) {
   struct {
     std::vector<std::string> args;
@@ -138,7 +235,7 @@ TEST(BadInput, CommandLine) {
       {{}, "lumora-fit: name a study file"},
       {{"a.toml", "--threads", "0"}, "lumora-fit: --threads: Value 0 not in range"},
       {{"a.toml", "--colour"}, "lumora-fit: The following argument was not expected: --colour"},
-      {{"/nonexistent/a.toml"}, "/nonexistent/a.toml: cannot be opened"},
+      {{"/nonexistent/a.toml"}, "Error during opening of the file /nonexistent/a.toml"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
