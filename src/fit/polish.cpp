@@ -3,6 +3,7 @@
 #include <nlopt.h>
 
 #include <cmath>
+#include <exception>
 
 namespace lumora::fit {
 
@@ -18,15 +19,26 @@ struct Call {
   const std::function<double(const std::vector<double>&)>* f;
   int left;
   std::vector<double> point;
+  nlopt_opt opt;
+  std::exception_ptr failure;  // thrown by f: kept until NLopt has returned
 };
 
+// Called by NLopt's C code, which an exception must not cross: it would skip
+// nlopt_destroy and leak the optimiser. A failure stops NLopt instead and is
+// thrown again once it has returned.
 double objective(unsigned n, const double* x, double*, void* data) {
   auto& call = *static_cast<Call*>(data);
-  if (call.left <= 0) return kFailed;  // past the budget: no run
+  if (call.failure || call.left <= 0) return kFailed;  // past the budget: no run
   --call.left;
-  call.point.assign(x, x + n);
-  const double value = (*call.f)(call.point);
-  return std::isfinite(value) ? value : kFailed;
+  try {
+    call.point.assign(x, x + n);
+    const double value = (*call.f)(call.point);
+    return std::isfinite(value) ? value : kFailed;
+  } catch (...) {
+    call.failure = std::current_exception();
+    nlopt_force_stop(call.opt);
+    return kFailed;
+  }
 }
 
 nlopt_algorithm algorithm_of(Polish method, std::size_t dimensions) {
@@ -53,12 +65,13 @@ std::vector<double> polish(Polish method, int budget, const std::vector<double>&
   nlopt_set_initial_step(opt, step.data());
   nlopt_set_xtol_abs1(opt, kTolerance);
   nlopt_set_maxeval(opt, budget);
-  Call call{&f, budget, {}};
+  Call call{&f, budget, {}, opt, nullptr};
   nlopt_set_min_objective(opt, objective, &call);
   double value = 0;
   // Its status does not matter: x holds the best point either way.
   nlopt_optimize(opt, x.data(), &value);
   nlopt_destroy(opt);
+  if (call.failure) std::rethrow_exception(call.failure);
   return x;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fit/dds.h"
+#include "fit/fit_error.h"
 #include "fit/polish.h"
 
 namespace lumora::fit {
@@ -83,6 +84,25 @@ TEST(Polish, KeepsToItsBudgetAndSurvivesFailures) {
     return u[0] > 0.52 ? std::nan("") : rosenbrock(u);
   });
   EXPECT_LE(calls, 25);
+}
+
+// An error of a run (a store that cannot be written) ends the polish at once
+// and reaches the caller unchanged, with NLopt's optimiser freed: the
+// AddressSanitizer build's leak check fails this test otherwise.
+TEST(Polish, AFailedRunEndsItWithItsErrorAndFreesTheOptimiser) {
+  for (Polish method : {Polish::bobyqa, Polish::neldermead, Polish::sbplx}) {
+    int calls = 0;
+    try {
+      polish(method, 100, {0.5, 0.5}, [&](const std::vector<double>& u) {
+        if (++calls == 3) throw FitError("flume.fit.sqlite: cannot be written");
+        return rosenbrock(u);
+      });
+      ADD_FAILURE() << static_cast<int>(method);
+    } catch (const FitError& error) {
+      EXPECT_STREQ(error.what(), "flume.fit.sqlite: cannot be written");
+    }
+    EXPECT_EQ(calls, 3) << static_cast<int>(method);
+  }
 }
 
 }  // namespace
