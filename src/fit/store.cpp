@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "fit/fit_error.h"
@@ -20,17 +21,51 @@ std::string quoted(const std::string& name) {
   return out + "\"";
 }
 
+// SQLite's failure in the words of a fit: who holds the file, what cannot be
+// written, that it is damaged.
+[[noreturn]] void fail(sqlite3* db, const std::filesystem::path& path) {
+  const std::string name = path.string();
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw FitError(name + " is in use by another lumora-fit");
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      throw FitError("cannot write in the folder of " + name);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      throw FitError(name + " is damaged: run with --fresh");
+    case SQLITE_FULL:
+      throw FitError(name + ": the disk is full");
+    default:
+      throw FitError(name + ": " + sqlite3_errmsg(db));
+  }
+}
+
+[[noreturn]] void damaged(const std::filesystem::path& path, std::int64_t row) {
+  throw FitError(path.string() + " is damaged (row " + std::to_string(row) + "): run with --fresh");
+}
+
 class Statement {
  public:
   Statement(sqlite3* db, const std::string& sql, const std::filesystem::path& path) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
-      throw FitError(path.string() + ": " + sqlite3_errmsg(db));
+      fail(db, path);
     }
   }
   ~Statement() { sqlite3_finalize(statement_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   sqlite3_stmt* get() const { return statement_; }
+
+  // The next row, or false at the end; a failure on the way throws.
+  bool next_row(const std::filesystem::path& path) {
+    const int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW) return true;
+    if (status != SQLITE_DONE) fail(db_, path);
+    return false;
+  }
 
  private:
   sqlite3* db_;
@@ -51,6 +86,19 @@ double column_real(sqlite3_stmt* statement, int index) {
     return std::numeric_limits<double>::quiet_NaN();
   }
   return sqlite3_column_double(statement, index);
+}
+
+// A cell that holds a number or nothing (NaN): what the store writes.
+bool is_real(sqlite3_stmt* statement, int index) {
+  const int type = sqlite3_column_type(statement, index);
+  return type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL;
+}
+
+// The text of a cell, or nothing when it holds no text.
+std::optional<std::string> column_text(sqlite3_stmt* statement, int index) {
+  if (sqlite3_column_type(statement, index) != SQLITE_TEXT) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
 }
 
 std::string file_text(const std::filesystem::path& path) {
@@ -104,10 +152,13 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
     std::filesystem::remove(path);
     std::filesystem::remove(path.string() + "-journal");
   }
+  std::error_code error;
+  const bool resuming = std::filesystem::file_size(path, error) > 0 && !error;
   open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     exec("PRAGMA locking_mode = EXCLUSIVE");
     exec("PRAGMA journal_mode = DELETE");
+    if (resuming) check_integrity();
     exec("CREATE TABLE IF NOT EXISTS study (text TEXT NOT NULL, hash TEXT NOT NULL)");
     read_identity();
     if (!hash_.empty() && hash_ != fingerprint) {
@@ -126,8 +177,7 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
       Statement insert(db_, "INSERT INTO study (text, hash) VALUES (?, ?)", path_);
       sqlite3_bind_text(insert.get(), 1, problem.study().text.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert.get(), 2, fingerprint.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(insert.get()) != SQLITE_DONE)
-        throw FitError(path.string() + ": " + sqlite3_errmsg(db_));
+      if (sqlite3_step(insert.get()) != SQLITE_DONE) fail(db_, path_);
       if (shard) {
         exec("CREATE TABLE shard (number INTEGER NOT NULL, count INTEGER NOT NULL)");
         exec("INSERT INTO shard VALUES (" + std::to_string(shard->index) + ", " +
@@ -151,6 +201,14 @@ Store::Store(const std::filesystem::path& path, const Problem& problem, ReadOnly
   if (!std::filesystem::is_regular_file(path)) throw FitError(path.string() + ": no such store");
   open(SQLITE_OPEN_READONLY);
   try {
+    try {
+      check_integrity();
+    } catch (const FitError&) {
+      // A file named as a store that is none (a mistyped name), not a damaged one.
+      if (sqlite3_errcode(db_) == SQLITE_NOTADB)
+        throw FitError(path.string() + " is not the store of a fit");
+      throw;
+    }
     read_identity();
     if (hash_.empty()) throw FitError(path.string() + " is not the store of a fit");
   } catch (...) {
@@ -161,11 +219,28 @@ Store::Store(const std::filesystem::path& path, const Problem& problem, ReadOnly
 }
 
 void Store::open(int flags) {
-  if (sqlite3_open_v2(path_.string().c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw FitError(path_.string() + ": " + message);
+  if (sqlite3_open_v2(path_.string().c_str(), &db_, flags, nullptr) == SQLITE_OK) return;
+  sqlite3* db = db_;
+  db_ = nullptr;
+  const bool reading = (flags & SQLITE_OPEN_READONLY) != 0;
+  if (db == nullptr || (reading && sqlite3_errcode(db) == SQLITE_CANTOPEN)) {
+    sqlite3_close(db);
+    throw FitError(path_.string() + ": cannot be opened");
+  }
+  try {
+    fail(db, path_);
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+}
+
+// SQLite's own check of the file's pages and indexes, before its runs are
+// trusted: a damaged store is named so, not read into a wrong resume.
+void Store::check_integrity() {
+  Statement check(db_, "PRAGMA quick_check", path_);
+  if (!check.next_row(path_) || column_text(check.get(), 0) != "ok") {
+    throw FitError(path_.string() + " is damaged: run with --fresh");
   }
 }
 
@@ -174,22 +249,41 @@ void Store::read_identity() {
   {
     Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", path_);
     bool study = false, shard = false;
-    while (sqlite3_step(tables.get()) == SQLITE_ROW) {
-      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
+    runs_table_ = false;
+    while (tables.next_row(path_)) {
+      const std::string name = column_text(tables.get(), 0).value_or("");
       study = study || name == "study";
       shard = shard || name == "shard";
+      runs_table_ = runs_table_ || name == "runs";
     }
-    if (!study) return;
+    if (!study) {
+      if (runs_table_) throw FitError(path_.string() + " is damaged: run with --fresh");
+      return;
+    }
     if (shard) {
       Statement select(db_, "SELECT number, count FROM shard", path_);
-      if (sqlite3_step(select.get()) == SQLITE_ROW) {
-        shard_ = Shard{sqlite3_column_int(select.get(), 0), sqlite3_column_int(select.get(), 1)};
+      if (select.next_row(path_)) {
+        const sqlite3_int64 index = sqlite3_column_int64(select.get(), 0);
+        const sqlite3_int64 count = sqlite3_column_int64(select.get(), 1);
+        if (sqlite3_column_type(select.get(), 0) != SQLITE_INTEGER ||
+            sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER || index < 1 || index > count ||
+            count > std::numeric_limits<int>::max()) {
+          throw FitError(path_.string() + " is damaged: run with --fresh");
+        }
+        shard_ = Shard{static_cast<int>(index), static_cast<int>(count)};
       }
     }
   }
   Statement select(db_, "SELECT hash FROM study", path_);
-  if (sqlite3_step(select.get()) == SQLITE_ROW) {
-    hash_ = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+  if (select.next_row(path_)) {
+    const std::optional<std::string> hash = column_text(select.get(), 0);
+    if (!hash || hash->empty()) throw FitError(path_.string() + " is damaged: run with --fresh");
+    hash_ = *hash;
+  }
+  // A study without its runs, or runs without their study: not a store this
+  // program left (it makes both in one transaction).
+  if (hash_.empty() == runs_table_) {
+    throw FitError(path_.string() + " is damaged: run with --fresh");
   }
 }
 
@@ -198,25 +292,38 @@ Store::~Store() { sqlite3_close(db_); }
 void Store::exec(const std::string& sql) const {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message ? message : sqlite3_errmsg(db_);
     sqlite3_free(message);
-    throw FitError(path_.string() + ": " + text);
+    fail(db_, path_);
   }
 }
 
 std::vector<RunRecord> Store::load() const {
   std::vector<RunRecord> runs;
   Statement select(db_, "SELECT * FROM runs ORDER BY id", path_);
-  while (sqlite3_step(select.get()) == SQLITE_ROW) {
+  const int columns = static_cast<int>(3 + parameters_ + experiments_ * kMetricCount);
+  if (sqlite3_column_count(select.get()) != columns) {
+    throw FitError(path_.string() + " is damaged: run with --fresh");
+  }
+  while (select.next_row(path_)) {
     sqlite3_stmt* s = select.get();
     RunRecord run;
     run.id = sqlite3_column_int64(s, 0);
-    const std::string status = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-    run.ok = status == kOk;
-    if (!run.ok && status.starts_with(kFailed)) run.failure = status.substr(kFailed.size());
+    // Every row as this program writes it, or the store is damaged: a
+    // resume must not build on a run it cannot read.
+    const std::optional<std::string> status = column_text(s, 1);
+    if (!status || (*status != kOk && !status->starts_with(kFailed))) damaged(path_, run.id);
+    run.ok = *status == kOk;
+    if (!run.ok) run.failure = status->substr(kFailed.size());
+    for (int column = 2; column < columns; ++column) {
+      if (!is_real(s, column)) damaged(path_, run.id);
+    }
     run.objective = column_real(s, 2);
+    if (run.ok && !std::isfinite(run.objective)) damaged(path_, run.id);
     int column = 3;
-    for (std::size_t p = 0; p < parameters_; ++p) run.values.push_back(column_real(s, column++));
+    for (std::size_t p = 0; p < parameters_; ++p) {
+      run.values.push_back(column_real(s, column++));
+      if (!std::isfinite(run.values.back())) damaged(path_, run.id);
+    }
     run.metrics.resize(experiments_);
     for (MetricValues& metrics : run.metrics) {
       for (double& value : metrics) value = column_real(s, column++);
@@ -247,11 +354,11 @@ void Store::add(const std::vector<RunRecord>& runs) {
       for (const MetricValues& metrics : run.metrics) {
         for (double value : metrics) bind_real(s, index++, value);
       }
-      if (sqlite3_step(s) != SQLITE_DONE)
-        throw FitError(path_.string() + ": " + sqlite3_errmsg(db_));
+      if (sqlite3_step(s) != SQLITE_DONE) fail(db_, path_);
     }
   } catch (...) {
-    exec("ROLLBACK");
+    // The failure that stopped the batch is the one to tell, not the rollback's.
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
   exec("COMMIT");

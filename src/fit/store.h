@@ -21,13 +21,15 @@ class Store {
  public:
   // Opens the file at `path`, or creates it for the study. A file made from
   // another study (another `fingerprint`) is refused with a FitError unless
-  // `fresh`, which starts it again.
+  // `fresh`, which starts it again. So is a store in use by another process,
+  // one that cannot be written, and one that fails SQLite's integrity check
+  // or holds a row this program would not write (damaged).
   // A shard's store records which shard it is.
   Store(const std::filesystem::path& path, const Problem& problem, const std::string& fingerprint,
         bool fresh, std::optional<Shard> shard = std::nullopt);
   // Opens an existing file to read it (a shard's store, to merge it): its
   // study's hash and shard are those it records. Throws FitError when it is
-  // missing or not a store.
+  // missing, not a store, or damaged.
   struct ReadOnly {};
   Store(const std::filesystem::path& path, const Problem& problem, ReadOnly);
   ~Store();
@@ -48,6 +50,7 @@ class Store {
  private:
   void exec(const std::string& sql) const;
   void open(int flags);
+  void check_integrity();
   void read_identity();
 
   std::filesystem::path path_;
@@ -56,6 +59,7 @@ class Store {
   std::size_t experiments_ = 0;
   std::string hash_;
   std::optional<Shard> shard_;
+  bool runs_table_ = false;
 };
 
 // The names of a run's columns after id, status and objective: the fitted

@@ -145,7 +145,7 @@ TEST(Merge, AnIncompleteOrForeignSetOfShardsIsRefusedAndNothingWritten) {
        "lumora-fit merge: twin.shard-1-of-2.sqlite is shard 1 of 2 but twin.shard-1-of-3.sqlite "
        "is shard 1 of 3: the stores come from splits into different numbers of shards\n"},
       {{"twin.shard-1-of-3.sqlite", "nowhere.sqlite"}, "nowhere.sqlite: no such store\n"},
-      {{"fit.toml"}, "fit.toml: file is not a database\n"},
+      {{"fit.toml"}, "fit.toml is not the store of a fit\n"},
       {{}, "lumora-fit merge: name the stores of the shards (BASE.shard-I-of-N.sqlite)\n"},
   };
   const std::vector<std::string> before = listing(folder);

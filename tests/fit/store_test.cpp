@@ -1,8 +1,11 @@
 #include "fit/store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 
 #include "fit/fit_error.h"
 #include "twin_fixture.h"
@@ -83,6 +86,103 @@ TEST(Store, FingerprintFollowsTheInputFiles) {
   EXPECT_EQ(fingerprint(Problem(read_study(study))), before);
   write_text(folder / "twin.in", read_text(folder / "twin.in") + "60 0.0 0.01\n");
   EXPECT_NE(fingerprint(Problem(read_study(study))), before);
+  std::filesystem::remove_all(folder);
+}
+
+// A store of `count` stored runs, ids 0 to count - 1.
+void fill(const std::filesystem::path& path, const Problem& problem, int count) {
+  Store store(path, problem, "abc", false);
+  std::vector<RunRecord> runs;
+  for (int i = 0; i < count; ++i) {
+    runs.push_back(RunRecord{i, {1e-5, 0.001 + 1e-6 * i}, true, "", 1.0 + i, {MetricValues{}}});
+  }
+  store.add(runs);
+}
+
+void sql(const std::filesystem::path& path, const char* statement) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+  sqlite3_close(db);
+}
+
+// Overwrites the header of the file's last page (a leaf of the runs table).
+void scribble_last_page(const std::filesystem::path& path) {
+  const auto size = std::filesystem::file_size(path);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(size - 4096));
+  file.write("\x42\xff\xff\xff\xff\xff\xff\xff", 8);
+}
+
+// Whatever is wrong with the store, the message says it in the study's words,
+// and the file is left as it was: a resume never builds on a damaged store.
+TEST(Store, ItsFailuresAreToldInTheWordsOfAFit) {
+  const auto folder = fresh_folder("store-failures");
+  const Problem problem(read_study(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
+  const auto path = folder / "flume.fit.sqlite";
+  const std::string name = path.string();
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::string message;
+  } cases[] = {
+      {"not a store", [&] { write_text(path, std::string(5000, 'x')); },
+       name + " is damaged: run with --fresh"},
+      {"a page scribbled over", [&] { scribble_last_page(path); },
+       name + " is damaged: run with --fresh"},
+      {"a status no run has", [&] { sql(path, "UPDATE runs SET status = 'fine' WHERE id = 17"); },
+       name + " is damaged (row 17): run with --fresh"},
+      {"a text for a number", [&] { sql(path, "UPDATE runs SET \"E0\" = 'abc' WHERE id = 5"); },
+       name + " is damaged (row 5): run with --fresh"},
+      {"a run without its objective",
+       [&] { sql(path, "UPDATE runs SET objective = NULL WHERE id = 9"); },
+       name + " is damaged (row 9): run with --fresh"},
+      {"runs without their study", [&] { sql(path, "DELETE FROM study"); },
+       name + " is damaged: run with --fresh"},
+      {"a shard of nothing",
+       [&] {
+         sql(path,
+             "CREATE TABLE shard (number, count); "
+             "INSERT INTO shard VALUES (3, 2)");
+       },
+       name + " is damaged: run with --fresh"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    fill(path, problem, 400);  // several pages
+    c.damage();
+    const std::string before = read_text(path);
+    try {
+      Store store(path, problem, "abc", false);
+      store.load();
+      ADD_FAILURE() << c.what;
+    } catch (const FitError& error) {
+      EXPECT_EQ(error.what(), c.message) << c.what;
+    }
+    EXPECT_EQ(read_text(path), before) << c.what;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Store, AStoreInUseOrInAFolderThatCannotBeWrittenIsTold) {
+  const auto folder = fresh_folder("store-in-use");
+  const Problem problem(read_study(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
+  const auto path = folder / "flume.fit.sqlite";
+  Store first(path, problem, "abc", false);
+  first.add({RunRecord{0, {1e-5, 0.001}, true, "", 1.0, {MetricValues{}}}});
+  try {
+    Store second(path, problem, "abc", false);
+    ADD_FAILURE();
+  } catch (const FitError& error) {
+    EXPECT_EQ(error.what(), path.string() + " is in use by another lumora-fit");
+  }
+  const auto nowhere = folder / "missing" / "flume.fit.sqlite";
+  try {
+    Store store(nowhere, problem, "abc", false);
+    ADD_FAILURE();
+  } catch (const FitError& error) {
+    EXPECT_EQ(error.what(), "cannot write in the folder of " + nowhere.string());
+  }
   std::filesystem::remove_all(folder);
 }
 
