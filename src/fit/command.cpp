@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fit/fit_error.h"
+#include "fit/interrupt.h"
 #include "fit/merge.h"
 #include "fit/page.h"
 #include "fit/problem.h"
@@ -45,9 +46,14 @@ FitResult run_with_progress(const Problem& problem, Store& store, const RunOptio
       progress.update(done, total, best);
     };
   }
-  FitResult result = run_fit(problem, store, options.threads, report, shard);
-  progress.finish();
-  return result;
+  try {
+    FitResult result = run_fit(problem, store, options.threads, report, shard);
+    progress.finish();
+    return result;
+  } catch (...) {
+    progress.finish();  // the message gets a line of its own
+    throw;
+  }
 }
 
 // The runs the store does not hold yet, then the result files of the whole fit.
@@ -243,6 +249,9 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
     } else {
       fit(study_path, options, out, err);
     }
+  } catch (const Interrupted& stopped) {
+    err << stopped.what() << "\n";
+    return 128 + stopped.signal();
   } catch (const FitError& error) {
     err << error.what() << "\n";
     return 1;

@@ -18,11 +18,14 @@ constexpr auto kCollect = std::chrono::milliseconds(20);
 }  // namespace
 
 void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
-              const std::function<void(RunRecord&&)>& done) {
+              const std::function<void(RunRecord&&)>& done, const std::function<bool()>& stopping) {
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), jobs.size());
   if (workers <= 1) {
-    for (const Job& job : jobs) done(problem.evaluate(job.id, job.unit.data()));
+    for (const Job& job : jobs) {
+      if (stopping()) return;
+      done(problem.evaluate(job.id, job.unit.data()));
+    }
     return;
   }
   std::atomic<std::size_t> next{0};
@@ -36,7 +39,7 @@ void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
     for (std::size_t w = 0; w < workers; ++w) {
       pool.emplace_back([&] {
         try {
-          for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+          for (std::size_t i; !stopping() && (i = next.fetch_add(1)) < jobs.size();) {
             RunRecord record = problem.evaluate(jobs[i].id, jobs[i].unit.data());
             // No wake-up per run: a wake-up is a system call (slow on a virtual
             // machine), and the calling thread looks in every kCollect anyway.

@@ -16,8 +16,12 @@ struct Job {
 };
 
 // Evaluates the jobs on `threads` threads (at least 1) and hands each record to
-// `done` on the calling thread as it finishes, in no particular order.
-void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
-              const std::function<void(RunRecord&&)>& done);
+// `done` on the calling thread as it finishes, in no particular order. Once
+// `stopping` says so, no job is started: the runs under way end and are
+// handed over, the rest are left undone.
+void evaluate(
+    const Problem& problem, const std::vector<Job>& jobs, int threads,
+    const std::function<void(RunRecord&&)>& done,
+    const std::function<bool()>& stopping = [] { return false; });
 
 }  // namespace lumora::fit

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fit/dds.h"
+#include "fit/interrupt.h"
 #include "fit/parameter_space.h"
 #include "fit/polish.h"
 #include "fit/pool.h"
@@ -48,14 +49,22 @@ class Session {
       if (stored(job.id) == nullptr) missing.push_back(job);
     }
     report();
-    evaluate(problem_, missing, threads_, [&](RunRecord&& record) {
-      consider(record);
-      pending_.push_back(record);
-      const std::int64_t id = record.id;
-      runs_.insert_or_assign(id, std::move(record));
-      if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
-      report();
-    });
+    evaluate(
+        problem_, missing, threads_,
+        [&](RunRecord&& record) {
+          consider(record);
+          pending_.push_back(record);
+          const std::int64_t id = record.id;
+          runs_.insert_or_assign(id, std::move(record));
+          if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
+          report();
+        },
+        [] { return stop_signal() != 0; });
+    if (stop_signal() != 0) {
+      // Asked to stop: what is done is stored, and the same command goes on from it.
+      flush();
+      throw Interrupted(stop_signal(), runs_.size(), std::max(total_, runs_.size()));
+    }
   }
 
   // Stores the runs of the last batch.
