@@ -93,7 +93,7 @@ std::string text(const Where& where, const toml::node& node, const std::string& 
 std::string file_name(const Where& where, const toml::node& node, const std::string& what,
                       const std::string& meaning) {
   const std::string name = text(where, node, what);
-  if (name.empty()) where.fail(node, what + " must name " + meaning + " (or be left out)");
+  if (name.empty()) where.fail(node, what + " must name " + meaning);
   if (name.find('\0') != std::string::npos) {
     where.fail(node, what + " holds a NUL character: it cannot name a file");
   }
@@ -202,11 +202,12 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
   experiment.input = folder / file_name(where, *input, "input", "an input file");
   experiment.label = experiment.input.stem().string();
   if (const toml::node* params = table->get("params")) {
-    experiment.params = folder / file_name(where, *params, "params", "a parameter file");
+    experiment.params =
+        folder / file_name(where, *params, "params", "a parameter file (or be left out)");
   }
   if (const toml::node* observed = table->get("observed")) {
-    experiment.observed =
-        folder / file_name(where, *observed, "observed", "a table of observations");
+    experiment.observed = folder / file_name(where, *observed, "observed",
+                                             "a table of observations (or be left out)");
   }
   if (const toml::node* quantity = table->get("quantity")) {
     experiment.quantity = text(where, *quantity, "quantity");
@@ -302,7 +303,8 @@ std::string study_text(const std::filesystem::path& path) {
 // writes NAME.fit.sqlite and not a hidden .fit.sqlite.
 std::filesystem::path result_base(const Where& where, const toml::node& node,
                                   const std::filesystem::path& folder) {
-  const std::string name = file_name(where, node, "out", "the base of the result files");
+  const std::string name =
+      file_name(where, node, "out", "the base of the result files (or be left out)");
   const std::filesystem::path base(name);
   const std::string stem = base.filename().string();
   if (stem.empty() || stem == "." || stem == "..") {

@@ -115,7 +115,7 @@ std::vector<BadCase> bad_cases() {
       {"empty observed", e + "observed = \"\"\n" + p,
        "fit.toml:3: observed must name a table of observations (or be left out)"},
       {"empty input", "[[experiment]]\ninput = \"\"\n" + p,
-       "fit.toml:2: input must name an input file (or be left out)"},
+       "fit.toml:2: input must name an input file"},
       {"line too long", e + "# " + std::string(kMaxLineLength, '-') + "\n" + p,
        "Line 3 of FOLDER/fit.toml is longer than 1048576 characters."},
   };
