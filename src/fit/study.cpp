@@ -122,7 +122,7 @@ void check_value(const Where& where, const toml::node& node, const std::string& 
     Parameters parameters;
     parameters.set(key, value);
   } catch (const Error& error) {
-    where.fail(node, key + " = " + shown(value) + " is not accepted: " + trimmed(error.what()));
+    where.fail(node, key + " = " + shown(value) + " is not accepted: " + error.what());
   }
 }
 
