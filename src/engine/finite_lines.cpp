@@ -1,7 +1,10 @@
 #include "engine/finite_lines.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace lumora {
 
@@ -18,6 +21,17 @@ std::uint64_t not_finite_bits(const double (&values)[N]) {
   std::uint64_t bits = 0;
   for (double x : values) bits |= not_finite_bits(x);
   return bits;
+}
+
+// The first N doubles of a block of them (the values its lines show), read
+// where they lie, two at a time: gathering the fields one by one into an
+// array first cost a third more in the hydrodynamic modes.
+template <std::size_t N, typename Block>
+std::uint64_t not_finite_bits_of_first(const Block& block) {
+  static_assert(std::is_trivially_copyable_v<Block> && N * sizeof(double) <= sizeof(Block));
+  double values[N];
+  std::memcpy(values, &block, sizeof values);
+  return not_finite_bits(values);
 }
 
 std::uint64_t not_finite_bits(const double* values, std::size_t count) {
@@ -42,20 +56,20 @@ bool shows_only_finite(const CohesiveLine& line, const CoreLine* core) {
                             static_cast<std::size_t>(3 * line.bedcha->maxbed));
   }
   if (core != nullptr && !is_critical(core->error)) {
-    const CoreResults& r = *core->results;
-    const Oscl& o = core->blocks->oscl;
-    const Fricf& f = core->blocks->fricf;
-    const Timin& t = core->blocks->timin;
-    const Prof& p = core->blocks->prof;
-    // The .da1 values, then those of the .da2 line.
-    const double values[] = {r.ub,      r.fcw,     r.ua,       r.u100,      r.ustcws,   r.ustcw,
-                             r.z0,      r.fall,    r.rheight,  r.rlength,   r.c0a,      r.qs,
-                             r.qsdir,   r.sedm,    r.sed,      r.seddir,    o.ab,       o.wl,
-                             r.ustcrb,  r.ustcrs,  r.ustup,    f.z0c,       f.phib,     f.phi100,
-                             f.deltacw, f.ustcs,   f.ustws,    f.ustcwse,   f.ustcwsb,  f.ustc,
-                             f.ustw,    f.rplcoef, t.tb1,      t.tb2,       t.ts1,      t.ts2,
-                             t.perbed,  t.persusp, p.c0,       p.taocws,    core->rhow, core->visc};
-    bits |= not_finite_bits(values);
+    // What the .da1 and .da2 lines show: the first fields of each block.
+    static_assert(offsetof(CoreResults, ustcrb) == 0 &&
+                  offsetof(CoreResults, c0a) == 18 * sizeof(double));
+    static_assert(offsetof(Oscl, wl) == sizeof(double));
+    static_assert(offsetof(Fricf, z0c) == 0 && offsetof(Fricf, rplcoef) == 10 * sizeof(double));
+    static_assert(offsetof(Timin, tb1) == 0 && offsetof(Timin, persusp) == 5 * sizeof(double));
+    static_assert(offsetof(Prof, taocws) == sizeof(double));
+    const CoreBlocks& blocks = *core->blocks;
+    bits |= not_finite_bits_of_first<19>(*core->results);
+    bits |= not_finite_bits_of_first<2>(blocks.oscl);
+    bits |= not_finite_bits_of_first<11>(blocks.fricf);
+    bits |= not_finite_bits_of_first<6>(blocks.timin);
+    bits |= not_finite_bits_of_first<2>(blocks.prof);
+    bits |= not_finite_bits(core->rhow) | not_finite_bits(core->visc);
   }
   return bits == 0;
 }
