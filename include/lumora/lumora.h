@@ -340,8 +340,10 @@ class Simulation {
   // the initial line before the first line, then one line per sub-step. A
   // hydrodynamic line on which the wave-current boundary layer does not
   // converge is rejected with code 25, and the run goes on from the state
-  // before it. (The lines are handed over as computed; the program's file
-  // sink refuses one that is not all finite numbers.)
+  // before it. A sub-step whose line would show a value that is not a finite
+  // number ends the run with the Error "The run stopped at time T s (input
+  // line N): a result is not a finite number.", T the time of the last line
+  // the sink has; the sink does not see that line.
   void run_line(const StressLine& line, Sink& sink);
   void run_line(const HydroLine& line, Sink& sink);
 
@@ -393,6 +395,7 @@ class Simulation {
   int next_substep_ = 0;           // index of the next one
   double timedr_ = 0;              // s, duration of each
   bool forcing_replaced_ = false;  // the next sub-step's boundary layer is not the line's
+  std::int32_t last_line_time_ = 0;  // s, of the last line handed to the sink
 };
 
 }  // namespace lumora

@@ -24,7 +24,7 @@ class LineParser {
   LineParser(const std::string& name, int line)
       : where_(name + ":" + std::to_string(line) + ": ") {}
 
-  [[noreturn]] void fail(const std::string& what) const { throw Error(where_ + what + "\n"); }
+  [[noreturn]] void fail(const std::string& what) const { throw Error(where_ + what); }
 
   // A value: a quoted string (is_string set) or a number, then a comment at
   // most.
@@ -119,13 +119,13 @@ BmiConfig parse_bmi_config(std::string_view text, const std::string& name,
       parser.fail("unknown key " + key + " (input, params)");
     }
   }
-  if (config.input.empty()) throw Error(name + ": no input file (input = \"...\")\n");
+  if (config.input.empty()) throw Error(name + ": no input file (input = \"...\")");
   return config;
 }
 
 BmiConfig read_bmi_config(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Error during opening of the file " + path + "\n");
+  if (!in) throw Error("Error during opening of the file " + path);
   std::ostringstream text;
   text << in.rdbuf();
   return parse_bmi_config(text.str(), path, std::filesystem::path(path).parent_path().string());

@@ -36,7 +36,7 @@ int column_index(std::span<const Column> columns, std::string_view name) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].name == name) return static_cast<int>(i);
   }
-  throw Error("No output column " + std::string(name) + ".\n");
+  throw Error("No output column " + std::string(name) + ".");
 }
 
 double* field(StressLine& line, BmiForcing forcing) {
@@ -76,13 +76,13 @@ void check_forcing(std::int32_t mode, const StressLine& line) {
   ErrList err;
   check_stress_line(mode, line, err);
   if (!std::isfinite(line.taucws) || std::find(err.begin(), err.end(), 21) != err.end()) {
-    throw Error(" The bed shear stress set for the next sub-step is not one (Pa, 0 or more).\n");
+    throw Error("The bed shear stress set for the next sub-step is not one (Pa, 0 or more).");
   }
 }
 
 void check_forcing(const HydroLine& line, const State& state) {
   for (double value : {line.d, line.uz, line.cdir, line.ht, line.per, line.wdir}) {
-    if (!std::isfinite(value)) throw Error(" A forcing set for the next sub-step is not finite.\n");
+    if (!std::isfinite(value)) throw Error("A forcing set for the next sub-step is not finite.");
   }
   ErrList err;
   checkin(line, state.bedcha, state.conc, err);
@@ -92,8 +92,8 @@ void check_forcing(const HydroLine& line, const State& state) {
     if (code >= 1 && code <= 7) forcing_codes[used++] = code;  // depth, current, waves
   }
   if (used > 0) {
-    throw Error(" The forcing set for the next sub-step fails the checks of a data line: codes" +
-                codes_text(forcing_codes) + "\n");
+    throw Error("The forcing set for the next sub-step fails the checks of a data line: codes" +
+                codes_text(forcing_codes));
   }
 }
 
@@ -169,7 +169,7 @@ bool LumoraBmi::finished() const {
 }
 
 const Simulation& LumoraBmi::simulation() const {
-  if (!simulation_) throw Error(" The model is not initialized.\n");
+  if (!simulation_) throw Error("The model is not initialized.");
   return *simulation_;
 }
 
@@ -187,7 +187,7 @@ Line LumoraBmi::with_forcing_set(Line line) const {
 
 void LumoraBmi::Update() {
   simulation();
-  if (finished()) throw Error(" The run has no sub-step left.\n");
+  if (finished()) throw Error("The run has no sub-step left.");
   Simulation& run = *simulation_;
   const bool set = has_forcing_set();
   if (substeps_left_ == 0) {
@@ -281,7 +281,7 @@ LumoraBmi::Slot& LumoraBmi::slot(const std::string& name) {
   for (Slot& slot : slots_) {
     if (slot.variable->name == name) return slot;
   }
-  throw Error(" No variable " + name + " in MODE " + std::to_string(run.input().mode()) + ".\n");
+  throw Error("No variable " + name + " in MODE " + std::to_string(run.input().mode()) + ".");
 }
 
 int LumoraBmi::size(const Slot& slot) const { return bmi_grid_size(slot.variable->grid); }
@@ -353,7 +353,7 @@ void LumoraBmi::GetValueAtIndices(std::string name, void* dest, int* inds, int c
   const char* from = static_cast<const char*>(s.data());
   for (int i = 0; i < count; ++i) {
     if (inds[i] < 0 || inds[i] >= size(s)) {
-      throw Error(" Index " + std::to_string(inds[i]) + " is outside " + name + ".\n");
+      throw Error("Index " + std::to_string(inds[i]) + " is outside " + name + ".");
     }
   }
   for (int i = 0; i < count; ++i) {
@@ -365,7 +365,7 @@ void LumoraBmi::GetValueAtIndices(std::string name, void* dest, int* inds, int c
 void LumoraBmi::SetValue(std::string name, void* src) {
   Slot& s = slot(name);
   if (s.variable->forcing == BmiForcing::none) {
-    throw Error(" The variable " + name + " is not an input.\n");
+    throw Error("The variable " + name + " is not an input.");
   }
   std::memcpy(s.data(), src, static_cast<std::size_t>(itemsize(s) * size(s)));
   s.set = true;
@@ -374,11 +374,11 @@ void LumoraBmi::SetValue(std::string name, void* src) {
 void LumoraBmi::SetValueAtIndices(std::string name, int* inds, int count, void* src) {
   Slot& s = slot(name);
   if (s.variable->forcing == BmiForcing::none) {
-    throw Error(" The variable " + name + " is not an input.\n");
+    throw Error("The variable " + name + " is not an input.");
   }
   for (int i = 0; i < count; ++i) {
     if (inds[i] < 0 || inds[i] >= size(s)) {
-      throw Error(" Index " + std::to_string(inds[i]) + " is outside " + name + ".\n");
+      throw Error("Index " + std::to_string(inds[i]) + " is outside " + name + ".");
     }
   }
   const int item = itemsize(s);
@@ -390,7 +390,7 @@ void LumoraBmi::SetValueAtIndices(std::string name, int* inds, int count, void* 
 }
 
 void LumoraBmi::check_grid(int grid) const {
-  if (bmi_grid_size(grid) == 0) throw Error(" No grid " + std::to_string(grid) + ".\n");
+  if (bmi_grid_size(grid) == 0) throw Error("No grid " + std::to_string(grid) + ".");
 }
 
 int LumoraBmi::GetGridRank(const int grid) {
@@ -415,8 +415,8 @@ void LumoraBmi::GetGridShape(const int grid, int* shape) {
 namespace {
 
 [[noreturn]] void no_geometry(int grid, const char* what) {
-  throw Error(" Grid " + std::to_string(grid) + " has no " + what +
-              ": its values are settling classes or bed rows, not places.\n");
+  throw Error("Grid " + std::to_string(grid) + " has no " + what +
+              ": its values are settling classes or bed rows, not places.");
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ Case::Case(FirstLine first, Bed initial_bed)
 
 Case::Case(FirstLine first, std::vector<StressLine> lines) : Case(first, checked_start(first)) {
   if (hydrodynamic() && !lines.empty()) {
-    throw Error(" MODE " + std::to_string(mode()) + " takes hydrodynamic data lines.\n");
+    throw Error("MODE " + std::to_string(mode()) + " takes hydrodynamic data lines.");
   }
   stress_ = std::make_shared<const std::vector<StressLine>>(std::move(lines));
 }
 
 Case::Case(FirstLine first, std::vector<HydroLine> lines) : Case(first, checked_start(first)) {
   if (!hydrodynamic() && !lines.empty()) {
-    throw Error(" MODE " + std::to_string(mode()) + " takes stress data lines.\n");
+    throw Error("MODE " + std::to_string(mode()) + " takes stress data lines.");
   }
   hydro_ = std::make_shared<const std::vector<HydroLine>>(std::move(lines));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -24,15 +25,17 @@ std::unique_ptr<std::istream> open_input(const std::string& name) {
     stream = std::make_unique<std::ifstream>(name, std::ios::binary);
   }
   if (stream == nullptr || !stream->is_open()) {
-    throw Error("Error during opening of the file " + name + "\n\n" +
-                "For explanation of command-line syntax, use : \"lumora -?\"\n");
+    // The hint is the program's: it follows the message on its console only.
+    const std::string message = "Error during opening of the file " + name;
+    throw Error(message,
+                message + "\n\nFor explanation of command-line syntax, use : \"lumora -?\"\n");
   }
   return stream;
 }
 
 std::string line_too_long_message(int line, const std::string& file) {
-  return " Line " + std::to_string(line) + " of " + file + " is longer than " +
-         std::to_string(kMaxLineLength) + " characters.\n";
+  return "Line " + std::to_string(line) + " of " + file + " is longer than " +
+         std::to_string(kMaxLineLength) + " characters.";
 }
 
 InputFile::InputFile(std::unique_ptr<std::istream> in, std::string name)
@@ -40,18 +43,39 @@ InputFile::InputFile(std::unique_ptr<std::istream> in, std::string name)
 
 namespace {
 
-[[noreturn]] void stop_with(std::string_view message) { throw Error(std::string(message)); }
+[[noreturn]] void stop_with(const std::string& message) { throw Error(message); }
 
-// The rows shown are those of the bed as it was checked.
+// A message the console shows as free-form values (a number in its columns,
+// a long text over lines of 80 columns).
+template <typename... Values>
+[[noreturn]] void stop_with_values(const std::string& message, const Values&... values) {
+  throw Error(message, console_line(values...));
+}
+[[noreturn]] void stop_with_line(const std::string& message) {
+  stop_with_values(message, message);
+}
+
+// The shortest text that reads back as value.
+std::string shortest_text(double value) {
+  std::array<char, 32> text;
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return std::string(text.data(), result.ptr);
+}
+
+// The rows shown are those of the bed as it was checked: on the console as a
+// table, in the message on one line.
 [[noreturn]] void reject_bed(const FirstLine& first, const Bed& bed) {
   Record record;
   record.end_line().end_line().text("BEDCHA is incorrect !").end_line().end_line();
-  std::string message = record.str() + console_line("NBED = ", first.nbed);
+  std::string console = record.str() + console_line("NBED = ", first.nbed);
+  std::string message = "BEDCHA is incorrect ! NBED = " + std::to_string(first.nbed);
   for (int i = 1; i <= first.nbed; ++i) {
-    message += format_i(3, i) + format_f(16, 8, bed.z(i)) + format_f(16, 8, bed.tau(i)) +
+    console += format_i(3, i) + format_f(16, 8, bed.z(i)) + format_f(16, 8, bed.tau(i)) +
                format_f(16, 8, bed.rho(i)) + '\n';
+    message += (i == 1 ? "; rows z (m), Te (Pa), r (kg/m3): " : "; ") + shortest_text(bed.z(i)) +
+               " " + shortest_text(bed.tau(i)) + " " + shortest_text(bed.rho(i));
   }
-  throw Error(message);
+  throw Error(message, console);
 }
 
 }  // namespace
@@ -59,15 +83,16 @@ namespace {
 Bed prepare_first_line(const FirstLine& first, const Cconst& cconst) {
   Bed bed = first.bedcha;
   if (first.nbed > bed.maxbed) {
-    stop_with(console_line("NBED must not be larger than ", bed.maxbed, "."));
+    stop_with_values("NBED must not be larger than " + std::to_string(bed.maxbed) + ".",
+                     "NBED must not be larger than ", bed.maxbed, ".");
   }
-  if (first.d <= 0 && first.mode > 9) stop_with(console_line("D must be greather than 0."));
+  if (first.d <= 0 && first.mode > 9) stop_with_line("D must be greather than 0.");
   for (double c : first.conc) {
-    if (c < 0) stop_with(console_line("All elements of CONC must be greather than 0."));
+    if (c < 0) stop_with_line("All elements of CONC must be greather than 0.");
   }
   double total = 0;
   for (double c : first.conc) total += c;
-  if (total > 100) stop_with(console_line("The total of CONC is too large."));
+  if (total > 100) stop_with_line("The total of CONC is too large.");
 
   if (first.nbed == 1) {
     if (bed.tau(1) > 0) {
@@ -75,7 +100,7 @@ Bed prepare_first_line(const FirstLine& first, const Cconst& cconst) {
     } else if (bed.rho(1) > 0) {
       bedini(bed, cconst, bed.rho(1));
     } else {
-      stop_with(console_line("BEDCHA is not defined !"));
+      stop_with_line("BEDCHA is not defined !");
     }
   } else {
     for (int i = std::max(first.nbed, 0) + 1; i <= bed.maxbed; ++i) {
@@ -127,7 +152,7 @@ int lines_before(std::istream& in, std::streampos end) {
   return lines;
 }
 
-constexpr std::string_view kNoFirstLine = " The input file has no complete first data line.\n";
+constexpr const char* kNoFirstLine = "The input file has no complete first data line.";
 
 }  // namespace
 
@@ -195,11 +220,11 @@ void InputFile::check_line_length() const {
 void check_run_mode(const FirstLine& first) {
   // These modes have no data-line layout: nothing could be read after the first line.
   if (first.mode == 13 || first.mode >= 15) {
-    stop_with(" MODE " + std::to_string(first.mode) +
-              " is not supported: use 10, 11, 12, 14 or a value below 10.\n");
+    stop_with("MODE " + std::to_string(first.mode) +
+              " is not supported: use 10, 11, 12, 14 or a value below 10.");
   }
   // A negative salinity has no density.
-  if (first.mode > 9 && first.salin < 0) stop_with(" SALIN must not be negative.\n");
+  if (first.mode > 9 && first.salin < 0) stop_with("SALIN must not be negative.");
 }
 
 void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err) {

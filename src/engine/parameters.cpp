@@ -111,7 +111,10 @@ std::string log_line(std::string_view key, const std::string& value) {
   return std::string(9, ' ') + std::string(key) + " was set to" + value + "\n";
 }
 
-[[noreturn]] void reject_wsclay() { throw Error(console_line("WSCLAY must be between 0 and 21.")); }
+[[noreturn]] void reject_wsclay() {
+  const std::string message = "WSCLAY must be between 0 and 21.";
+  throw Error(message, console_line(message));
+}
 
 // Whether a real value lies in the domain of its key (table index).
 bool in_domain(std::size_t index, double value) {
@@ -127,10 +130,10 @@ bool in_domain(std::size_t index, double value) {
 // A value outside its domain, named by its text as written. An infinity or a
 // NaN is no value at all, whatever the domain.
 [[noreturn]] void reject_value(std::size_t index, double value, std::string_view written) {
-  const std::string named = " " + std::string(kInfo[index].key) + " = " + std::string(written);
-  if (!std::isfinite(value)) throw Error(named + " is not a finite number.\n");
+  const std::string named = std::string(kInfo[index].key) + " = " + std::string(written);
+  if (!std::isfinite(value)) throw Error(named + " is not a finite number.");
   throw Error(named + " is outside its range: it must be " + std::string(kInfo[index].domain) +
-              ".\n");
+              ".");
 }
 
 // The shortest text that reads back as value, for a value given in code.
@@ -150,7 +153,7 @@ int find_key(std::string_view key) {
 
 int checked_key(std::string_view key) {
   const int index = find_key(key);
-  if (index < 0) throw Error(" " + std::string(key) + " is not a parameter key.\n");
+  if (index < 0) throw Error(std::string(key) + " is not a parameter key.");
   return index;
 }
 
@@ -173,7 +176,8 @@ void Parameters::apply_file(const std::string& path) {
   if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
   Values values;
   if (!file.is_open() || !read_values(file, path, values)) {
-    throw Error("\nError during opening/writing file " + path + "\n\n");
+    const std::string message = "Error during opening/writing file " + path;
+    throw Error(message, "\n" + message + "\n\n");
   }
   // The first value outside its domain, in key order, stops it all.
   for (std::size_t i = 0; i < kRealParameters.size(); ++i) {
@@ -212,7 +216,7 @@ void Parameters::set(std::string_view key, double value) {
     cconst.*kRealParameters[index].field = value;
   } else {
     if (!(std::trunc(value) == value) || std::abs(value) > std::numeric_limits<int>::max()) {
-      throw Error(" " + std::string(key) + " takes a whole number.\n");
+      throw Error(std::string(key) + " takes a whole number.");
     }
     const int integer = static_cast<int>(value);
     const IntegerParameter& p = kIntegerParameters[index - kRealParameters.size()];

@@ -3,6 +3,7 @@
 
 #include "cohesive/cohesive.h"
 #include "cohesive/water.h"
+#include "engine/finite_lines.h"
 #include "engine/input.h"
 #include "engine/substeps.h"
 #include "lumora/lumora.h"
@@ -10,6 +11,17 @@
 #include "varnox-core/varnox.h"
 
 namespace lumora {
+
+namespace {
+
+// The run cannot go on from a state that is not all finite numbers; the
+// sink keeps the lines up to last_time (s).
+[[noreturn]] void stop_not_finite(std::int32_t last_time, int input_line) {
+  throw Error("The run stopped at time " + std::to_string(last_time) + " s (input line " +
+              std::to_string(input_line) + "): a result is not a finite number.");
+}
+
+}  // namespace
 
 Simulation::Simulation(const Parameters& parameters, const Case& input)
     : parameters_(parameters), case_(input) {
@@ -49,7 +61,7 @@ void Simulation::run_line(const HydroLine& line, Sink& sink) {
 
 int Simulation::begin_line(const StressLine& line, Sink& sink) {
   if (case_.hydrodynamic()) {
-    throw Error(" MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.\n");
+    throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
   }
   stress_ = line;
   check_stress_line(case_.mode(), line, state_.err);
@@ -59,7 +71,7 @@ int Simulation::begin_line(const StressLine& line, Sink& sink) {
 
 int Simulation::begin_line(const HydroLine& line, Sink& sink) {
   if (!case_.hydrodynamic()) {
-    throw Error(" MODE " + std::to_string(case_.mode()) + " takes stress data lines.\n");
+    throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
   }
   hydro_ = line;
   stress_ = StressLine{};  // no measured concentration
@@ -142,7 +154,7 @@ bool Simulation::next_substep(Sink& sink) {
 
 void Simulation::replace_forcing(const StressLine& line) {
   if (case_.hydrodynamic()) {
-    throw Error(" MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.\n");
+    throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
   }
   const StressLine kept = stress_;
   stress_ = line;
@@ -152,7 +164,7 @@ void Simulation::replace_forcing(const StressLine& line) {
 
 void Simulation::replace_forcing(const HydroLine& line) {
   if (!case_.hydrodynamic()) {
-    throw Error(" MODE " + std::to_string(case_.mode()) + " takes stress data lines.\n");
+    throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
   }
   const HydroLine kept = hydro_;
   hydro_ = line;
@@ -167,8 +179,8 @@ void Simulation::replace_forcing(const HydroLine& line) {
     if (!start_boundary_layer()) {
       hydro_ = kept;
       throw Error(
-          " The wave-current boundary layer does not converge for the forcing of the next "
-          "sub-step.\n");
+          "The wave-current boundary layer does not converge for the forcing of the next "
+          "sub-step.");
     }
     densvisc(hydro_.temp, hydro_.salin, state_.rhow, state_.visc);
   }
@@ -232,18 +244,22 @@ void Simulation::write_line(Sink& sink, std::int32_t time, double taucws, double
   line.sscmes = sscmes;
   // The initial line has no boundary layer; every later one has in the
   // hydrodynamic modes.
-  if (!case_.hydrodynamic() || !state_.started) {
-    sink.line(line, nullptr);
-    return;
-  }
+  const bool with_core = case_.hydrodynamic() && state_.started;
   CoreLine core;
-  core.time = time;
-  core.error = state_.err[0];
-  core.results = &state_.core;
-  core.blocks = &state_.blocks;
-  core.rhow = state_.rhow;
-  core.visc = state_.visc;
-  sink.line(line, &core);
+  if (with_core) {
+    core.time = time;
+    core.error = state_.err[0];
+    core.results = &state_.core;
+    core.blocks = &state_.blocks;
+    core.rhow = state_.rhow;
+    core.visc = state_.visc;
+  }
+  if (!shows_only_finite(line, with_core ? &core : nullptr)) {
+    const int input_line = case_.hydrodynamic() ? hydro_.input_line : stress_.input_line;
+    stop_not_finite(last_line_time_, input_line);
+  }
+  sink.line(line, with_core ? &core : nullptr);
+  last_line_time_ = time;
 }
 
 }  // namespace lumora

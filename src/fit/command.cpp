@@ -250,16 +250,13 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
       fit(study_path, options, out, err);
     }
   } catch (const Interrupted& stopped) {
-    err << stopped.what() << "\n";
+    err << stopped.console();
     return 128 + stopped.signal();
-  } catch (const FitError& error) {
-    err << error.what() << "\n";
-    return 1;
-  } catch (const Error& error) {
-    err << study_path << ": " << trimmed(error.what()) << "\n";
-    return 1;
   } catch (const std::exception& error) {
-    err << study_path << ": " << error.what() << "\n";
+    // A FitError names its file and line already; any other failure is the
+    // study's.
+    const bool named = dynamic_cast<const FitError*>(&error) != nullptr;
+    err << (named ? "" : study_path + ": ") << error.what() << "\n";
     return 1;
   }
   return 0;

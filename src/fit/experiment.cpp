@@ -33,7 +33,7 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
     try {
       return Case::from_file(plan.input.string());
     } catch (const Error& error) {
-      throw fail(plan.input.string() + ": " + trimmed(error.what()));
+      throw fail(plan.input.string() + ": " + error.what());
     }
   }();
   Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0};
@@ -41,7 +41,7 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
     try {
       experiment.base.apply_file(plan.params.string());
     } catch (const Error& error) {
-      throw fail(plan.params.string() + ": " + trimmed(error.what()));
+      throw fail(plan.params.string() + ": " + error.what());
     }
   }
   for (const FixedParameter& p : fixed) experiment.base.set(p.key, p.value);
@@ -91,7 +91,7 @@ ExperimentResult run_experiment(const Experiment& experiment,
       if (in_window(experiment.plan, m.time)) result.matches.push_back(m);
     }
   } catch (const Error& error) {
-    result.failure = trimmed(error.what());
+    result.failure = error.what();
     return result;
   }
   std::vector<Pair> pairs;

@@ -50,7 +50,7 @@ namespace {
 
 std::string interrupted_message(std::size_t stored, std::size_t planned) {
   // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a + b + ... chain.
-  std::string text = " Interrupted: ";
+  std::string text = "Interrupted: ";
   text.append(with_thousands(stored)).append(" of ").append(with_thousands(planned));
   text.append(" runs are stored; run the same command again to go on.");
   return text;

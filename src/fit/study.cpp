@@ -137,7 +137,7 @@ void check_value(const Where& where, const toml::node& node, const std::string& 
     Parameters parameters;
     parameters.set(key, value);
   } catch (const Error& error) {
-    where.fail(node, key + " = " + shown(value) + " is not accepted: " + trimmed(error.what()));
+    where.fail(node, key + " = " + shown(value) + " is not accepted: " + error.what());
   }
 }
 
@@ -290,7 +290,7 @@ std::string study_text(const std::filesystem::path& path) {
         ++line;
         line_length = 0;
       } else if (++line_length > kMaxLineLength) {
-        throw FitError(trimmed(line_too_long_message(line, path.string())));
+        throw FitError(line_too_long_message(line, path.string()));
       }
     }
     text.append(read);

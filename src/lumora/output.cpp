@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 #include "engine/columns.h"
@@ -147,7 +148,7 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
       if (input.name->empty()) continue;
       std::error_code error;
       if (std::filesystem::equivalent(output, *input.name, error)) {
-        throw Error(" The output file " + output + " would overwrite the " + input.what + ".\n");
+        throw Error("The output file " + output + " would overwrite the " + input.what + ".");
       }
     }
   }
@@ -206,10 +207,13 @@ std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std
   try {
     for (const std::string& name : names) {
       const Opened opened = open_unchanged(name);
-      if (opened.fd < 0) throw Error("Error during opening of the file " + name + '\n');
+      if (opened.fd < 0) {
+        const std::string message = "Error during opening of the file " + name;
+        throw Error(message, message + '\n');
+      }
       files.push_back(std::make_unique<OutputFile>(name, opened.fd, opened.created));
       if (files.size() == 1 && !lock_for_the_run(opened.fd)) {
-        throw Error(" " + name + " is being written by another run.\n");
+        throw Error(name + " is being written by another run.");
       }
     }
   } catch (...) {
@@ -265,8 +269,7 @@ void Output::line(const CohesiveLine& line, const CoreLine* core) {
     add_da1_values(*core, rows);
     add_da2_values(*core, rows);
   }
-  if (!rows_->end_row()) throw NotFinite{last_time_};
-  last_time_ = line.time;
+  if (!rows_->end_row()) throw std::logic_error("a line that is not all finite numbers");
 }
 
 void Output::rejected(int input_line, const ErrList& codes) {
@@ -276,7 +279,7 @@ void Output::rejected(int input_line, const ErrList& codes) {
 namespace {
 
 [[noreturn]] void report_write_error(const OutputFile& file) {
-  throw Error(" Error during writing of the file " + file.name() + '\n');
+  throw Error("Error during writing of the file " + file.name());
 }
 
 }  // namespace

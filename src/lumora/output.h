@@ -58,13 +58,6 @@ void check_no_overwrite(const std::vector<std::string>& outputs, const std::stri
 // the files this call created are removed again.
 std::vector<std::unique_ptr<OutputFile>> open_output_files(const std::vector<std::string>& names);
 
-// What Output::line throws for a line whose values are not all finite
-// numbers (a NaN or an infinity): the line is not written, and the run
-// cannot go on.
-struct NotFinite {
-  std::int32_t last_time;  // s, of the last line written
-};
-
 // The files of a run as the sink of its simulation.
 class Output : public Sink {
  public:
@@ -76,8 +69,9 @@ class Output : public Sink {
   ~Output() override;
 
   // One .tab line and the same .dat line, then the .da1 and .da2 lines of
-  // the sub-step in the hydrodynamic modes. NotFinite for a line that is not
-  // all finite numbers.
+  // the sub-step in the hydrodynamic modes. The simulation hands over only
+  // lines of finite numbers; one that is not is refused (std::logic_error),
+  // so that no table ever holds the text of an infinity or a NaN.
   void line(const CohesiveLine& line, const CoreLine* core) override;
   // The codes of a rejected data line, in the .txt file.
   void rejected(int input_line, const ErrList& codes) override;
@@ -107,7 +101,6 @@ class Output : public Sink {
   // Set by any file whose write fails; read after every sub-step, on a cache
   // line of its own.
   alignas(OutputFile::kCacheLine) std::atomic<bool> any_failed_ = false;
-  std::int32_t last_time_ = 0;  // s, of the last line written
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.
   std::unique_ptr<RowPipeline> rows_;

@@ -22,6 +22,9 @@ struct Interrupted {
   int input_line;  // the data line being simulated
 };
 
+// The program's one way of saying a failure: its console text, as it stands.
+void say(std::ostream& console, const Error& error) { console << error.console(); }
+
 }  // namespace
 
 int Run::execute(std::span<const std::string> args) {
@@ -57,7 +60,7 @@ int Run::execute(std::span<const std::string> args) {
     try {
       finish();
     } catch (const Error& error) {
-      console_ << error.what();
+      say(console_, error);
       console_.flush();
       return 1;
     }
@@ -67,7 +70,7 @@ int Run::execute(std::span<const std::string> args) {
     return 128 + stop.signal;
   } catch (const Error& error) {
     close_after_stop();
-    console_ << error.what();
+    say(console_, error);
     console_.flush();
     return 1;
   } catch (const std::bad_alloc&) {
@@ -84,14 +87,14 @@ void Run::close_after_stop() {
   try {
     output_->close();
   } catch (const Error& write_error) {
-    console_ << write_error.what();
+    say(console_, write_error);
   }
   output_.reset();
 }
 
 void Run::start(std::span<const std::string> args) {
   names_ = default_file_names();
-  if (comarg2(args, names_) != Action::run) throw Error("These arguments name no run.\n");
+  if (comarg2(args, names_) != Action::run) throw Error("These arguments name no run.");
   start_run(args.empty());
 }
 
@@ -138,15 +141,10 @@ template <typename DataLine>
 bool Run::run_line() {
   DataLine line;
   if (!input_->next(line)) return false;
-  try {
-    simulation_->begin_line(line, *output_);
-    do {
-      stop_if_asked(line.input_line);
-    } while (simulation_->next_substep(*output_));
-  } catch (const NotFinite& stop) {
-    throw Error(" The run stopped at time " + std::to_string(stop.last_time) + " s (input line " +
-                std::to_string(line.input_line) + "): a result is not a finite number.\n");
-  }
+  simulation_->begin_line(line, *output_);
+  do {
+    stop_if_asked(line.input_line);
+  } while (simulation_->next_substep(*output_));
   return true;
 }
 

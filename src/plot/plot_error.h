@@ -2,14 +2,13 @@
 // the run writes. It carries the message, already naming the file and line.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "lumora/error.h"
 
 namespace lumora {
 
-class PlotError : public std::runtime_error {
+class PlotError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 }  // namespace lumora

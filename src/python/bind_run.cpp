@@ -84,14 +84,9 @@ void write(const Case& input, const Parameters& parameters, const std::string& p
   check_no_overwrite(output_file_names(base, input.mode()), infile, constfile);
   Output output(base, input.mode(), input.first().comment);
   output.txt().write_lines(parameter_log);
-  try {
-    Simulation(parameters, input).run(output);
-  } catch (const NotFinite& stop) {
-    // The files keep the lines before it, as the program's do.
-    output.close();
-    throw Error(" The run stopped at time " + std::to_string(stop.last_time) +
-                " s: a result is not a finite number.\n");
-  }
+  // A run that stops (a result not finite) leaves the files with the lines
+  // before it, as the program's: the sink writes them as the Error unwinds.
+  Simulation(parameters, input).run(output);
   output.close();
 }
 

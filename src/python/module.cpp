@@ -1,6 +1,7 @@
 // The extension module lumora._lumora: the engine for Python. Every
-// lumora::Error becomes lumora.Error (a RuntimeError) with the program's
-// message, its framing blanks and line ends trimmed.
+// lumora::Error becomes lumora.Error (a RuntimeError): its text is the plain
+// message, and its console_text attribute the lumora program's text for it,
+// byte for byte.
 #include <pybind11/pybind11.h>
 
 #include "lumora/lumora.h"
@@ -14,30 +15,25 @@ std::string fspath(py::handle path) {
   return py::str(py::module_::import("os").attr("fspath")(path));
 }
 
-namespace {
-
-std::string trimmed(const char* message) {
-  std::string text = message;
-  const std::size_t begin = text.find_first_not_of(" \n");
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \n") - begin + 1);
-}
-
-}  // namespace
-
 }  // namespace lumora::python
 
 PYBIND11_MODULE(_lumora, module) {
   module.doc() = "The Lumora engine: cases, parameters, runs and the Basic Model Interface.";
   module.attr("__version__") = LUMORA_VERSION;
   py::exception<lumora::Error> error(module, "Error", PyExc_RuntimeError);
-  error.doc() = "A failure, with the message the lumora program prints for it.";
+  error.doc() =
+      "A failure. str() gives its message, on one line; the attribute console_text holds the "
+      "text the lumora program prints for it, byte for byte (a leading blank, line ends, and "
+      "where there is one the table or the command-line hint the program shows with it).";
+  error.attr("console_text") = "";
   py::register_exception_translator([](std::exception_ptr pointer) {
     try {
       if (pointer) std::rethrow_exception(pointer);
     } catch (const lumora::Error& e) {
       const py::object type = py::module_::import("lumora._lumora").attr("Error");
-      PyErr_SetString(type.ptr(), lumora::python::trimmed(e.what()).c_str());
+      const py::object raised = type(e.what());
+      raised.attr("console_text") = e.console();
+      PyErr_SetObject(type.ptr(), raised.ptr());
     }
   });
   lumora::python::bind_case(module);

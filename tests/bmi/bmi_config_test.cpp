@@ -35,18 +35,18 @@ TEST(BmiConfig, SaysWhereWhatItCannotUseIs) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"", "run.toml: no input file (input = \"...\")\n"},
-      {"input = tidal.in\n", "run.toml:1: input takes a file name in quotes\n"},
-      {"input = \"a.in\"\noutput = \"b\"\n", "run.toml:2: unknown key output (input, params)\n"},
-      {"input = \"a.in\n", "run.toml:1: a string without its closing quote\n"},
-      {"input = \"a.in\" x\n", "run.toml:1: text after the value\n"},
-      {"input = \"a.in\"\n[params]\nE0 = 2e-5x\n", "run.toml:3: not a number: 2e-5x\n"},
-      {"input = \"a.in\"\n[params]\nE0 = \"2\"\n", "run.toml:3: the parameter E0 takes a number\n"},
-      {"input = \"a.in\"\n[model]\n", "run.toml:2: the only table is [params]\n"},
-      {"input = \"a.in\"\nparams = \"p\"\n[params]\n", "run.toml:3: params is named twice\n"},
-      {"input = \"a.in\"\ninput = \"b.in\"\n", "run.toml:2: input is named twice\n"},
-      {"input\n", "run.toml:1: expected key = value\n"},
-      {"input =\n", "run.toml:1: a key without a value\n"},
+      {"", "run.toml: no input file (input = \"...\")"},
+      {"input = tidal.in\n", "run.toml:1: input takes a file name in quotes"},
+      {"input = \"a.in\"\noutput = \"b\"\n", "run.toml:2: unknown key output (input, params)"},
+      {"input = \"a.in\n", "run.toml:1: a string without its closing quote"},
+      {"input = \"a.in\" x\n", "run.toml:1: text after the value"},
+      {"input = \"a.in\"\n[params]\nE0 = 2e-5x\n", "run.toml:3: not a number: 2e-5x"},
+      {"input = \"a.in\"\n[params]\nE0 = \"2\"\n", "run.toml:3: the parameter E0 takes a number"},
+      {"input = \"a.in\"\n[model]\n", "run.toml:2: the only table is [params]"},
+      {"input = \"a.in\"\nparams = \"p\"\n[params]\n", "run.toml:3: params is named twice"},
+      {"input = \"a.in\"\ninput = \"b.in\"\n", "run.toml:2: input is named twice"},
+      {"input\n", "run.toml:1: expected key = value"},
+      {"input =\n", "run.toml:1: a key without a value"},
   };
   for (const auto& c : cases) {
     try {

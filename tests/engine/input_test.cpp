@@ -284,7 +284,7 @@ Outcome first_lines(const std::string& text) {
     outcome.bed = reader.start().initial_bed();
   } catch (const Error& error) {
     outcome.status = 1;
-    outcome.console = error.what();
+    outcome.console = error.console();
   }
   return outcome;
 }

@@ -43,7 +43,7 @@ class ParamFile : public ::testing::Test {
     try {
       parameters_.apply_file(path);
     } catch (const Error& error) {
-      console_ << error.what();
+      console_ << error.console();
       return 1;
     }
     ADD_FAILURE() << "the read did not fail";
@@ -245,15 +245,15 @@ TEST_F(ParamFile, SetAndGetByKey) {
     double value;
     const char* message;
   } bad[] = {
-      {"E1", 1.0, " E1 is not a parameter key.\n"},
-      {"e0", 1.0, " e0 is not a parameter key.\n"},
-      {"WSCLAY", 22, " WSCLAY must be between 0 and 21.\n"},
-      {"WSCLAY", 2.5, " WSCLAY takes a whole number.\n"},
-      {"DOCOMPACT", 1e300, " DOCOMPACT takes a whole number.\n"},
-      {"RHOMUD", 0.0, " RHOMUD = 0 is outside its range: it must be greater than 0.\n"},
-      {"PRS", 1.5, " PRS = 1.5 is outside its range: it must be between 0 and 1.\n"},
-      {"RKERO", std::numeric_limits<double>::infinity(), " RKERO = inf is not a finite number.\n"},
-      {"E0", std::numeric_limits<double>::infinity(), " E0 = inf is not a finite number.\n"},
+      {"E1", 1.0, "E1 is not a parameter key."},
+      {"e0", 1.0, "e0 is not a parameter key."},
+      {"WSCLAY", 22, "WSCLAY must be between 0 and 21."},
+      {"WSCLAY", 2.5, "WSCLAY takes a whole number."},
+      {"DOCOMPACT", 1e300, "DOCOMPACT takes a whole number."},
+      {"RHOMUD", 0.0, "RHOMUD = 0 is outside its range: it must be greater than 0."},
+      {"PRS", 1.5, "PRS = 1.5 is outside its range: it must be between 0 and 1."},
+      {"RKERO", std::numeric_limits<double>::infinity(), "RKERO = inf is not a finite number."},
+      {"E0", std::numeric_limits<double>::infinity(), "E0 = inf is not a finite number."},
   };
   for (const auto& c : bad) {
     try {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -155,15 +156,32 @@ TEST(Simulation, ACaseBuiltInCodeRunsAsItsText) {
   EXPECT_EQ(counted.rejected(), 1);
 }
 
-TEST(Simulation, ErrorsCarryTheProgramsMessage) {
+// An error's message is one plain line; its console text is the program's,
+// byte for byte: mostly the message after a blank, some with more.
+TEST(Simulation, ErrorsCarryAPlainMessageAndTheProgramsConsoleText) {
   const struct {
     std::string text;
     std::string message;
+    std::string console;
   } cases[] = {
-      {"", " The input file has no complete first data line.\n"},
-      {"t\n12 0. 30. 10. 21*0. 1 0. 0.2 0.\n", " D must be greather than 0.\n"},
+      {"", "The input file has no complete first data line.",
+       " The input file has no complete first data line.\n"},
+      {"t\n12 0. 30. 10. 21*0. 1 0. 0.2 0.\n", "D must be greather than 0.",
+       " D must be greather than 0.\n"},
       {"t\n13 2. 30. 10. 21*0. 1 0. 0.2 0.\n",
+       "MODE 13 is not supported: use 10, 11, 12, 14 or a value below 10.",
        " MODE 13 is not supported: use 10, 11, 12, 14 or a value below 10.\n"},
+      // Free-form layout on the console: the number in its columns.
+      {"t\n10 2. 30. 10. 21*0. 21 21*0. 21*0.2 21*100.\n", "NBED must not be larger than 20.",
+       " NBED must not be larger than  20.\n"},
+      // The table of the bed rows on the console, the rows on one line in the message.
+      {"t\n10 2. 30. 10. 21*0. 3 0. 0.01 0.01 0.1 0.2 0.3 150. 200. 300.\n",
+       "BEDCHA is incorrect ! NBED = 3; rows z (m), Te (Pa), r (kg/m3): 0 0.1 150; 0.01 0.2 200; "
+       "0.01 0.3 300",
+       "\n\nBEDCHA is incorrect !\n\n\n NBED =  3\n"
+       "  1      0.00000000      0.10000000    150.00000000\n"
+       "  2      0.01000000      0.20000000    200.00000000\n"
+       "  3      0.01000000      0.30000000    300.00000000\n"},
   };
   for (const auto& c : cases) {
     try {
@@ -171,21 +189,64 @@ TEST(Simulation, ErrorsCarryTheProgramsMessage) {
       ADD_FAILURE() << c.text;
     } catch (const Error& error) {
       EXPECT_EQ(error.what(), c.message);
+      EXPECT_EQ(error.console(), c.console);
     }
   }
+  // The command-line hint is the program's: on its console only.
   try {
     Case::from_file(kExamples + "none.in");
     ADD_FAILURE();
   } catch (const Error& error) {
-    EXPECT_EQ(error.what(), "Error during opening of the file " + kExamples +
-                                "none.in\n\nFor explanation of command-line syntax, use : "
-                                "\"lumora -?\"\n");
+    EXPECT_EQ(error.what(), "Error during opening of the file " + kExamples + "none.in");
+    EXPECT_EQ(error.console(), "Error during opening of the file " + kExamples +
+                                   "none.in\n\nFor explanation of command-line syntax, use : "
+                                   "\"lumora -?\"\n");
   }
   const Case stress = Case::from_text(first_line(10));
   MemorySink sink;
   Simulation simulation(Parameters(), stress);
   EXPECT_THROW(simulation.run_line(HydroLine{}, sink), Error);
   EXPECT_THROW(Case(stress.first(), std::vector<HydroLine>(1)), Error);
+}
+
+// A sub-step whose results are not all finite numbers ends the run, whatever
+// the sink: the sink keeps the lines before it, all finite, and the message
+// names the time of the last of them and the data line being run.
+TEST(Simulation, AResultThatIsNotFiniteStopsTheRun) {
+  const std::string current = "60 7 2. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+  const struct {
+    std::string text;
+    double last_time;  // s, of the last line the sink has
+    std::string message;
+  } cases[] = {
+      {first_line(10) + "60 0.1\n60 1d99999\n60 0.1\n", 60,
+       "The run stopped at time 60 s (input line 4): a result is not a finite number."},
+      // A current of 1e200 m/s.
+      {first_line(7) + current + current + "60 7 2. 1e200 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n",
+       120,
+       "The run stopped at time 120 s (input line 5): a result is not a finite number."},
+      // A wave period of 1e300 s.
+      {first_line(7) + current + "60 7 2. 0. 1. 55. 0.15 1e300 250. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n",
+       60,
+       "The run stopped at time 60 s (input line 4): a result is not a finite number."},
+  };
+  for (const auto& c : cases) {
+    MemorySink sink;
+    try {
+      Simulation(Parameters(), Case::from_text(c.text)).run(sink);
+      ADD_FAILURE() << c.text;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.what(), c.message);
+      EXPECT_EQ(error.console(), " " + c.message + "\n");
+    }
+    ASSERT_FALSE(sink.rows().empty());
+    for (const auto& rows : {sink.rows(), sink.da1_rows(), sink.da2_rows()}) {
+      for (const auto& row : rows) {
+        for (double value : row) EXPECT_TRUE(std::isfinite(value)) << c.text;
+      }
+    }
+    EXPECT_EQ(sink.rows().back()[0], c.last_time);
+  }
 }
 
 // A bed roughness of 0 under waves: the boundary layer has no answer. The

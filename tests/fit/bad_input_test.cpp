@@ -78,9 +78,9 @@ std::vector<BadCase> bad_cases() {
       {"bad observation line",
        "[[experiment]]\ninput = \"mode10.in\"\nobserved = \"bad.tsv\"\n" + p,
        "FOLDER/bad.tsv:3: expected time (s), value and an optional weight"},
+      // The program's command-line hint is not lumora-fit's.
       {"input file missing", "[[experiment]]\ninput = \"missing.in\"\n" + p,
-       "fit.toml:1: FOLDER/missing.in: Error during opening of the file FOLDER/missing.in For "
-       "explanation of command-line syntax, use : \"lumora -?\""},
+       "fit.toml:1: FOLDER/missing.in: Error during opening of the file FOLDER/missing.in"},
       {"input file the program rejects", "[[experiment]]\ninput = \"nbed.in\"\n" + p,
        "fit.toml:1: FOLDER/nbed.in: NBED must not be larger than 20."},
       {"parameter file too short", e + "params = \"short.cst\"\n" + p,

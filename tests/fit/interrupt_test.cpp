@@ -54,9 +54,9 @@ TEST(Interrupt, StopsAtASignalWithItsRunsStoredAndGoesOnWhenRunAgain) {
         ADD_FAILURE() << "not stopped at " << stop_at;
       } catch (const Interrupted& stopped) {
         EXPECT_EQ(stopped.signal(), SIGINT);
-        EXPECT_EQ(std::string(stopped.what()),
+        EXPECT_EQ(stopped.console(),
                   " Interrupted: " + std::to_string(stop_at) +
-                      " of 650 runs are stored; run the same command again to go on.");
+                      " of 650 runs are stored; run the same command again to go on.\n");
       }
       forget_stop_signal();
       EXPECT_EQ(store.load().size(), stop_at);

@@ -234,7 +234,7 @@ def test_initialize_and_forcing_errors(folder):
     bmi = lumora.Bmi()
     with pytest.raises(lumora.Error, match="not initialized"):
         bmi.get_current_time()
-    with pytest.raises(lumora.Error, match="Error during opening of the file .*none.in"):
+    with pytest.raises(lumora.Error, match="^Error during opening of the file .*none.in$"):
         bmi.initialize(config(folder, EXAMPLES / "none.in"))
     with pytest.raises(lumora.Error, match=r"run.toml:2: unknown key output"):
         bmi.initialize(config(folder, EXAMPLES / "tidal.in", 'output = "x"\n'))

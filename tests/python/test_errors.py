@@ -1,18 +1,20 @@
 """Bad input to lumora.run and the cases: a Python exception carrying the
 program's message; nothing crashes."""
 
+import subprocess
+
 import pandas as pd
 import pytest
 
 import lumora
-from conftest import EXAMPLES, first_line
+from conftest import EXAMPLES, first_line, program
 
 TIDAL = EXAMPLES / "tidal.in"
 
 
 @pytest.mark.parametrize("call, error, message", [
     (lambda: lumora.run(EXAMPLES / "none.in"), lumora.Error,
-     r"^Error during opening of the file .*none.in\n\nFor explanation"),
+     r"^Error during opening of the file .*none.in$"),
     (lambda: lumora.run(TIDAL, {"E9": 1.0}), lumora.Error, "E9"),
     (lambda: lumora.run(TIDAL, {"WSCLAY": 22}), lumora.Error, "WSCLAY"),
     (lambda: lumora.run(TIDAL, {"DOCOMPACT": 0.5}), lumora.Error, "DOCOMPACT"),
@@ -59,7 +61,7 @@ def test_a_boundary_layer_that_does_not_converge_gives_an_error_line():
     (None, pd.DataFrame({"DT": [60], "dt": [60], "taucws": [0.1]}), ValueError, "two columns"),
     ({"mode": 10, "d": 2.0, "bed": [(0.0, 0.2)]}, None, ValueError, "a bed row is"),
     ({"mode": 10, "d": 2.0, "bed": [(0.0, 0.2, 150.0)] * 21}, None, lumora.Error,
-     "NBED must not be larger than  20"),
+     "^NBED must not be larger than 20.$"),
     ({"mode": 7, "d": 2.0, "bed": [(0.0, 0.2, 150.0)]}, pd.DataFrame({"dt": [60], "taucws": [1]}),
      ValueError, r"unknown data-line columns \['taucws'\]"),
 ])
@@ -70,3 +72,69 @@ def test_bad_cases_from_frames_raise(first, frame, error, message):
         frame = pd.DataFrame({"dt": [60], "taucws": [0.1]})
     with pytest.raises(error, match=message):
         lumora.Case.from_frame(first, frame)
+
+
+MODE7_LINE = "60 7 2. {current} 1. 55. {height} {period} 250. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
+CALM = MODE7_LINE.format(current=0.3, height=0.0, period=0.0)
+
+
+@pytest.mark.parametrize("lines, message", [
+    # A current of 1e200 m/s, after two calm lines.
+    ([CALM, CALM, MODE7_LINE.format(current=1e200, height=0.0, period=0.0)],
+     "The run stopped at time 120 s (input line 5): a result is not a finite number."),
+    # A wave period of 1e300 s.
+    ([CALM, MODE7_LINE.format(current=0.0, height=0.15, period=1e300)],
+     "The run stopped at time 60 s (input line 4): a result is not a finite number."),
+])
+def test_a_run_whose_results_are_not_finite_raises_as_the_program_stops(folder, lines, message):
+    text = first_line(7)[0] + "".join(lines)
+    (folder / "bad.in").write_text(text)
+    program_run = subprocess.run([program(), "bad.in", "prog"], cwd=folder, capture_output=True,
+                                 timeout=60)
+    assert program_run.returncode == 1
+    assert program_run.stdout == f" {message}\n".encode()
+
+    with pytest.raises(lumora.Error) as raised:
+        lumora.run(folder / "bad.in")
+    assert str(raised.value) == message
+    assert raised.value.console_text == program_run.stdout.decode()
+
+    # Writing the files of such a run (a Result made before, of another case)
+    # stops with the same text, and leaves the program's files.
+    result = lumora.run(TIDAL)
+    result.case = lumora.Case.from_text(text)
+    with pytest.raises(lumora.Error) as written:
+        result.write(folder / "py")
+    assert str(written.value) == message
+    for suffix in (".tab", ".dat", ".txt", ".da1", ".da2"):
+        assert (folder / ("py" + suffix)).read_bytes() == (folder / ("prog" + suffix)).read_bytes()
+
+
+BED_WITH_AN_EMPTY_LAYER = ((0.0, 0.1, 150.0), (0.01, 0.2, 200.0), (0.01, 0.3, 300.0))
+
+
+@pytest.mark.parametrize("call, message, console_text", [
+    # The command-line hint belongs to the program's console.
+    (lambda: lumora.run("none.in"), "Error during opening of the file none.in",
+     "Error during opening of the file none.in\n\n"
+     "For explanation of command-line syntax, use : \"lumora -?\"\n"),
+    (lambda: lumora.Parameters.from_file("none.cst"), "Error during opening/writing file none.cst",
+     "\nError during opening/writing file none.cst\n\n"),
+    # The table of the bed rows: on one line in the message.
+    (lambda: lumora.Case.from_text(first_line(10, bed=BED_WITH_AN_EMPTY_LAYER)[0]),
+     "BEDCHA is incorrect ! NBED = 3; rows z (m), Te (Pa), r (kg/m3): 0 0.1 150; 0.01 0.2 200; "
+     "0.01 0.3 300",
+     "\n\nBEDCHA is incorrect !\n\n\n NBED =  3\n"
+     "  1      0.00000000      0.10000000    150.00000000\n"
+     "  2      0.01000000      0.20000000    200.00000000\n"
+     "  3      0.01000000      0.30000000    300.00000000\n"),
+    (lambda: lumora.run(TIDAL, {"E9": 1.0}), "E9 is not a parameter key.",
+     " E9 is not a parameter key.\n"),
+])
+def test_an_error_is_its_message_and_keeps_the_programs_text(folder, monkeypatch, call, message,
+                                                            console_text):
+    monkeypatch.chdir(folder)
+    with pytest.raises(lumora.Error) as raised:
+        call()
+    assert str(raised.value) == message
+    assert raised.value.console_text == console_text
