@@ -25,6 +25,7 @@ struct Interrupted {
 }  // namespace
 
 int Run::execute(std::span<const std::string> args) {
+  if (stop_on_signals_) ignore_write_signals();
   try {
     // Answered before any run is made, whatever follows it.
     if (asks_version(args)) {
