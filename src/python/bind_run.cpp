@@ -80,6 +80,7 @@ py::tuple run(const Case& input, const Parameters& parameters) {
 // another process have lost theirs.
 void write(const Case& input, const Parameters& parameters, const std::string& parameter_log,
            const std::string& base, const std::string& infile, const std::string& constfile) {
+  for (const std::string* path : {&base, &infile, &constfile}) check_path(*path);
   py::gil_scoped_release unlocked;
   check_no_overwrite(output_file_names(base, input.mode()), infile, constfile);
   Output output(base, input.mode(), input.first().comment);
@@ -136,6 +137,7 @@ void bind_run(py::module_& m) {
             for (std::size_t i = 0; i < table.size(); ++i) p.set(table[i].key, values[i]);
             return p;
           }));
+  pickle_from_protocol_2(m.attr("Parameters"));
 
   m.def("_parameter_table", [] {
     py::list list;

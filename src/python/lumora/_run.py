@@ -109,8 +109,11 @@ class Result:
     def write(self, base):
         """Writes base.tab, base.dat and base.txt (and base.da1, base.da2 in the
         hydrodynamic modes): the files the program writes for this run."""
+        base = os.fsdecode(os.fspath(base))
+        if not os.path.basename(base):
+            raise ValueError(f"base {base!r} names no file: the files are base.tab, base.dat, ...")
         _lumora._write(self.case, self._parameters, self._parameter_log,
-                       os.fsdecode(os.fspath(base)), self._input_path, self._params_path)
+                       base, self._input_path, self._params_path)
 
     def to_xarray(self):
         """The simulated lines (error lines left out) as an xarray Dataset over
