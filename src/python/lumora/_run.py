@@ -89,7 +89,8 @@ def run(input, params=None, every=None):
 
     Every line is kept in memory: about 0.72 kB a line in the stress modes and
     1.07 kB in the hydrodynamic modes (the .da1 and .da2 lines too), and up to
-    twice that for a moment as the run ends; 2 million sub-steps take 1.4 GB.
+    twice that for a moment as the run ends: 2 million sub-steps of a stress
+    mode take 1.4 GB.
     For long runs, every=N keeps one line in N (the first, then every Nth
     simulated line), and every=datetime.timedelta(hours=1) one line an hour
     (the first line at or after each whole hour of the run). Error lines are
@@ -119,16 +120,28 @@ def _frame(blocks, columns):
         return _frame_by_columns(pd, blocks, columns)
 
 
+# Per table (by the id of its column list): its column index and where its
+# real and its integer columns go, made once.
+_LAYOUTS = {}
+
+
+def _layout(pd, columns):
+    if id(columns) not in _LAYOUTS:
+        where = [np.array([i for i, c in enumerate(columns) if c["integer"] == kind],
+                          dtype=np.intp) for kind in (False, True)]
+        _LAYOUTS[id(columns)] = (pd.Index([c["name"] for c in columns]), where)
+    return _LAYOUTS[id(columns)]
+
+
 def _frame_of_blocks(pd, blocks, columns):
     from pandas.core.internals import BlockManager
     from pandas.core.internals.api import make_block
 
     reals, integers = blocks
-    where = {kind: np.array([i for i, c in enumerate(columns) if c["integer"] == kind], dtype=np.intp)
-             for kind in (False, True)}
-    axes = [pd.Index([c["name"] for c in columns]), pd.RangeIndex(reals.shape[1])]
-    manager = BlockManager([make_block(reals, placement=where[False]),
-                            make_block(integers, placement=where[True])], axes)
+    names, (real_places, integer_places) = _layout(pd, columns)
+    axes = [names, pd.RangeIndex(reals.shape[1])]
+    manager = BlockManager([make_block(reals, placement=real_places),
+                            make_block(integers, placement=integer_places)], axes)
     if hasattr(pd.DataFrame, "_from_mgr"):
         return pd.DataFrame._from_mgr(manager, axes=manager.axes)
     return pd.DataFrame(manager, copy=False)
