@@ -5,6 +5,8 @@
 // line with a run that had room.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -97,6 +99,48 @@ TEST(ClosedPipe, IsAWriteErrorAndTheOtherFilesEndOnWholeLines) {
     EXPECT_TRUE(text.empty() || text.back() == '\n') << name << " ends in a torn line";
   }
 }
+
+// A disk that all files share fills up (a small tmpfs, mounted in a mount
+// namespace of this test's own, where the test may mount): every table file
+// still has its header lines, and the run stops on the write-error path.
+// Skipped where the test cannot mount.
+class SharedDisk : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(SharedDisk, FullKeepsTheHeadersOfEveryTableFile) {
+  const std::string input = hourly_input("Hourly lines on a small disk", true, 24 * 20);
+  TempFolder roomy;
+  write_file(roomy.path() / "in.dat", input);
+  ASSERT_EQ(run_program(roomy.path(), {"in.dat", "out"}, "").status, 0);
+  const std::map<std::string, std::string> whole = files_under(roomy.path());
+
+  TempFolder small;
+  write_file(small.path() / "in.dat", input);
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    GTEST_SKIP() << "no mount namespace of its own";
+  }
+  const std::filesystem::path disk = small.path() / "disk";
+  std::filesystem::create_directory(disk);
+  const std::string size = "size=" + std::to_string(GetParam());
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) GTEST_SKIP() << "no tmpfs";
+  const Outcome outcome = run_child(disk, {"../in.dat", "out"}, {});
+  const std::map<std::string, std::string> left = files_under(disk);
+  ::umount(disk.c_str());
+  ASSERT_FALSE(outcome.timed_out);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.console.starts_with(" Error during writing of the file out.")) << outcome.console;
+  for (const auto& [name, header_lines] :
+       std::map<std::string, std::size_t>{{"out.dat", 2}, {"out.da1", 1}, {"out.da2", 1}}) {
+    const std::string& text = left.at(name);
+    EXPECT_GE(line_count(text), header_lines) << name << " lost its header";
+    EXPECT_EQ(text, whole.at(name).substr(0, text.size())) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, SharedDisk, testing::Values(64 * 1024, 256 * 1024),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return std::to_string(info.param / 1024) + "_KB";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(E2e, FullDisk,
                          testing::Values(Limit{false, 100}, Limit{false, 64 * 1024},
