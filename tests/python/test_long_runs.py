@@ -94,7 +94,7 @@ def test_the_frames_of_blocks_are_those_made_column_by_column(name):
 
     result = lumora.run(EXAMPLES / name)
     for table in ("table", "da1", "da2"):
-        blocks, columns = result._blocks[table]
+        blocks, columns = result._blocks[table], _run._TABLES[table]
         if blocks is None:
             continue
         public = _run._frame_by_columns(pd, blocks, columns)

@@ -120,8 +120,8 @@ def _frame(blocks, columns):
         return _frame_by_columns(pd, blocks, columns)
 
 
-# Per table (by the id of its column list): its column index and where its
-# real and its integer columns go, made once.
+# Per table (by the id of its column list, one of the three above): its
+# column index and where its real and its integer columns go, made once.
 _LAYOUTS = {}
 
 
@@ -131,6 +131,9 @@ def _layout(pd, columns):
                           dtype=np.intp) for kind in (False, True)]
         _LAYOUTS[id(columns)] = (pd.Index([c["name"] for c in columns]), where)
     return _LAYOUTS[id(columns)]
+
+
+_TABLES = {"table": TABLE_COLUMNS, "da1": DA1_COLUMNS, "da2": DA2_COLUMNS}
 
 
 def _frame_of_blocks(pd, blocks, columns):
@@ -178,8 +181,7 @@ class Result:
         # first asked for: a run on a thread then holds the GIL only briefly.
         self.case = case
         self._parameters = parameters
-        self._blocks = {"table": (tab, TABLE_COLUMNS), "da1": (da1, DA1_COLUMNS),
-                        "da2": (da2, DA2_COLUMNS)}
+        self._blocks = {"table": tab, "da1": da1, "da2": da2}
         self._frames = {}
         self._input_path, self._params_path = input_path, params_path
         self._parameter_log = parameters.log
@@ -187,13 +189,19 @@ class Result:
 
     def _framed(self, name):
         if name not in self._frames:
-            blocks, columns = self._blocks[name]
-            self._frames[name] = None if blocks is None else _frame(blocks, columns)
+            blocks = self._blocks[name]
+            self._frames[name] = None if blocks is None else _frame(blocks, _TABLES[name])
         return self._frames[name]
 
+    def __getstate__(self):
+        # The blocks travel; the frames are made again where they are used.
+        state = dict(self.__dict__)
+        state["_frames"] = {}
+        return state
+
     def _values(self, name):
-        blocks, columns = self._blocks[name]
-        return None if blocks is None else _rows(blocks, columns)
+        blocks = self._blocks[name]
+        return None if blocks is None else _rows(blocks, _TABLES[name])
 
     table = property(lambda self: self._framed("table"),
                      doc="the .tab/.dat lines as a DataFrame, one row a line")
