@@ -68,21 +68,23 @@ def main():
     values = [1e-5 * (1 + i / 100) for i in range(200)]
     runs = [parameters(v) for v in values]
     ways = {"engine": lambda p: _lumora._run(case, p),
-            "lumora.run": lambda p: lumora.run(case, p).table}
+            "lumora.run": lambda p: lumora.run(case, p),
+            "lumora.run and .table": lambda p: lumora.run(case, p).table}
     # One thread of a pool is the baseline: the interpreter's main thread
     # allocates from another heap, which gives back its memory more eagerly.
     with concurrent.futures.ThreadPoolExecutor(1) as pool:
         serial = {name: best(lambda: list(pool.map(way, runs)), 1) for name, way in ways.items()}
     for name in ways:
-        print(f"{name:10} on 1 thread {len(runs) / serial[name]:6.0f} runs/s")
+        print(f"{name:21} on 1 thread {len(runs) / serial[name]:6.0f} runs/s")
     for threads in (4, 10):
         speedup = {}
         with concurrent.futures.ThreadPoolExecutor(threads) as pool:
             for name, way in ways.items():
                 speedup[name] = serial[name] / best(lambda: list(pool.map(way, runs)), 1)
-        print(f"{len(runs)} runs on {threads:2} threads: engine {speedup['engine']:4.1f}, lumora.run "
-              f"{speedup['lumora.run']:4.1f} times as fast as in turn "
-              f"({speedup['lumora.run'] / speedup['engine']:.2f} of the engine's scaling)")
+        for name in ways:
+            print(f"{len(runs)} runs on {threads:2} threads: {name:21} {speedup[name]:4.1f} times "
+                  f"as fast as in turn ({speedup[name] / speedup['engine']:.2f} of the engine's "
+                  "scaling)")
     print(f"Ctrl-C to KeyboardInterrupt in a long lumora.run {1e3 * interrupt_delay():6.2f} ms "
           "(the most of 10)")
 

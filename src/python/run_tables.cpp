@@ -27,8 +27,8 @@ void TableStore::add(const std::vector<double>& values) {
 void TableStore::finish() {
   const auto integer_columns =
       static_cast<std::size_t>(std::count(integer_.begin(), integer_.end(), true));
-  reals_ = std::make_unique<std::vector<double>>((columns_ - integer_columns) * lines_);
-  integers_ = std::make_unique<std::vector<std::int32_t>>(integer_columns * lines_);
+  reals_ = std::make_unique_for_overwrite<double[]>((columns_ - integer_columns) * lines_);
+  integers_ = std::make_unique_for_overwrite<std::int32_t[]>(integer_columns * lines_);
   for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
     const std::size_t first = chunk * kChunkLines;
     const std::size_t count = std::min(kChunkLines, lines_ - first);
@@ -37,12 +37,12 @@ void TableStore::finish() {
     std::size_t whole = 0;
     for (std::size_t c = 0; c < columns_; ++c) {
       if (integer_[c]) {
-        std::int32_t* out = integers_->data() + whole++ * lines_ + first;
+        std::int32_t* out = integers_.get() + whole++ * lines_ + first;
         for (std::size_t i = 0; i < count; ++i) {
           out[i] = static_cast<std::int32_t>(rows[i * columns_ + c]);
         }
       } else {
-        double* out = reals_->data() + real++ * lines_ + first;
+        double* out = reals_.get() + real++ * lines_ + first;
         for (std::size_t i = 0; i < count; ++i) out[i] = rows[i * columns_ + c];
       }
     }
@@ -55,12 +55,12 @@ namespace {
 
 // A block of `rows` columns of `lines` values, owned by the array.
 template <typename T>
-py::array owned(std::unique_ptr<std::vector<T>>& block, std::size_t rows, std::size_t lines) {
-  std::vector<T>* given = block.release();
-  py::capsule owner(given, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+py::array owned(std::unique_ptr<T[]>& block, std::size_t rows, std::size_t lines) {
+  T* given = block.release();
+  py::capsule owner(given, [](void* p) { delete[] static_cast<T*>(p); });
   const std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(rows),
                                           static_cast<py::ssize_t>(lines)};
-  return py::array_t<T>(shape, given->data(), owner);
+  return py::array_t<T>(shape, given, owner);
 }
 
 }  // namespace

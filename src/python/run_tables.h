@@ -37,8 +37,11 @@ class TableStore {
   std::size_t columns_;
   std::size_t lines_ = 0;
   std::vector<std::unique_ptr<double[]>> chunks_;  // kChunkLines lines each, row by row
-  std::unique_ptr<std::vector<double>> reals_;
-  std::unique_ptr<std::vector<std::int32_t>> integers_;
+  // Not set to zero before they are filled: their pages take memory only as
+  // the chunks they come from are freed, so the run needs little more than
+  // the blocks at any time.
+  std::unique_ptr<double[]> reals_;
+  std::unique_ptr<std::int32_t[]> integers_;
 };
 
 // Which lines of a run are kept.

@@ -88,9 +88,8 @@ def run(input, params=None, every=None):
     to values. Returns a Result. Raises lumora.Error with the program's message.
 
     Every line is kept in memory: about 0.72 kB a line in the stress modes and
-    1.07 kB in the hydrodynamic modes (the .da1 and .da2 lines too), and up to
-    twice that for a moment as the run ends: 2 million sub-steps of a stress
-    mode take 1.4 GB.
+    1.07 kB in the hydrodynamic modes (the .da1 and .da2 lines too): 2 million
+    sub-steps of a stress mode take 1.4 GB.
     For long runs, every=N keeps one line in N (the first, then every Nth
     simulated line), and every=datetime.timedelta(hours=1) one line an hour
     (the first line at or after each whole hour of the run). Error lines are
