@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """What the Python package costs, on the bundled 2,000-line flume experiment:
 a run in the engine alone, lumora.run with its DataFrames, the Dataset, the
-files, runs on threads against one after another, and a BMI update.
+files, runs on threads against one after another (the engine alone and
+lumora.run), a BMI update, and how soon Ctrl-C stops a long run.
 
 Usage: PYTHONPATH=build/release/python lumora_bench.py   (best of 5 rounds each)"""
 import concurrent.futures
 import os
 import pathlib
+import signal
 import tempfile
+import threading
 import time
 
 import numpy as np
@@ -60,13 +63,50 @@ def main():
         per_update = best(whole_run_by_bmi, 3) / (len(result.table) - 1)
         print(f"BMI update+get_value {1e6 * per_update:8.2f} us")
 
-    values = [1e-5 * (1 + i / 10) for i in range(32)]
+    # Runs on threads against the same runs in turn: the engine alone, and
+    # lumora.run with its table framed, which should scale nearly as well.
+    values = [1e-5 * (1 + i / 100) for i in range(200)]
     runs = [parameters(v) for v in values]
-    serial = best(lambda: [_lumora._run(case, p) for p in runs], 1)
-    for threads in (2, 4, 8):
+    ways = {"engine": lambda p: _lumora._run(case, p),
+            "lumora.run": lambda p: lumora.run(case, p),
+            "lumora.run and .table": lambda p: lumora.run(case, p).table}
+    # One thread of a pool is the baseline: the interpreter's main thread
+    # allocates from another heap, which gives back its memory more eagerly.
+    with concurrent.futures.ThreadPoolExecutor(1) as pool:
+        serial = {name: best(lambda: list(pool.map(way, runs)), 1) for name, way in ways.items()}
+    for name in ways:
+        print(f"{name:21} on 1 thread {len(runs) / serial[name]:6.0f} runs/s")
+    for threads in (4, 10):
+        speedup = {}
         with concurrent.futures.ThreadPoolExecutor(threads) as pool:
-            together = best(lambda: list(pool.map(lambda p: _lumora._run(case, p), runs)), 1)
-        print(f"32 runs on {threads} threads {serial / together:5.1f} times as fast as in turn")
+            for name, way in ways.items():
+                speedup[name] = serial[name] / best(lambda: list(pool.map(way, runs)), 1)
+        for name in ways:
+            print(f"{len(runs)} runs on {threads:2} threads: {name:21} {speedup[name]:4.1f} times "
+                  f"as fast as in turn ({speedup[name] / speedup['engine']:.2f} of the engine's "
+                  "scaling)")
+    print(f"Ctrl-C to KeyboardInterrupt in a long lumora.run {1e3 * interrupt_delay():6.2f} ms "
+          "(the most of 10)")
+
+
+def interrupt_delay():
+    """The longest time from SIGINT to KeyboardInterrupt in a long run on the
+    main thread, over 10 tries."""
+    # A stress run of 30 million sub-steps, on a bed of three rows.
+    first = "Ctrl-C\n10 2.0 30. 10." + " 0." * 21 + " 3 0. 0.01 0.05 0.2 0.4 0.8 150. 200. 300.\n"
+    long_case = lumora.Case.from_text(first + "6000000 0.3\n" * 300)
+    delays = []
+    for _ in range(10):
+        sent = []
+        timer = threading.Timer(0.05, lambda: (sent.append(time.perf_counter()),
+                                               os.kill(os.getpid(), signal.SIGINT)))
+        timer.start()
+        try:
+            lumora.run(long_case, every=1_000_000)
+        except KeyboardInterrupt:
+            delays.append(time.perf_counter() - sent[0])
+        timer.join()
+    return max(delays)
 
 
 if __name__ == "__main__":

@@ -254,6 +254,13 @@ Output::Output(const std::string& base, std::int32_t mode, const std::string& li
     da1_->write_line(da1_header());
     da2_->write_line(da2_header());
   }
+  // The headers reach the disk now, before any line of results: on a disk
+  // that fills up, a later flush of one file would find no room for them
+  // while the others kept theirs. A failed write here stops the run at its
+  // first sub-step, as any write error does.
+  for (OutputFile* table : {tab_, dat_, da1_, da2_}) {
+    if (table != nullptr) table->flush();
+  }
   // From here on the pipeline alone writes these files, after the headers.
 }
 

@@ -28,6 +28,7 @@ void say(std::ostream& console, const Error& error) { console << error.console()
 }  // namespace
 
 int Run::execute(std::span<const std::string> args) {
+  if (stop_on_signals_) ignore_write_signals();
   try {
     // Answered before any run is made, whatever follows it.
     if (asks_version(args)) {

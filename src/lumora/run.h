@@ -22,8 +22,9 @@ class Run {
   Run(std::ostream& console, std::istream& console_in);
 
   // Makes a run stop at the end of a sub-step when the process gets SIGINT,
-  // SIGTERM or SIGHUP (see stop_signals.h), from the moment it is about to
-  // create its output files: the program's way, not that of a test.
+  // SIGTERM, SIGHUP, SIGQUIT or SIGUSR1 (see stop_signals.h), from the moment it is about to
+  // create its output files, and ignore SIGXFSZ and SIGPIPE (a write then
+  // fails as on a full disk): the program's way, not that of a test.
   void stop_on_signals() { stop_on_signals_ = true; }
 
   // The whole program for the command-line arguments after the program name:

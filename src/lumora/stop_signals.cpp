@@ -19,7 +19,7 @@ extern "C" void request_stop(int signal) {
 }  // namespace
 
 void catch_stop_signals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
     struct sigaction now {};
     if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
@@ -30,6 +30,14 @@ void catch_stop_signals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void ignore_write_signals() {
+  // A file past the size limit, or a pipe whose reader has gone, would
+  // otherwise kill the run mid-line; ignored, the write fails with EFBIG or
+  // EPIPE and the run takes its write-error path, cutting the files back to
+  // whole lines.
+  for (const int signal : {SIGXFSZ, SIGPIPE}) ::signal(signal, SIG_IGN);
 }
 
 }  // namespace lumora

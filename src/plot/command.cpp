@@ -35,6 +35,13 @@ void open_for_reading(std::ifstream& in, const std::string& name) {
   if (!in) cannot("open", name);
 }
 
+void note_cut_line(const std::string& name, long long line, std::ostream& err) {
+  if (line == 0) return;
+  err << "lumora-plot: note: " << name << ":" << line
+      << ": the last line is cut (no line end; the run was stopped while writing it) and is "
+         "left out\n";
+}
+
 int draw(const std::string& given, std::ostream& err) {
   // "lumora-plot run.dat" means the base "run", unless run.dat.dat exists.
   std::string base = given;
@@ -48,16 +55,20 @@ int draw(const std::string& given, std::ostream& err) {
   std::ifstream dat_in;
   open_for_reading(dat_in, dat_name);
   const DatRun dat = read_dat(dat_in, dat_name);
+  note_cut_line(dat_name, dat.cut_line, err);
 
   std::optional<Da1Run> da1;
   if (std::filesystem::exists(da1_name)) {
     std::ifstream da1_in;
     open_for_reading(da1_in, da1_name);
     da1 = read_da1(da1_in, da1_name);
+    note_cut_line(da1_name, da1->cut_line, err);
     // A run writes one .da1 line per .dat line but the first: a .da1 file
-    // that does not match was left by another run under the same name.
+    // that does not match was left by another run under the same name. A
+    // killed run (a cut line) leaves its files a few lines apart.
     const long long expected = dat.lines > 0 ? dat.lines - 1 : 0;
-    if (da1->lines != expected) {
+    const bool killed = dat.cut_line != 0 || da1->cut_line != 0;
+    if (da1->lines != expected && !killed) {
       err << "lumora-plot: warning: " << da1_name << " has " << da1->lines << " lines where "
           << dat_name << " calls for " << expected
           << ": it is not from the same run and is left out\n";

@@ -43,6 +43,7 @@ Da1Run read_da1(std::istream& in, const std::string& file_name) {
     run.u100.add(time, values[kU100]);
     run.ub.add(time, values[kUb]);
   }
+  run.cut_line = reader.cut_line();
   return run;
 }
 

@@ -15,6 +15,7 @@ const std::vector<std::string>& da1_column_names();
 
 struct Da1Run {
   long long lines = 0;  // data lines, error lines included
+  long long cut_line = 0;  // the number of a cut last line left out, 0 for none
   // Time range of the lines drawn (s); lo > hi when there are none.
   double time_lo = 0;
   double time_hi = -1;

@@ -110,6 +110,7 @@ DatRun read_dat(std::istream& in, const std::string& file_name) {
     have_end = true;
     if (!run.start) run.start = used_rows(time, end_bed);
   }
+  run.cut_line = reader.cut_line();
   if (have_end) run.end = used_rows(end_time, end_bed);
   if (any_time) {
     run.time_lo = lo;

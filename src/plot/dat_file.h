@@ -34,6 +34,7 @@ BedProfile used_rows(double time, const std::array<double, 3 * kDatBedRows>& bed
 struct DatRun {
   std::string title;    // the comment line as written
   long long lines = 0;  // data lines, error lines included
+  long long cut_line = 0;  // the number of a cut last line left out, 0 for none
   // Time range of the data lines and error marks (s); lo > hi when there are none.
   double time_lo = 0;
   double time_hi = -1;

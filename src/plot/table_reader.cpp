@@ -46,6 +46,7 @@ TableReader::TableReader(std::istream& in, std::string file_name)
 bool TableReader::next_line(std::string& line) {
   if (!std::getline(in_, line)) return false;
   ++line_number_;
+  line_ended_ = !in_.eof();  // getline stopped at the end of the file, not at a line end
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -76,6 +77,10 @@ void TableReader::expect_header(std::span<const std::string> names) {
 
 bool TableReader::next_values(std::span<const std::string> names, std::vector<double>& values) {
   if (!next_line(line_)) return false;
+  if (!line_ended_) {
+    cut_line_ = line_number_;
+    return false;
+  }
   split_tabs(line_, fields_);
   if (fields_.size() != names.size()) {
     fail("expected " + std::to_string(names.size()) + " values separated by tabs, found " +

@@ -29,8 +29,12 @@ class TableReader {
 
   // Reads the next line as one value per name of `names`, separated by single
   // tabs, into values. False at the end of the file; throws PlotError for a
-  // line of the wrong length or a value that is not a number.
+  // line of the wrong length or a value that is not a number. A last line
+  // without its line end was cut (a run killed while writing it): it is left
+  // out, and cut_line() gives its number.
   bool next_values(std::span<const std::string> names, std::vector<double>& values);
+  // The number of the cut last line left out; 0 when there was none.
+  long long cut_line() const { return cut_line_; }
 
   // Throws PlotError with "file:line: message" for the line last read.
   [[noreturn]] void fail(const std::string& message) const;
@@ -49,6 +53,8 @@ class TableReader {
   std::istream& in_;
   std::string file_name_;
   long long line_number_ = 0;
+  bool line_ended_ = true;  // the line last read had its line end
+  long long cut_line_ = 0;
   std::string line_;
   std::vector<std::string_view> fields_;
 };

@@ -11,6 +11,14 @@ namespace {
 
 constexpr int kFewestTicks = 4;
 
+// The axis covers at most -kLargest to kLargest: its span, a margin and a
+// tick past its ends all stay finite (a span near the largest double would
+// overflow). Values beyond lie off the axis.
+constexpr double kLargest = 1e306;
+// The smallest span an axis shows: round steps a hundredth of it, and their
+// ticks, are still normal numbers.
+constexpr double kSmallestSpan = 1e-290;
+
 // First and last tick, as multiples of step, around lo and hi.
 std::pair<double, double> tick_span(double lo, double hi, double step) {
   return {std::floor(lo / step + 1e-9), std::ceil(hi / step - 1e-9)};
@@ -58,6 +66,8 @@ std::pair<double, double> data_range(double data_lo, double data_hi, bool includ
     lo = 0.0;
     hi = 1.0;
   }
+  lo = std::clamp(lo, -kLargest, kLargest);
+  hi = std::clamp(hi, -kLargest, kLargest);
   if (include_zero) {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
@@ -65,9 +75,11 @@ std::pair<double, double> data_range(double data_lo, double data_hi, bool includ
   // Values written with nine digits that differ only in the last ones are
   // a constant for the eye: treat them as one.
   const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
-  if (hi - lo <= 1e-9 * magnitude || hi == lo) {
+  if (hi - lo <= 1e-9 * magnitude || hi - lo < kSmallestSpan) {
     const double centre = 0.5 * (lo + hi);
-    const double pad = centre == 0.0 ? 1.0 : 0.1 * std::fabs(centre);
+    const double pad = centre == 0.0                        ? 1.0
+                       : std::fabs(centre) < 10 * kSmallestSpan ? kSmallestSpan
+                                                                : 0.1 * std::fabs(centre);
     lo = centre - pad;
     hi = centre + pad;
     if (data_lo >= 0.0 && lo < 0.0) {

@@ -162,18 +162,23 @@ FirstLine first_line_from_state(const py::tuple& state) {
   if (state.size() != 9) throw py::value_error("not the state of a FirstLine");
   FirstLine f;
   f.comment = state[0].cast<std::string>();
+  f.comment.resize(kTitleLength, ' ');  // as the comment attribute keeps it
   f.mode = state[1].cast<std::int32_t>();
   f.d = state[2].cast<double>();
   f.salin = state[3].cast<double>();
   f.temp = state[4].cast<double>();
   const auto conc = state[5].cast<std::vector<double>>();
   const auto bed = state[8].cast<std::vector<double>>();
-  if (conc.size() != f.conc.size() || bed.size() != f.bedcha.values.size()) {
+  // The table of a FirstLine always has kMaxbed rows: another count would
+  // send the bed's accessors past its storage.
+  if (conc.size() != f.conc.size() || bed.size() != f.bedcha.values.size() ||
+      state[7].cast<long long>() != kMaxbed) {
     throw py::value_error("not the state of a FirstLine");
   }
   std::copy(conc.begin(), conc.end(), f.conc.begin());
+  // Any count of rows given: more than the table holds is refused, with the
+  // program's message, when a Case is made of it.
   f.nbed = state[6].cast<std::int32_t>();
-  f.bedcha.maxbed = state[7].cast<int>();
   std::copy(bed.begin(), bed.end(), f.bedcha.values.begin());
   return f;
 }
@@ -267,6 +272,8 @@ void bind_case(py::module_& m) {
            })
       .def("_line_columns", &line_columns)
       .def(py::pickle(&case_state, &case_from_state));
+  pickle_from_protocol_2(m.attr("FirstLine"));
+  pickle_from_protocol_2(m.attr("Case"));
 }
 
 }  // namespace lumora::python

@@ -1,5 +1,6 @@
 // Parameters, the column tables, a run kept in memory (the GIL released while
-// it runs) and the files of a run, written by the program's own file sink.
+// it runs and its tables are made: see run_tables.h) and the files of a run,
+// written by the program's own file sink.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -12,6 +13,7 @@
 #include "lumora/lumora.h"
 #include "lumora/output.h"
 #include "python/bindings.h"
+#include "python/run_tables.h"
 
 namespace py = pybind11;
 
@@ -19,59 +21,16 @@ namespace lumora::python {
 
 namespace {
 
-// The lines of a run, each table in one block of doubles that numpy takes
-// over without a copy.
-class FlatSink : public Sink {
- public:
-  void line(const CohesiveLine& line, const CoreLine* core) override {
-    append(*tab_, cohesive_values(line));
-    if (core != nullptr) {
-      append(*da1_, da1_values(*core));
-      append(*da2_, da2_values(*core));
-    }
-  }
-  void rejected(int input_line, const ErrList& codes) override {
-    code_lines_.push_back(code_line(input_line, codes));
-  }
-
-  py::array tab() { return table(tab_, table_columns().size()); }
-  py::array da1() { return table(da1_, da1_columns().size()); }
-  py::array da2() { return table(da2_, da2_columns().size()); }
-  const std::vector<std::string>& code_lines() const { return code_lines_; }
-
- private:
-  using Block = std::vector<double>;
-
-  static void append(Block& block, const std::vector<double>& values) {
-    block.insert(block.end(), values.begin(), values.end());
-  }
-
-  static py::array table(std::unique_ptr<Block>& block, std::size_t columns) {
-    Block* owned = block.release();
-    block = std::make_unique<Block>();
-    py::capsule owner(owned, [](void* p) { delete static_cast<Block*>(p); });
-    const auto rows = static_cast<py::ssize_t>(owned->size() / columns);
-    return py::array_t<double>({rows, static_cast<py::ssize_t>(columns)}, owned->data(), owner);
-  }
-
-  std::unique_ptr<Block> tab_ = std::make_unique<Block>();
-  std::unique_ptr<Block> da1_ = std::make_unique<Block>();
-  std::unique_ptr<Block> da2_ = std::make_unique<Block>();
-  std::vector<std::string> code_lines_;
-};
-
-py::tuple run(const Case& input, const Parameters& parameters) {
-  FlatSink sink;
+py::tuple run(const Case& input, const Parameters& parameters, std::int64_t every_lines,
+              std::int64_t every_seconds, bool poll_signals) {
+  if (every_lines < 1 || every_seconds < 0) throw py::value_error("every takes a count above 0");
+  RunTables tables({every_lines, every_seconds, poll_signals});
   {
     py::gil_scoped_release unlocked;
-    Simulation(parameters, input).run(sink);
+    Simulation(parameters, input).run(tables);
+    tables.finish();
   }
-  py::object da1 = py::none(), da2 = py::none();
-  if (input.hydrodynamic()) {
-    da1 = sink.da1();
-    da2 = sink.da2();
-  }
-  return py::make_tuple(sink.tab(), da1, da2, sink.code_lines());
+  return tables.arrays(input.hydrodynamic());
 }
 
 // The files the program writes for this run: the simulation runs again into
@@ -80,6 +39,7 @@ py::tuple run(const Case& input, const Parameters& parameters) {
 // another process have lost theirs.
 void write(const Case& input, const Parameters& parameters, const std::string& parameter_log,
            const std::string& base, const std::string& infile, const std::string& constfile) {
+  for (const std::string* path : {&base, &infile, &constfile}) check_path(*path);
   py::gil_scoped_release unlocked;
   check_no_overwrite(output_file_names(base, input.mode()), infile, constfile);
   Output output(base, input.mode(), input.first().comment);
@@ -131,6 +91,7 @@ void bind_run(py::module_& m) {
             for (std::size_t i = 0; i < table.size(); ++i) p.set(table[i].key, values[i]);
             return p;
           }));
+  pickle_from_protocol_2(m.attr("Parameters"));
 
   m.def("_parameter_table", [] {
     py::list list;
@@ -145,7 +106,8 @@ void bind_run(py::module_& m) {
   m.def("_table_columns", [] { return columns(table_columns()); });
   m.def("_da1_columns", [] { return columns(da1_columns()); });
   m.def("_da2_columns", [] { return columns(da2_columns()); });
-  m.def("_run", &run, py::arg("case"), py::arg("parameters"));
+  m.def("_run", &run, py::arg("case"), py::arg("parameters"), py::arg("every_lines") = 1,
+        py::arg("every_seconds") = 0, py::arg("poll_signals") = false);
   m.def("_write", &write, py::arg("case"), py::arg("parameters"), py::arg("parameter_log"),
         py::arg("base"), py::arg("infile"), py::arg("constfile"));
 }

@@ -12,7 +12,14 @@ namespace py = pybind11;
 namespace lumora::python {
 
 std::string fspath(py::handle path) {
-  return py::str(py::module_::import("os").attr("fspath")(path));
+  // The bytes the file system takes (a str is encoded as os.open would).
+  std::string text = py::bytes(py::module_::import("os").attr("fsencode")(path));
+  check_path(text);
+  return text;
+}
+
+void check_path(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw py::value_error("embedded null byte in a path");
 }
 
 }  // namespace lumora::python

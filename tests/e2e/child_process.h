@@ -20,8 +20,8 @@
 namespace lumora::e2e {
 
 // Runs the program in `folder` with `args` and no console input. In the
-// child, before the program starts: the default handling of SIGINT, SIGTERM
-// and SIGHUP (a test may have been started with them ignored), then
+// child, before the program starts: the default handling of the stop signals,
+// SIGXFSZ and SIGPIPE (a test may have been started with them ignored), then
 // `prepare` (only async-signal-safe calls: setrlimit, signal). In the
 // parent, `during` gets the child's process id while it runs. A run still
 // going after `limit` is killed and reported as timed out.
@@ -30,7 +30,9 @@ inline Outcome run_child(const std::filesystem::path& folder, const std::vector<
                          const std::function<void(pid_t)>& during = {},
                          std::chrono::seconds limit = std::chrono::seconds(60)) {
   const auto in_child = [&prepare] {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXFSZ, SIGPIPE}) {
+      ::signal(signal, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,9 +1,10 @@
-// SIGINT, SIGTERM and SIGHUP during a long run: the run stops at the end of a
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 during a long run: the run stops at the end of a
 // sub-step, every file ends on a whole line, the table files hold the same
 // sub-steps, the console says where it stopped, and the exit status is 128 +
 // the signal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 
 #include <regex>
 #include <string>
@@ -97,11 +98,10 @@ TEST_P(Signals, StopTheRunAfterASubStepWithWholeLinesInEveryFile) {
 
 INSTANTIATE_TEST_SUITE_P(E2e, Signals,
                          testing::Values(Interrupt{SIGINT, false}, Interrupt{SIGTERM, false},
-                                         Interrupt{SIGHUP, false}, Interrupt{SIGINT, true}),
+                                         Interrupt{SIGHUP, false}, Interrupt{SIGQUIT, false},
+                                         Interrupt{SIGUSR1, false}, Interrupt{SIGINT, true}),
                          [](const testing::TestParamInfo<Interrupt>& info) {
-                           return std::string(info.param.signal == SIGINT    ? "SIGINT"
-                                              : info.param.signal == SIGTERM ? "SIGTERM"
-                                                                             : "SIGHUP") +
+                           return "SIG" + std::string(sigabbrev_np(info.param.signal)) +
                                   (info.param.hydrodynamic ? "_hydrodynamic" : "_stress");
                          });
 

@@ -135,5 +135,51 @@ TEST(Command, LeavesOutADa1FileOfAnotherRun) {
   EXPECT_NE(test::parse_xml(test::read_file(base + ".svg")).by_id("panel-hydro"), nullptr);
 }
 
+// A run killed while writing leaves a last line without its line end: it is
+// left out with a note, and the page is that of the whole lines before it.
+// The files of a killed run may hold a few lines more or fewer than each
+// other: the .da1 file stays on the page.
+TEST(Command, LeavesOutACutLastLineWithANote) {
+  const test::ScratchFolder folder;
+  const auto base = (folder / "run").string();
+  const std::string line = test::dat_line(DatLine{.time = 120, .taucws = 0.4});
+  const std::string da1 = test::da1_header() + test::da1_line(60, 0, 0.3, 0.5);
+  const std::string da1_line = test::da1_line(120, 0, 0.3, 0.5);
+  test::write_file(base + ".dat", good_dat());
+  ASSERT_EQ(test::plot({base}).status, 0);
+  const std::string whole_page = test::read_file(base + ".svg");
+  const std::string dat_note = "lumora-plot: note: " + base +
+                               ".dat:5: the last line is cut (no line end; the run was stopped "
+                               "while writing it) and is left out\n";
+  const std::string da1_note = "lumora-plot: note: " + base +
+                               ".da1:3: the last line is cut (no line end; the run was stopped "
+                               "while writing it) and is left out\n";
+  struct Case {
+    std::string dat, da1, err;  // da1 empty: no .da1 file
+  };
+  const Case cases[] = {
+      {good_dat() + line.substr(0, 1), "", dat_note},
+      {good_dat() + line.substr(0, line.size() / 2), "", dat_note},
+      {good_dat() + line.substr(0, line.size() - 1), "", dat_note},
+      {good_dat() + line.substr(0, 7), da1 + da1_line, dat_note},
+      {good_dat(), da1 + da1_line.substr(0, 9), da1_note},
+      {good_dat() + line.substr(0, 9), da1 + da1_line.substr(0, 3), dat_note + da1_note},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(base + ".da1");
+    test::write_file(base + ".dat", c.dat);
+    if (!c.da1.empty()) test::write_file(base + ".da1", c.da1);
+    const test::Outcome outcome = test::plot({base});
+    EXPECT_EQ(outcome.status, 0) << c.err;
+    EXPECT_EQ(outcome.err, c.err);
+    const std::string page = test::read_file(base + ".svg");
+    if (c.da1.empty()) {
+      EXPECT_EQ(page, whole_page);
+    } else {
+      EXPECT_NE(test::parse_xml(page).by_id("panel-hydro"), nullptr) << c.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora

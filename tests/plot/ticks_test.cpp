@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace lumora {
 namespace {
@@ -116,6 +118,36 @@ TEST(InnerScale, EndsWhereTheDataEndAndTicksRoundNumbersInside) {
     ASSERT_EQ(scale.ticks.size(), c.ticks.size()) << c.lo << " " << c.hi;
     for (std::size_t i = 0; i < c.ticks.size(); ++i) {
       EXPECT_NEAR(scale.ticks[i], c.ticks[i], 1e-9) << c.lo << " " << c.hi;
+    }
+  }
+}
+
+// Any finite data, however wide or narrow its span (a fitted parameter's
+// range of -1e308 to 1e308, say): both scales stay finite, ordered and
+// ticked, with no overflow on the way (the sanitizer build checks that).
+TEST(Scales, StayFiniteForAnySpan) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+  const std::pair<double, double> ranges[] = {
+      {-1e308, 1e308}, {-kMax, kMax}, {0, kMax},       {-kMax, -kMax}, {kMax, kMax},
+      {1e300, 1e308},  {0, kTiny},    {kTiny, kTiny},  {-kTiny, kTiny}, {1e-300, 2e-300},
+      {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& [lo, hi] : ranges) {
+    for (const bool include_zero : {false, true}) {
+      const AxisScale nice = nice_scale(lo, hi, include_zero);
+      const AxisScale inner = inner_scale(lo, hi, include_zero, 0.05);
+      for (const AxisScale& scale : {nice, inner}) {
+        EXPECT_TRUE(std::isfinite(scale.lo) && std::isfinite(scale.hi)) << lo << " " << hi;
+        EXPECT_LT(scale.lo, scale.hi) << lo << " " << hi;
+        EXPECT_GT(scale.step, 0) << lo << " " << hi;
+        ASSERT_GE(scale.ticks.size(), 3u) << lo << " " << hi;
+        EXPECT_LE(scale.ticks.size(), 12u) << lo << " " << hi;
+        for (const double tick : scale.ticks) {
+          EXPECT_TRUE(std::isfinite(tick)) << lo << " " << hi;
+          EXPECT_FALSE(tick_label(tick, scale).empty());
+        }
+      }
     }
   }
 }

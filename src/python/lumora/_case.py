@@ -43,6 +43,8 @@ def first_line_from(first_line):
 
 def _columns(frame, names):
     """The columns of frame by name (any case), with the defaults of names."""
+    if not hasattr(frame, "columns") or not hasattr(frame, "__getitem__"):
+        raise TypeError(f"frame takes a pandas DataFrame of data lines, not {type(frame).__name__}")
     by_lower = {}
     for column in frame.columns:
         key = str(column).lower()

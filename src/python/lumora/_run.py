@@ -1,6 +1,8 @@
 """A run in memory and its results: pandas tables, an xarray Dataset, the files."""
 
+import datetime
 import os
+import threading
 
 import numpy as np
 
@@ -64,25 +66,108 @@ def _parameters_of(params):
     raise TypeError("params takes the path of a parameter file, a dict of keys, or Parameters")
 
 
-def run(input, params=None):
+def _every(every):
+    """(lines, seconds) of every=: None, a count of lines, or a timedelta."""
+    if every is None:
+        return 1, 0
+    if isinstance(every, datetime.timedelta):
+        seconds = every.total_seconds()
+        if seconds <= 0 or seconds != int(seconds):
+            raise ValueError(f"every takes a period of whole seconds above 0, not {every}")
+        return 1, int(seconds)
+    if isinstance(every, (int, np.integer)) and not isinstance(every, bool):
+        if every < 1:
+            raise ValueError(f"every takes a count of lines above 0, not {every}")
+        return int(every), 0
+    raise TypeError("every takes a count of lines or a datetime.timedelta")
+
+
+def run(input, params=None, every=None):
     """Runs a case in memory: input is the path of an input file or a Case,
     params the path of a parameter file or a dict of its keys (lumora.parameters())
-    to values. Raises lumora.Error with the program's message."""
+    to values. Returns a Result. Raises lumora.Error with the program's message.
+
+    Every line is kept in memory: about 0.72 kB a line in the stress modes and
+    1.07 kB in the hydrodynamic modes (the .da1 and .da2 lines too): 2 million
+    sub-steps of a stress mode take 1.4 GB.
+    For long runs, every=N keeps one line in N (the first, then every Nth
+    simulated line), and every=datetime.timedelta(hours=1) one line an hour
+    (the first line at or after each whole hour of the run). Error lines are
+    always kept.
+
+    On the interpreter's main thread, Ctrl-C (SIGINT) stops the run within a
+    few milliseconds with KeyboardInterrupt; runs on other threads are not
+    stopped by it."""
     case, input_path = _case_of(input)
     parameters, params_path = _parameters_of(params)
-    tab, da1, da2, code_lines = _lumora._run(case, parameters)
+    every_lines, every_seconds = _every(every)
+    on_main = threading.current_thread() is threading.main_thread()
+    tab, da1, da2, code_lines = _lumora._run(case, parameters, every_lines, every_seconds, on_main)
     return Result(case, parameters, tab, da1, da2, code_lines, input_path, params_path)
 
 
-def _frame(values, columns):
-    """A DataFrame of the table values (one row a line), the integer columns
-    as int32. Built column by column: five times faster than converting
-    columns of a frame made whole."""
+def _frame(blocks, columns):
+    """A DataFrame of a table's blocks (its real columns, then its integer
+    columns as int32, each a row of its block), without a copy. The two
+    blocks become the frame's own, in pandas' block layout (0.02 ms for 2,000
+    lines); a pandas without that layout gets the public way (0.8 ms)."""
     import pandas as pd
 
-    data = {c["name"]: values[:, i].astype(np.int32 if c["integer"] else np.float64)
-            for i, c in enumerate(columns)}
-    return pd.DataFrame(data, copy=False)  # the columns are copies already
+    try:
+        return _frame_of_blocks(pd, blocks, columns)
+    except (ImportError, AttributeError, TypeError):
+        return _frame_by_columns(pd, blocks, columns)
+
+
+# Per table (by the id of its column list, one of the three above): its
+# column index and where its real and its integer columns go, made once.
+_LAYOUTS = {}
+
+
+def _layout(pd, columns):
+    if id(columns) not in _LAYOUTS:
+        where = [np.array([i for i, c in enumerate(columns) if c["integer"] == kind],
+                          dtype=np.intp) for kind in (False, True)]
+        _LAYOUTS[id(columns)] = (pd.Index([c["name"] for c in columns]), where)
+    return _LAYOUTS[id(columns)]
+
+
+_TABLES = {"table": TABLE_COLUMNS, "da1": DA1_COLUMNS, "da2": DA2_COLUMNS}
+
+
+def _frame_of_blocks(pd, blocks, columns):
+    from pandas.core.internals import BlockManager
+    from pandas.core.internals.api import make_block
+
+    reals, integers = blocks
+    names, (real_places, integer_places) = _layout(pd, columns)
+    axes = [names, pd.RangeIndex(reals.shape[1])]
+    manager = BlockManager([make_block(reals, placement=real_places),
+                            make_block(integers, placement=integer_places)], axes)
+    if hasattr(pd.DataFrame, "_from_mgr"):
+        return pd.DataFrame._from_mgr(manager, axes=manager.axes)
+    return pd.DataFrame(manager, copy=False)
+
+
+def _frame_by_columns(pd, blocks, columns):
+    reals, integers = blocks
+    frame = pd.DataFrame(reals.T, columns=[c["name"] for c in columns if not c["integer"]],
+                         copy=False)
+    whole = iter(integers)
+    for position, column in enumerate(columns):
+        if column["integer"]:
+            frame.insert(position, column["name"], next(whole))
+    return frame
+
+
+def _rows(blocks, columns):
+    """A table's values line by line, as doubles in column order."""
+    reals, integers = blocks
+    rows = np.empty((reals.shape[1], len(columns)))
+    is_integer = np.array([c["integer"] for c in columns], dtype=bool)
+    rows[:, ~is_integer] = reals.T
+    rows[:, is_integer] = integers.T
+    return rows
 
 
 class Result:
@@ -91,15 +176,41 @@ class Result:
     A Result pickles (to come back from the workers of a cluster, say)."""
 
     def __init__(self, case, parameters, tab, da1, da2, code_lines, input_path="", params_path=""):
+        # tab, da1, da2: the blocks of each table (see _frame), framed when
+        # first asked for: a run on a thread then holds the GIL only briefly.
         self.case = case
         self._parameters = parameters
-        self._tab, self._da1, self._da2 = tab, da1, da2
+        self._blocks = {"table": tab, "da1": da1, "da2": da2}
+        self._frames = {}
         self._input_path, self._params_path = input_path, params_path
         self._parameter_log = parameters.log
         self.log = parameters.log + "".join(line + "\n" for line in code_lines)
-        self.table = _frame(tab, TABLE_COLUMNS)
-        self.da1 = None if da1 is None else _frame(da1, DA1_COLUMNS)
-        self.da2 = None if da2 is None else _frame(da2, DA2_COLUMNS)
+
+    def _framed(self, name):
+        if name not in self._frames:
+            blocks = self._blocks[name]
+            self._frames[name] = None if blocks is None else _frame(blocks, _TABLES[name])
+        return self._frames[name]
+
+    def __getstate__(self):
+        # The blocks travel; the frames are made again where they are used.
+        state = dict(self.__dict__)
+        state["_frames"] = {}
+        return state
+
+    def _values(self, name):
+        blocks = self._blocks[name]
+        return None if blocks is None else _rows(blocks, _TABLES[name])
+
+    table = property(lambda self: self._framed("table"),
+                     doc="the .tab/.dat lines as a DataFrame, one row a line")
+    da1 = property(lambda self: self._framed("da1"),
+                   doc="the .da1 lines (hydrodynamic modes), else None")
+    da2 = property(lambda self: self._framed("da2"),
+                   doc="the .da2 lines (hydrodynamic modes), else None")
+    _tab = property(lambda self: self._values("table"))
+    _da1 = property(lambda self: self._values("da1"))
+    _da2 = property(lambda self: self._values("da2"))
 
     @property
     def title(self):
@@ -109,8 +220,11 @@ class Result:
     def write(self, base):
         """Writes base.tab, base.dat and base.txt (and base.da1, base.da2 in the
         hydrodynamic modes): the files the program writes for this run."""
+        base = os.fsdecode(os.fspath(base))
+        if not os.path.basename(base):
+            raise ValueError(f"base {base!r} names no file: the files are base.tab, base.dat, ...")
         _lumora._write(self.case, self._parameters, self._parameter_log,
-                       os.fsdecode(os.fspath(base)), self._input_path, self._params_path)
+                       base, self._input_path, self._params_path)
 
     def to_xarray(self):
         """The simulated lines (error lines left out) as an xarray Dataset over
