@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "engine/input.h"
 #include "lumora/lumora.h"
+#include "text/freeform_read.h"
 
 namespace lumora {
 
@@ -124,11 +127,21 @@ BmiConfig parse_bmi_config(std::string_view text, const std::string& name,
 }
 
 BmiConfig read_bmi_config(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Error during opening of the file " + path + "\n");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_bmi_config(text.str(), path, std::filesystem::path(path).parent_path().string());
+  // Only a regular file: a folder cannot be read and a pipe would wait for ever.
+  std::error_code error;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, error)) in.open(path, std::ios::binary);
+  if (!in.is_open()) throw Error("Error during opening of the file " + path + "\n");
+  // Line by line, so that a line beyond the limit is refused before it is kept whole.
+  std::string text;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.size() > kMaxLineLength) throw Error(line_too_long_message(number, path));
+    text += line;
+    text += '\n';
+  }
+  return parse_bmi_config(text, path, std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace lumora

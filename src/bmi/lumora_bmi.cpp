@@ -99,11 +99,12 @@ void check_forcing(const HydroLine& line, const State& state) {
 
 }  // namespace
 
-LumoraBmi::LumoraBmi() = default;
+LumoraBmi::LumoraBmi() : slots_(std::make_shared<std::vector<Slot>>()) {}
 LumoraBmi::~LumoraBmi() = default;
 
 void LumoraBmi::Initialize(std::string config_file) {
-  Finalize();
+  // Everything is made before the model there is replaced, so that a
+  // configuration that fails leaves it as it was.
   const BmiConfig config = read_bmi_config(config_file);
   Parameters parameters;
   if (!config.params_file.empty()) parameters.apply_file(config.params_file);
@@ -141,13 +142,16 @@ void LumoraBmi::Initialize(std::string config_file) {
   }
   for (const HydroLine& line : input.hydro_lines()) add_line(line.dt > 0 ? 0 : 20, line.dt);
 
+  Simulation simulation(parameters, input);
+  Finalize();
   case_.emplace(std::move(input));
-  simulation_.emplace(parameters, *case_);
-  slots_ = std::move(slots);
+  simulation_.emplace(std::move(simulation));
+  *slots_ = std::move(slots);
   end_time_ = static_cast<double>(end);
   last_ = std::make_unique<LastLine>();
-  if (!case_->stress_lines().empty()) stress_ = case_->stress_lines()[0];
-  if (!case_->hydro_lines().empty()) hydro_ = case_->hydro_lines()[0];
+  last_before_ = std::make_unique<LastLine>();
+  if (!case_->stress_lines().empty()) progress_.stress = case_->stress_lines()[0];
+  if (!case_->hydro_lines().empty()) progress_.hydro = case_->hydro_lines()[0];
 
   // The initial state, as the first line of the table shows it.
   const State& state = simulation_->state();
@@ -156,7 +160,7 @@ void LumoraBmi::Initialize(std::string config_file) {
   initial.tconc = state.tconc;
   initial.conc = &state.conc;
   initial.bedcha = &state.bedcha;
-  initial.sscmes = hydro ? 0.0 : stress_.sscmes;
+  initial.sscmes = hydro ? 0.0 : progress_.stress.sscmes;
   last_->line(initial, nullptr);
   show();
 }
@@ -165,7 +169,7 @@ bool LumoraBmi::finished() const {
   if (!simulation_) return true;
   const std::size_t lines =
       case_->hydrodynamic() ? case_->hydro_lines().size() : case_->stress_lines().size();
-  return substeps_left_ == 0 && next_line_ >= lines;
+  return progress_.substeps_left == 0 && progress_.next_line >= lines;
 }
 
 const Simulation& LumoraBmi::simulation() const {
@@ -174,12 +178,12 @@ const Simulation& LumoraBmi::simulation() const {
 }
 
 bool LumoraBmi::has_forcing_set() const {
-  return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.set; });
+  return std::any_of(slots_->begin(), slots_->end(), [](const Slot& s) { return s.set; });
 }
 
 template <typename Line>
 Line LumoraBmi::with_forcing_set(Line line) const {
-  for (const Slot& slot : slots_) {
+  for (const Slot& slot : (*slots_)) {
     if (slot.set) *field(line, slot.variable->forcing) = slot.reals[0];
   }
   return line;
@@ -188,61 +192,98 @@ Line LumoraBmi::with_forcing_set(Line line) const {
 void LumoraBmi::Update() {
   simulation();
   if (finished()) throw Error(" The run has no sub-step left.\n");
-  Simulation& run = *simulation_;
-  const bool set = has_forcing_set();
-  if (substeps_left_ == 0) {
-    if (case_->hydrodynamic()) {
-      const HydroLine line = with_forcing_set(case_->hydro_lines()[next_line_]);
-      if (set) check_forcing(line, run.state());
-      substeps_left_ = run.begin_line(line, *last_);
-      hydro_ = line;
-    } else {
-      const StressLine line = with_forcing_set(case_->stress_lines()[next_line_]);
-      if (set) check_forcing(case_->mode(), line);
-      substeps_left_ = run.begin_line(line, *last_);
-      stress_ = line;
-    }
-    ++next_line_;
-  } else if (set) {
-    if (case_->hydrodynamic()) {
-      const HydroLine line = with_forcing_set(hydro_);
-      check_forcing(line, run.state());
-      run.replace_forcing(line);
-      hydro_ = line;
-    } else {
-      const StressLine line = with_forcing_set(stress_);
-      check_forcing(case_->mode(), line);
-      run.replace_forcing(line);
-      stress_ = line;
-    }
+  if (simulation_before_) {
+    *simulation_before_ = *simulation_;  // reuses the memory of the last copy
+  } else {
+    simulation_before_.emplace(*simulation_);
   }
-  run.next_substep(*last_);
-  --substeps_left_;
+  *last_before_ = *last_;
+  const Progress before = progress_;
+  try {
+    step();
+    check_finite_results();
+  } catch (...) {
+    std::swap(*simulation_, *simulation_before_);
+    std::swap(*last_, *last_before_);
+    progress_ = before;
+    throw;
+  }
   show();
 }
 
+// One sub-step, beginning the next data line when the current one is done.
+void LumoraBmi::step() {
+  Simulation& run = *simulation_;
+  const bool set = has_forcing_set();
+  if (progress_.substeps_left == 0) {
+    if (case_->hydrodynamic()) {
+      const HydroLine line = with_forcing_set(case_->hydro_lines()[progress_.next_line]);
+      if (set) check_forcing(line, run.state());
+      progress_.substeps_left = run.begin_line(line, *last_);
+      progress_.hydro = line;
+    } else {
+      const StressLine line = with_forcing_set(case_->stress_lines()[progress_.next_line]);
+      if (set) check_forcing(case_->mode(), line);
+      progress_.substeps_left = run.begin_line(line, *last_);
+      progress_.stress = line;
+    }
+    ++progress_.next_line;
+  } else if (set) {
+    if (case_->hydrodynamic()) {
+      const HydroLine line = with_forcing_set(progress_.hydro);
+      check_forcing(line, run.state());
+      run.replace_forcing(line);
+      progress_.hydro = line;
+    } else {
+      const StressLine line = with_forcing_set(progress_.stress);
+      check_forcing(case_->mode(), line);
+      run.replace_forcing(line);
+      progress_.stress = line;
+    }
+  }
+  run.next_substep(*last_);
+  --progress_.substeps_left;
+}
+
+// A result that is not a finite number would make every later one NaN; the
+// program stops its run on one, the model refuses the update.
+void LumoraBmi::check_finite_results() const {
+  const auto finite = [](const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  };
+  if (finite(last_->tab) && finite(last_->da1)) return;
+  const int line = case_->hydrodynamic() ? progress_.hydro.input_line : progress_.stress.input_line;
+  throw Error(" The update to time " + std::to_string(simulation_->state().time) +
+              " s (input line " + std::to_string(line) +
+              "): a result is not a finite number. The model is back at time " +
+              std::to_string(simulation_before_->state().time) + " s.\n");
+}
+
 void LumoraBmi::UpdateUntil(double time) {
+  simulation();
   while (!finished() && GetCurrentTime() < time) Update();
 }
 
 void LumoraBmi::Finalize() {
   simulation_.reset();
+  simulation_before_.reset();
   case_.reset();
   last_.reset();
-  slots_.clear();
-  next_line_ = 0;
-  substeps_left_ = 0;
+  last_before_.reset();
+  // Views of the old values keep theirs; the next model gets a block of its own.
+  slots_ = std::make_shared<std::vector<Slot>>();
+  progress_ = Progress{};
   end_time_ = 0;
 }
 
 // Copies the last line, and the forcing of the current data line, into the
 // variables.
 void LumoraBmi::show() {
-  for (Slot& slot : slots_) {
+  for (Slot& slot : (*slots_)) {
     slot.set = false;
     const BmiVariable& v = *slot.variable;
     if (slot.column < 0) {
-      slot.reals[0] = *field(hydro_, v.forcing);
+      slot.reals[0] = *field(progress_.hydro, v.forcing);
       continue;
     }
     const std::vector<double>& values = v.tab_column.empty() ? last_->da1 : last_->tab;
@@ -262,7 +303,7 @@ int LumoraBmi::GetOutputItemCount() { return static_cast<int>(GetOutputVarNames(
 
 std::vector<std::string> LumoraBmi::GetInputVarNames() {
   std::vector<std::string> names;
-  for (const Slot& slot : slots_) {
+  for (const Slot& slot : (*slots_)) {
     if (slot.variable->forcing != BmiForcing::none) names.emplace_back(slot.variable->name);
   }
   return names;
@@ -270,7 +311,7 @@ std::vector<std::string> LumoraBmi::GetInputVarNames() {
 
 std::vector<std::string> LumoraBmi::GetOutputVarNames() {
   std::vector<std::string> names;
-  for (const Slot& slot : slots_) {
+  for (const Slot& slot : (*slots_)) {
     if (slot.column >= 0) names.emplace_back(slot.variable->name);
   }
   return names;
@@ -278,7 +319,7 @@ std::vector<std::string> LumoraBmi::GetOutputVarNames() {
 
 LumoraBmi::Slot& LumoraBmi::slot(const std::string& name) {
   const Simulation& run = simulation();
-  for (Slot& slot : slots_) {
+  for (Slot& slot : (*slots_)) {
     if (slot.variable->name == name) return slot;
   }
   throw Error(" No variable " + name + " in MODE " + std::to_string(run.input().mode()) + ".\n");
@@ -326,18 +367,18 @@ std::string LumoraBmi::GetTimeUnits() { return "s"; }
 double LumoraBmi::GetTimeStep() {
   const Simulation& run = simulation();
   const std::int32_t mode = case_->mode();
-  if (substeps_left_ > 0) {
-    const std::int32_t dt = case_->hydrodynamic() ? hydro_.dt : stress_.dt;
+  if (progress_.substeps_left > 0) {
+    const std::int32_t dt = case_->hydrodynamic() ? progress_.hydro.dt : progress_.stress.dt;
     return choose_substeps(run.state().err[0], dt, mode).timedr;
   }
   if (finished()) return 0.0;
   if (case_->hydrodynamic()) {
-    const std::int32_t dt = case_->hydro_lines()[next_line_].dt;
+    const std::int32_t dt = case_->hydro_lines()[progress_.next_line].dt;
     return choose_substeps(dt > 0 ? 0 : 20, dt, mode).timedr;
   }
   ErrList err;
-  check_stress_line(mode, case_->stress_lines()[next_line_], err);
-  return choose_substeps(err[0], case_->stress_lines()[next_line_].dt, mode).timedr;
+  check_stress_line(mode, case_->stress_lines()[progress_.next_line], err);
+  return choose_substeps(err[0], case_->stress_lines()[progress_.next_line].dt, mode).timedr;
 }
 
 void LumoraBmi::GetValue(std::string name, void* dest) {
@@ -346,6 +387,10 @@ void LumoraBmi::GetValue(std::string name, void* dest) {
 }
 
 void* LumoraBmi::GetValuePtr(std::string name) { return slot(name).data(); }
+
+std::shared_ptr<void> LumoraBmi::GetValueOwner(const std::string& name) {
+  return std::shared_ptr<void>(slots_, slot(name).data());
+}
 
 void LumoraBmi::GetValueAtIndices(std::string name, void* dest, int* inds, int count) {
   Slot& s = slot(name);

@@ -10,7 +10,12 @@
 // (hydrodynamic modes). A value set holds from the next sub-step to the end
 // of its data line; the next data line brings the input file's forcing again.
 // Set values that a data line's checks would reject make Update throw, and
-// nothing advances.
+// nothing advances; so does an update whose results are not all finite
+// numbers (the model goes back to the state before it).
+//
+// The values live in a block shared with whoever holds GetValueOwner: a view
+// of GetValuePtr that keeps the owner stays readable after Finalize (it shows
+// the last values) and after a new Initialize (it then belongs to no model).
 #pragma once
 
 #include <cstdint>
@@ -31,9 +36,12 @@ class LumoraBmi : public bmi::Bmi {
   ~LumoraBmi() override;
 
   // The configuration file of bmi_config.h. Throws Error with the message of
-  // what it cannot use (the file, the input file, the parameters).
+  // what it cannot use (the file, the input file, the parameters); the model
+  // that was there before stays as it was.
   void Initialize(std::string config_file) override;
-  // Throws Error when no sub-step is left, or as Simulation::next_substep.
+  // Throws Error when no sub-step is left, when the forcing set is refused,
+  // as Simulation::next_substep, or when a result is not a finite number;
+  // then the model is as it was before the call.
   void Update() override;
   // Sub-steps until the time reaches `time` (s) or the run ends: a sub-step
   // is never cut, so the time may pass it by up to one sub-step.
@@ -66,6 +74,8 @@ class LumoraBmi : public bmi::Bmi {
 
   void GetValue(std::string name, void* dest) override;
   void* GetValuePtr(std::string name) override;
+  // Keeps the values of GetValuePtr(name) alive, whatever the model does next.
+  std::shared_ptr<void> GetValueOwner(const std::string& name);
   void GetValueAtIndices(std::string name, void* dest, int* inds, int count) override;
   // Throws Error for a name that is not an input of the run's mode.
   void SetValue(std::string name, void* src) override;
@@ -104,6 +114,13 @@ class LumoraBmi : public bmi::Bmi {
     void* data() { return variable->integer ? static_cast<void*>(&integer) : reals.data(); }
   };
   class LastLine;
+  // Everything an update changes, so that a failed one can be undone.
+  struct Progress {
+    std::size_t next_line = 0;  // index of the next data line of the case
+    int substeps_left = 0;      // of the current data line
+    StressLine stress;          // the forcing of the current data line
+    HydroLine hydro;
+  };
 
   const Simulation& simulation() const;
   Slot& slot(const std::string& name);
@@ -114,16 +131,19 @@ class LumoraBmi : public bmi::Bmi {
   template <typename Line>
   Line with_forcing_set(Line line) const;
   void show();
+  void step();
+  void check_finite_results() const;
 
   std::optional<Case> case_;
   std::optional<Simulation> simulation_;
   std::unique_ptr<LastLine> last_;
-  std::vector<Slot> slots_;
-  double end_time_ = 0;        // s, when every data line is simulated
-  std::size_t next_line_ = 0;  // index of the next data line of the case
-  int substeps_left_ = 0;      // of the current data line
-  StressLine stress_;          // the forcing of the current data line
-  HydroLine hydro_;
+  // Shared with the owners of views; replaced, never cleared, by Finalize.
+  std::shared_ptr<std::vector<Slot>> slots_;
+  double end_time_ = 0;  // s, when every data line is simulated
+  Progress progress_;
+  // The state before the update under way (copies kept to reuse their memory).
+  std::optional<Simulation> simulation_before_;
+  std::unique_ptr<LastLine> last_before_;
 };
 
 }  // namespace lumora

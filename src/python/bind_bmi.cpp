@@ -103,14 +103,15 @@ void bind_bmi(py::module_& m) {
              return dest;
            })
       .def("get_value_ptr",
-           [](py::object self, const std::string& name) {
-             B& b = self.cast<B&>();
+           [](B& b, const std::string& name) {
              const py::dtype dtype = var_dtype(b, name);
-             // A view of the model's own values, which keeps the model alive;
-             // read-only, since an input changes through set_value alone.
+             // A view of the model's own values that holds their block: it
+             // outlives finalize and a new initialize (then shows the last
+             // values). Read-only, since an input changes through set_value.
+             auto* owner = new std::shared_ptr<void>(b.GetValueOwner(name));
+             py::capsule keep(owner, [](void* p) { delete static_cast<std::shared_ptr<void>*>(p); });
              py::array view(dtype, {static_cast<py::ssize_t>(var_size(b, name))},
-                            {static_cast<py::ssize_t>(dtype.itemsize())}, b.GetValuePtr(name),
-                            self);
+                            {static_cast<py::ssize_t>(dtype.itemsize())}, owner->get(), keep);
              view.attr("setflags")(py::arg("write") = false);
              return view;
            })

@@ -1,8 +1,14 @@
 #include "bmi/bmi_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
+
+#include "engine/input.h"
 #include "lumora/lumora.h"
+#include "scratch_files.h"
+#include "text/freeform_read.h"
 
 namespace lumora {
 namespace {
@@ -56,7 +62,32 @@ TEST(BmiConfig, SaysWhereWhatItCannotUseIs) {
       EXPECT_EQ(error.what(), std::string(c.message)) << c.text;
     }
   }
-  EXPECT_THROW(read_bmi_config("/nonexistent/run.toml"), Error);
+}
+
+// Only a regular file is read: a folder cannot be, and a pipe with no writer
+// would wait for ever. The message is that of the program's own files.
+TEST(BmiConfig, ReadsOnlyARegularFileOfLinesWithinTheLimit) {
+  const testing_files::TempFolder folder;
+  const std::string fifo = (folder.path() / "fifo.toml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string long_line = (folder.path() / "long.toml").string();
+  std::ofstream(long_line) << "input = \"a.in\"\n# " << std::string(kMaxLineLength, 'x') << "\n";
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {"/nonexistent/run.toml", "Error during opening of the file /nonexistent/run.toml\n"},
+      {folder.path().string(), "Error during opening of the file " + folder.path().string() + "\n"},
+      {fifo, "Error during opening of the file " + fifo + "\n"},
+      {long_line, line_too_long_message(2, long_line)},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_bmi_config(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
 }
 
 }  // namespace

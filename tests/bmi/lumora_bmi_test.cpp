@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,6 +158,82 @@ TEST_F(BmiTest, ForcingThatALineWouldRejectAdvancesNothing) {
   stress.SetValue("sea_bottom_water__magnitude_of_shear_stress", &tau);
   EXPECT_THROW(stress.Update(), Error);
   EXPECT_EQ(stress.GetCurrentTime(), 0.0);
+}
+
+// The values of GetValuePtr live in a block the owner keeps: after Finalize
+// and after a new Initialize the old pointer still reads the last values
+// (under AddressSanitizer a freed block would stop the test).
+TEST_F(BmiTest, AViewOutlivesTheModel) {
+  const std::string tconc = "sea_water_sediment~suspended__mass_concentration";
+  for (const bool again : {false, true}) {
+    LumoraBmi bmi;
+    bmi.Initialize(config_for(kExamples + "tidal.in"));
+    std::shared_ptr<void> owner = bmi.GetValueOwner(tconc);
+    const double* view = static_cast<const double*>(bmi.GetValuePtr(tconc));
+    EXPECT_EQ(owner.get(), view);
+    bmi.UpdateUntil(3600);
+    const double last = scalar(bmi, tconc);
+    if (again) {
+      bmi.Initialize(config_for(kExamples + "tidal_waves.in"));
+      bmi.Update();  // the new model's values are elsewhere
+    } else {
+      bmi.Finalize();
+    }
+    EXPECT_EQ(*view, last);
+  }
+}
+
+// An update whose results are not all finite numbers (a wave period of
+// 1e300 s) raises and leaves the model as it was; the run goes on from there
+// exactly as if the update had never been tried.
+TEST_F(BmiTest, AnUpdateWithResultsNotFiniteIsUndone) {
+  LumoraBmi tried, untried;
+  for (LumoraBmi* bmi : {&tried, &untried}) {
+    bmi->Initialize(config_for(kExamples + "tidal_waves.in"));
+    bmi->Update();
+  }
+  const std::string period = "sea_surface_water_wave__period";
+  double huge = 1e300;
+  tried.SetValue(period, &huge);
+  try {
+    tried.Update();
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("a result is not a finite number"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(tried.GetCurrentTime(), untried.GetCurrentTime());
+  double usual = 0;
+  untried.GetValue(period, &usual);
+  tried.SetValue(period, &usual);
+  untried.SetValue(period, &usual);
+  for (int k = 0; k < 5; ++k) {
+    tried.Update();
+    untried.Update();
+  }
+  for (const std::string& name : untried.GetOutputVarNames()) {
+    std::vector<char> a(untried.GetVarNbytes(name)), b(a.size());
+    tried.GetValue(name, a.data());
+    untried.GetValue(name, b.data());
+    EXPECT_EQ(a, b) << name;
+  }
+}
+
+// A configuration that fails leaves the model that was there running.
+TEST_F(BmiTest, AFailedInitializeKeepsTheModel) {
+  LumoraBmi bmi;
+  EXPECT_THROW(bmi.UpdateUntil(60), Error);  // not initialized
+  bmi.Initialize(config_for(kExamples + "tidal.in"));
+  bmi.UpdateUntil(600);
+  const double time = bmi.GetCurrentTime();
+  for (const std::string& bad :
+       {config_for(kExamples + "none.in"), config_for(kExamples + "tidal.in", "[params]\nE0 = -1\n"),
+        folder_.string()}) {
+    EXPECT_THROW(bmi.Initialize(bad), Error) << bad;
+    EXPECT_EQ(bmi.GetCurrentTime(), time);
+  }
+  bmi.Update();
+  EXPECT_GT(bmi.GetCurrentTime(), time);
 }
 
 TEST_F(BmiTest, NamesGridsAndErrors) {

@@ -3,6 +3,10 @@ forcing set by a coupler, and bad calls that raise with a message."""
 
 import ctypes
 import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -248,3 +252,81 @@ def test_initialize_and_forcing_errors(folder):
     bmi.set_value(TAU, np.array([0.5]))
     bmi.update()
     assert bmi.get_value(TAU, np.empty(1))[0] == 0.5
+
+
+VIEW_AFTER_THE_MODEL = f"""
+import lumora, numpy as np
+b = lumora.Bmi()
+b.initialize({{config!r}})
+v = b.get_value_ptr({TCONC!r})
+b.update_until(600)
+last = float(b.get_value({TCONC!r}, np.empty(1))[0])
+{{then}}
+assert v[0] == last, (v[0], last)
+"""
+
+
+@pytest.mark.parametrize("then", [
+    "b.finalize()",
+    "b.initialize({config!r}); b.update(); b.finalize(); del b",
+])
+def test_a_view_outlives_the_model_under_valgrind(then, folder):
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        pytest.skip("valgrind is not installed")
+    path = str(config(folder, EXAMPLES / "tidal.in"))
+    script = VIEW_AFTER_THE_MODEL.format(config=path, then=then.format(config=path))
+    done = subprocess.run(
+        [valgrind, "--error-exitcode=99", "--errors-for-leak-kinds=none", "-q",
+         sys.executable, "-c", script],
+        capture_output=True, text=True, timeout=600,
+        env={**os.environ, "PYTHONMALLOC": "malloc"})
+    assert done.returncode == 0, done.stderr[-4000:]
+
+
+def test_an_update_with_results_not_finite_raises_and_is_undone(folder):
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / "tidal_waves.in"))
+    bmi.update()
+    time, tconc = bmi.get_current_time(), bmi.get_value(TCONC, np.empty(1))[0]
+    bmi.set_value("sea_surface_water_wave__period", 1e300)
+    with pytest.raises(lumora.Error, match="not a finite number"):
+        bmi.update()
+    assert bmi.get_current_time() == time
+    assert bmi.get_value(TCONC, np.empty(1))[0] == tconc
+    bmi.set_value("sea_surface_water_wave__period", 0.0)
+    bmi.update()
+    assert np.isfinite(bmi.get_value(TCONC, np.empty(1))[0])
+
+
+@pytest.mark.parametrize("inds, error, message", [
+    ([2**40], lumora.Error, "Index 1099511627776 is outside"),
+    (np.array([2**63 + 5], dtype=np.uint64), lumora.Error, "is outside"),
+    ([-1], lumora.Error, "Index -1 is outside"),
+    ([0.0], TypeError, "integers, not float64"),
+])
+def test_indices_are_checked_before_they_are_narrowed(inds, error, message, folder):
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    with pytest.raises(error, match=message):
+        bmi.get_value_at_indices(CLASSES, np.empty(1), inds)
+    with pytest.raises(error, match=message):
+        bmi.set_value_at_indices(TAU, inds, np.array([0.1]))
+    out = bmi.get_value_at_indices(CLASSES, np.empty(2), np.array([20, 4], dtype=np.int64))
+    assert out[1] == 0.02
+
+
+def test_a_failed_initialize_keeps_the_model(folder):
+    bmi = lumora.Bmi()
+    with pytest.raises(lumora.Error, match="not initialized"):
+        bmi.update_until(60)
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    bmi.update_until(600)
+    fifo = folder / "fifo.toml"
+    os.mkfifo(fifo)
+    for bad in (folder, fifo):  # a pipe would wait for a writer for ever
+        with pytest.raises(lumora.Error, match=f"Error during opening of the file {bad}$"):
+            bmi.initialize(bad)
+    assert bmi.get_current_time() == 600
+    bmi.update()
+    assert bmi.get_current_time() > 600

@@ -101,15 +101,28 @@ class Bmi:
         return self._bmi.get_value_ptr(name)
 
     def get_value_at_indices(self, name, dest, inds):
-        return self._bmi.get_value_at_indices(name, dest, np.asarray(inds, dtype=np.intc))
+        return self._bmi.get_value_at_indices(name, dest, self._indices(name, inds))
 
     def set_value(self, name, src):
         """Sets an input from src, an array (or number) of its type and size."""
         self._bmi.set_value(name, self._source(name, src))
 
     def set_value_at_indices(self, name, inds, src):
-        self._bmi.set_value_at_indices(name, np.asarray(inds, dtype=np.intc),
-                                       self._source(name, src))
+        self._bmi.set_value_at_indices(name, self._indices(name, inds), self._source(name, src))
+
+    def _indices(self, name, inds):
+        """inds as C ints, each checked against the size of name's grid before
+        it is narrowed (a cast alone would wrap 2**40 to 0)."""
+        array = np.asarray(inds).reshape(-1)
+        if array.size == 0:
+            return np.empty(0, dtype=np.intc)
+        if array.dtype.kind not in "iu":
+            raise TypeError(f"indices of {name} are integers, not {array.dtype}")
+        size = self._bmi.get_grid_size(self._bmi.get_var_grid(name))
+        outside = array[(array < 0) | (array >= size)]
+        if outside.size:
+            raise _lumora.Error(f"Index {outside[0]} is outside {name} ({size} values).")
+        return array.astype(np.intc)
 
     def _source(self, name, src):
         dtype = np.dtype(self._bmi.get_var_type(name))
