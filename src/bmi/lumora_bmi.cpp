@@ -460,8 +460,19 @@ void LumoraBmi::GetGridShape(const int grid, int* shape) {
 namespace {
 
 [[noreturn]] void no_geometry(int grid, const char* what) {
+  if (grid == kScalarGrid) {
+    throw Error(" Grid 0 holds single values: it has no " + std::string(what) + ".\n");
+  }
   throw Error(" Grid " + std::to_string(grid) + " has no " + what +
-              ": its values are settling classes or bed rows, not places.\n");
+              ": it is not uniform rectilinear.\n");
+}
+
+[[noreturn]] void no_axis(int grid, const char* axis) {
+  if (grid == kScalarGrid) no_geometry(grid, "coordinates");
+  throw Error(" Grid " + std::to_string(grid) + " has no " + axis + ": " +
+              (grid == kClassGrid ? "its x are the settling velocities of its classes (m s-1)"
+                                  : "its z are the depths of its rows below the surface (m)") +
+              ".\n");
 }
 
 }  // namespace
@@ -476,19 +487,29 @@ void LumoraBmi::GetGridOrigin(const int grid, double*) {
   no_geometry(grid, "origin");
 }
 
-void LumoraBmi::GetGridX(const int grid, double*) {
+void LumoraBmi::GetGridX(const int grid, double* x) {
   check_grid(grid);
-  no_geometry(grid, "coordinates");
+  if (grid == kClassGrid) {
+    const auto& wsc = simulation().parameters().model().wsclass.wsc;
+    std::copy_n(wsc.begin(), nbconc, x);
+  } else if (grid == kBedGrid) {
+    std::fill_n(x, kMaxbed, 0.0);  // every row lies below the model's one place
+  } else {
+    no_axis(grid, "x");
+  }
 }
 
-void LumoraBmi::GetGridY(const int grid, double*) {
+void LumoraBmi::GetGridY(const int grid, double* y) {
   check_grid(grid);
-  no_geometry(grid, "coordinates");
+  if (grid != kBedGrid) no_axis(grid, "y");
+  std::fill_n(y, kMaxbed, 0.0);
 }
 
-void LumoraBmi::GetGridZ(const int grid, double*) {
+void LumoraBmi::GetGridZ(const int grid, double* z) {
   check_grid(grid);
-  no_geometry(grid, "coordinates");
+  if (grid != kBedGrid) no_axis(grid, "z");
+  const Bed& bed = simulation().state().bedcha;
+  for (int row = 1; row <= kMaxbed; ++row) z[row - 1] = row <= bed.maxbed ? bed.z(row) : 0.0;
 }
 
 int LumoraBmi::GetGridNodeCount(const int grid) { return GetGridSize(grid); }

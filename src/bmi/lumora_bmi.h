@@ -81,9 +81,13 @@ class LumoraBmi : public bmi::Bmi {
   void SetValue(std::string name, void* src) override;
   void SetValueAtIndices(std::string name, int* inds, int count, void* src) override;
 
-  // Grids 0 (scalar, rank 0), 1 (the 21 classes) and 2 (the 20 bed rows),
-  // both of type "vector" and rank 1. They have no coordinates, spacing or
-  // origin (those throw Error), and no edges or faces.
+  // Grids 0 (type "scalar", rank 0), 1 (the 21 classes) and 2 (the 20 bed
+  // rows), both of type "vector" and rank 1, with a node per value and no
+  // edges or faces. Coordinates: x of grid 1 is the settling velocity of each
+  // class (m/s, fixed for the run); z of grid 2 is each row's depth below the
+  // bed surface (m, positive down) at the current time, its x and y 0 (the
+  // model's one place). Every other axis, the spacing and the origin (no grid
+  // is uniform rectilinear) throw Error; the scalar grid has no coordinates.
   int GetGridRank(const int grid) override;
   int GetGridSize(const int grid) override;
   std::string GetGridType(const int grid) override;

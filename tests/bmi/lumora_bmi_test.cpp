@@ -258,7 +258,8 @@ TEST_F(BmiTest, NamesGridsAndErrors) {
   bmi.GetGridShape(1, &shape);
   EXPECT_EQ(shape, 21);
   EXPECT_THROW(bmi.GetGridRank(3), Error);
-  EXPECT_THROW(bmi.GetGridX(1, nullptr), Error);
+  EXPECT_THROW(bmi.GetGridY(1, nullptr), Error);  // the classes have x only
+  EXPECT_THROW(bmi.GetGridX(0, nullptr), Error);  // a scalar has no coordinates
   EXPECT_THROW(bmi.GetVarGrid("sea_water__depth"), Error);  // a hydrodynamic input
   double value = 0;
   EXPECT_THROW(bmi.SetValue("sea_bottom_surface__elevation", &value), Error);
@@ -271,6 +272,14 @@ TEST_F(BmiTest, NamesGridsAndErrors) {
   bmi.GetValueAtIndices("sea_water_sediment~suspended~settling_class__mass_concentration", &value,
                         &index, 1);
   EXPECT_EQ(value, 0.02);  // c5 of tidal.in
+  std::vector<double> ws(21), depths(20);
+  bmi.GetGridX(1, ws.data());
+  EXPECT_EQ(ws[0], 1e-5);  // m/s, the slowest class
+  bmi.UpdateUntil(3600);
+  bmi.GetGridZ(2, depths.data());
+  std::vector<double> shown(20);
+  bmi.GetValue("sea_bottom_sediment_layer__depth_below_surface", shown.data());
+  EXPECT_EQ(depths, shown);
   EXPECT_THROW(bmi.Initialize(config_for(kExamples + "tidal.in", "[params]\nE9 = 1\n")), Error);
 }
 

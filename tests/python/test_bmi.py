@@ -99,6 +99,28 @@ def test_variables_and_their_grids(bmi):
     assert bmi.get_grid_size(bmi.get_var_grid(DENSITY)) == 20
 
 
+@pytest.mark.parametrize("dtype", [np.int32, np.int64, np.intc, np.int_])
+def test_integer_arrays_of_either_width(dtype, bmi):
+    shape = np.zeros(1, dtype=dtype)
+    assert bmi.get_grid_shape(1, shape) is shape and shape[0] == 21
+    code = np.full(1, -1, dtype=dtype)
+    assert bmi.get_value(ERROR, code) is code and code[0] == 0
+    assert bmi.get_value_at_indices(ERROR, np.full(1, -1, dtype=dtype), [0])[0] == 0
+    bmi.get_grid_edge_nodes(1, np.empty(0, dtype=dtype))
+
+
+def test_the_vector_grids_have_coordinates(bmi):
+    velocities = bmi.get_grid_x(1, np.empty(21))
+    assert velocities[0] == 1e-5 and np.all(np.diff(velocities) > 0)  # m/s, slowest first
+    bmi.update_until(7200)
+    depths = bmi.get_grid_z(2, np.empty(20))
+    np.testing.assert_array_equal(
+        depths, bmi.get_value("sea_bottom_sediment_layer__depth_below_surface", np.empty(20)))
+    assert depths[0] == 0 and depths[1] > 0
+    np.testing.assert_array_equal(bmi.get_grid_x(2, np.empty(20)), np.zeros(20))
+    np.testing.assert_array_equal(bmi.get_grid_y(2, np.empty(20)), np.zeros(20))
+
+
 def test_set_value_takes_arrays(bmi):
     for name in bmi.get_input_var_names():
         value = np.array([0.25], dtype=np.float64)
@@ -216,14 +238,19 @@ def test_parameters_from_the_configuration(folder):
     (lambda b: b.get_value(TCONC, np.empty(2)), ValueError, "1 values, not 2"),
     (lambda b: b.get_value(TCONC, np.empty(1, dtype=np.int32)), TypeError, "float64, not int32"),
     (lambda b: b.get_value(CLASSES, np.empty(20)), ValueError, "21 values, not 20"),
-    (lambda b: b.get_value(ERROR, np.empty(1)), TypeError, "int32, not float64"),
+    (lambda b: b.get_value(ERROR, np.empty(1)), TypeError, "int32 or int64, not float64"),
     (lambda b: b.get_value_at_indices(CLASSES, np.empty(1), [21]), lumora.Error, "outside"),
     (lambda b: b.set_value(TAU, np.array([1.0, 2.0])), ValueError, "takes 1 values, not 2"),
     (lambda b: b.set_value(TAU, np.array(["0.3"])), TypeError, "float64"),
     (lambda b: b.set_value(TCONC, np.array([1.0])), lumora.Error, "not an input"),
     (lambda b: b.get_grid_rank(7), lumora.Error, "No grid 7"),
-    (lambda b: b.get_grid_x(1, np.empty(21)), lumora.Error, "no coordinates"),
+    (lambda b: b.get_grid_x(0, np.empty(1)), lumora.Error, "Grid 0 holds single values"),
+    (lambda b: b.get_grid_z(1, np.empty(21)), lumora.Error, "no z: its x are the settling"),
+    (lambda b: b.get_grid_x(2, np.empty(21)), ValueError, "20 values, not 21"),
     (lambda b: b.get_grid_spacing(0, np.empty(0)), lumora.Error, "no spacing"),
+    (lambda b: b.get_grid_origin(1, np.empty(1)), lumora.Error, "not uniform rectilinear"),
+    (lambda b: b.get_value(ERROR, np.empty(1, dtype=np.int16)), TypeError, "int32 or int64"),
+    (lambda b: b.get_grid_shape(1, np.empty(1, dtype=np.uint64)), TypeError, "not uint64"),
 ])
 def test_bad_calls_raise_with_a_message(call, error, message, folder):
     bmi = lumora.Bmi()
