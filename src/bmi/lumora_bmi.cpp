@@ -62,41 +62,6 @@ double* field(HydroLine& line, BmiForcing forcing) {
   }
 }
 
-std::string codes_text(const ErrList& err) {
-  std::string text;
-  for (std::int32_t code : err) {
-    if (code != 0) text += ' ' + std::to_string(code);
-  }
-  return text;
-}
-
-// The forcing set for a sub-step must pass what a data line's checks ask of
-// those values, or the model would run on values it was never meant for.
-void check_forcing(std::int32_t mode, const StressLine& line) {
-  ErrList err;
-  check_stress_line(mode, line, err);
-  if (!std::isfinite(line.taucws) || std::find(err.begin(), err.end(), 21) != err.end()) {
-    throw Error(" The bed shear stress set for the next sub-step is not one (Pa, 0 or more).\n");
-  }
-}
-
-void check_forcing(const HydroLine& line, const State& state) {
-  for (double value : {line.d, line.uz, line.cdir, line.ht, line.per, line.wdir}) {
-    if (!std::isfinite(value)) throw Error(" A forcing set for the next sub-step is not finite.\n");
-  }
-  ErrList err;
-  checkin(line, state.bedcha, state.conc, err);
-  ErrList forcing_codes{};
-  std::size_t used = 0;
-  for (std::int32_t code : err) {
-    if (code >= 1 && code <= 7) forcing_codes[used++] = code;  // depth, current, waves
-  }
-  if (used > 0) {
-    throw Error(" The forcing set for the next sub-step fails the checks of a data line: codes" +
-                codes_text(forcing_codes) + "\n");
-  }
-}
-
 }  // namespace
 
 LumoraBmi::LumoraBmi() : slots_(std::make_shared<std::vector<Slot>>()) {}
@@ -126,28 +91,12 @@ void LumoraBmi::Initialize(std::string config_file) {
     slots.push_back(std::move(slot));
   }
 
-  // The time the run reaches when every line is simulated.
-  std::int64_t end = 0;
-  const std::int32_t mode = input.mode();
-  auto add_line = [&end, mode](std::int32_t code, std::int32_t dt) {
-    const SubSteps substeps = choose_substeps(code, dt, mode);
-    if (code == 0 && !passes_time_limit(static_cast<std::int32_t>(end), substeps)) {
-      end += substeps.nbstep * static_cast<std::int64_t>(substeps.timedr);
-    }
-  };
-  for (const StressLine& line : input.stress_lines()) {
-    ErrList err;
-    check_stress_line(mode, line, err);
-    add_line(err[0], line.dt);
-  }
-  for (const HydroLine& line : input.hydro_lines()) add_line(line.dt > 0 ? 0 : 20, line.dt);
-
   Simulation simulation(parameters, input);
   Finalize();
   case_.emplace(std::move(input));
   simulation_.emplace(std::move(simulation));
   *slots_ = std::move(slots);
-  end_time_ = static_cast<double>(end);
+  end_time_ = simulation_->end_time();
   last_ = std::make_unique<LastLine>();
   last_before_ = std::make_unique<LastLine>();
   if (!case_->stress_lines().empty()) progress_.stress = case_->stress_lines()[0];
@@ -169,7 +118,7 @@ bool LumoraBmi::finished() const {
   if (!simulation_) return true;
   const std::size_t lines =
       case_->hydrodynamic() ? case_->hydro_lines().size() : case_->stress_lines().size();
-  return progress_.substeps_left == 0 && progress_.next_line >= lines;
+  return simulation_->substeps_left() == 0 && progress_.next_line >= lines;
 }
 
 const Simulation& LumoraBmi::simulation() const {
@@ -189,7 +138,9 @@ Line LumoraBmi::with_forcing_set(Line line) const {
   return line;
 }
 
-void LumoraBmi::Update() {
+void LumoraBmi::Update() { update(std::nullopt); }
+
+void LumoraBmi::update(std::optional<std::int32_t> until) {
   simulation();
   if (finished()) throw Error(" The run has no sub-step left.\n");
   if (simulation_before_) {
@@ -199,50 +150,65 @@ void LumoraBmi::Update() {
   }
   *last_before_ = *last_;
   const Progress before = progress_;
+  const double end_before = end_time_;
   try {
-    step();
+    step(until);
     check_finite_results();
   } catch (...) {
     std::swap(*simulation_, *simulation_before_);
     std::swap(*last_, *last_before_);
     progress_ = before;
+    end_time_ = end_before;
     throw;
   }
   show();
 }
 
-// One sub-step, beginning the next data line when the current one is done.
-void LumoraBmi::step() {
+// One sub-step (shortened to end at `until`), beginning the next data line
+// when the current one is done. Forcing set by the coupler that a line's
+// checks or the boundary layer refuse raises here, where it was made, rather
+// than having the line rejected.
+void LumoraBmi::step(std::optional<std::int32_t> until) {
   Simulation& run = *simulation_;
   const bool set = has_forcing_set();
-  if (progress_.substeps_left == 0) {
+  if (run.substeps_left() == 0) {
     if (case_->hydrodynamic()) {
       const HydroLine line = with_forcing_set(case_->hydro_lines()[progress_.next_line]);
-      if (set) check_forcing(line, run.state());
-      progress_.substeps_left = run.begin_line(line, *last_);
+      if (set) run.check_forcing(line);
+      run.begin_line(line, *last_);
       progress_.hydro = line;
     } else {
       const StressLine line = with_forcing_set(case_->stress_lines()[progress_.next_line]);
-      if (set) check_forcing(case_->mode(), line);
-      progress_.substeps_left = run.begin_line(line, *last_);
+      if (set) run.check_forcing(line);
+      run.begin_line(line, *last_);
       progress_.stress = line;
     }
     ++progress_.next_line;
+    // The end time counted this line as the state foreseen then let it run;
+    // a rejection, or forcing set since, may have changed what is left.
+    if (run.state().err[0] != 0 || progress_.forcing_set_since_end_time) {
+      end_time_ = run.end_time();
+      progress_.forcing_set_since_end_time = false;
+    }
   } else if (set) {
     if (case_->hydrodynamic()) {
       const HydroLine line = with_forcing_set(progress_.hydro);
-      check_forcing(line, run.state());
+      run.check_forcing(line);
       run.replace_forcing(line);
       progress_.hydro = line;
     } else {
       const StressLine line = with_forcing_set(progress_.stress);
-      check_forcing(case_->mode(), line);
+      run.check_forcing(line);
       run.replace_forcing(line);
       progress_.stress = line;
     }
   }
-  run.next_substep(*last_);
-  --progress_.substeps_left;
+  if (set) progress_.forcing_set_since_end_time = true;
+  if (until) {
+    run.next_substep(*last_, *until);
+  } else {
+    run.next_substep(*last_);
+  }
 }
 
 // A result that is not a finite number would make every later one NaN; the
@@ -259,9 +225,22 @@ void LumoraBmi::check_finite_results() const {
               std::to_string(simulation_before_->state().time) + " s.\n");
 }
 
+std::string LumoraBmi::refuses_until(double time) {
+  const double now = GetCurrentTime();
+  if (time >= now && time <= end_time_ && time == std::floor(time)) return {};
+  return " update_until takes a time in whole seconds from the current time (" +
+         std::to_string(simulation_->state().time) + " s) to the end time (" +
+         std::to_string(static_cast<std::int64_t>(end_time_)) + " s).\n";
+}
+
 void LumoraBmi::UpdateUntil(double time) {
-  simulation();
-  while (!finished() && GetCurrentTime() < time) Update();
+  const std::string refusal = refuses_until(time);
+  if (!refusal.empty()) throw Error(refusal);
+  if (time == GetCurrentTime()) return;
+  const auto until = static_cast<std::int32_t>(time);
+  // Every sub-step that ends by `until`, the 0-s ones of rejected lines at
+  // `until` included; one that would pass it is cut there.
+  while (!finished() && (GetCurrentTime() < time || GetTimeStep() == 0)) update(until);
 }
 
 void LumoraBmi::Finalize() {
@@ -364,22 +343,7 @@ double LumoraBmi::GetEndTime() {
 
 std::string LumoraBmi::GetTimeUnits() { return "s"; }
 
-double LumoraBmi::GetTimeStep() {
-  const Simulation& run = simulation();
-  const std::int32_t mode = case_->mode();
-  if (progress_.substeps_left > 0) {
-    const std::int32_t dt = case_->hydrodynamic() ? progress_.hydro.dt : progress_.stress.dt;
-    return choose_substeps(run.state().err[0], dt, mode).timedr;
-  }
-  if (finished()) return 0.0;
-  if (case_->hydrodynamic()) {
-    const std::int32_t dt = case_->hydro_lines()[progress_.next_line].dt;
-    return choose_substeps(dt > 0 ? 0 : 20, dt, mode).timedr;
-  }
-  ErrList err;
-  check_stress_line(mode, case_->stress_lines()[progress_.next_line], err);
-  return choose_substeps(err[0], case_->stress_lines()[progress_.next_line].dt, mode).timedr;
-}
+double LumoraBmi::GetTimeStep() { return simulation().time_step(); }
 
 void LumoraBmi::GetValue(std::string name, void* dest) {
   Slot& s = slot(name);

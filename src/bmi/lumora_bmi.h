@@ -43,9 +43,16 @@ class LumoraBmi : public bmi::Bmi {
   // as Simulation::next_substep, or when a result is not a finite number;
   // then the model is as it was before the call.
   void Update() override;
-  // Sub-steps until the time reaches `time` (s) or the run ends: a sub-step
-  // is never cut, so the time may pass it by up to one sub-step.
+  // Runs to exactly `time` (s), a whole number of seconds from the current
+  // time to GetEndTime (else Error; the current time does nothing): every
+  // sub-step that ends by then, the 0-s sub-steps of rejected lines at `time`
+  // included, and the one that would pass it shortened to end at it (the
+  // rest is the next sub-step, and GetTimeStep gives its length). A split
+  // sub-step gives results a little different from the file's run.
   void UpdateUntil(double time) override;
+  // The message of the Error UpdateUntil(time) would throw for a time it
+  // does not take; empty for one it takes. Throws Error before Initialize.
+  std::string refuses_until(double time);
   void Finalize() override;
 
   std::string GetComponentName() override;
@@ -64,12 +71,15 @@ class LumoraBmi : public bmi::Bmi {
 
   double GetCurrentTime() override;
   double GetStartTime() override;
-  // The time the run ends at when every data line is simulated (a stress
-  // line's own checks are known beforehand; a hydrodynamic line's depend on
-  // the bed and the suspension it meets).
+  // The time the run reaches when the lines left run as they stand, worked
+  // out by running a copy of the model (checks of codes 17 and 18 read the
+  // state the run reaches). It is worked out again when a data line begins
+  // that is rejected after all, or after forcing was set (then it drops by
+  // the rejected line's duration, or follows the new state).
   double GetEndTime() override;
   std::string GetTimeUnits() override;
-  // The length of the next sub-step (s); 0 when none is left.
+  // The length of the next sub-step (s): the rest of one that update_until
+  // cut; 0 for a rejected line's sub-step and when none is left.
   double GetTimeStep() override;
 
   void GetValue(std::string name, void* dest) override;
@@ -121,9 +131,9 @@ class LumoraBmi : public bmi::Bmi {
   // Everything an update changes, so that a failed one can be undone.
   struct Progress {
     std::size_t next_line = 0;  // index of the next data line of the case
-    int substeps_left = 0;      // of the current data line
     StressLine stress;          // the forcing of the current data line
     HydroLine hydro;
+    bool forcing_set_since_end_time = false;
   };
 
   const Simulation& simulation() const;
@@ -135,7 +145,8 @@ class LumoraBmi : public bmi::Bmi {
   template <typename Line>
   Line with_forcing_set(Line line) const;
   void show();
-  void step();
+  void update(std::optional<std::int32_t> until);
+  void step(std::optional<std::int32_t> until);
   void check_finite_results() const;
 
   std::optional<Case> case_;

@@ -105,7 +105,12 @@ void bind_bmi(py::module_& m) {
       // another thread cannot finalize the model under an update.
       .def("initialize", [](B& b, py::handle config) { b.Initialize(fspath(config)); })
       .def("update", &B::Update)
-      .def("update_until", &B::UpdateUntil)
+      .def("update_until",
+           [](B& b, double time) {
+             const std::string refusal = b.refuses_until(time);
+             if (!refusal.empty()) throw py::value_error(refusal.substr(1, refusal.size() - 2));
+             b.UpdateUntil(time);
+           })
       .def("finalize", &B::Finalize)
       .def("finished", &B::finished)
       .def("get_component_name", &B::GetComponentName)

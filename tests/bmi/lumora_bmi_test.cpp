@@ -96,7 +96,8 @@ TEST_F(BmiTest, EachUpdateIsOneSubStepOfTheRun) {
 TEST_F(BmiTest, AnErrorLineShowsTheStateItLeaves) {
   LumoraBmi bmi;
   bmi.Initialize(config_for(write("e.in", first_line(10) + "120 0.3\n90 0.5\n60 0.6\n")));
-  bmi.UpdateUntil(120);
+  bmi.UpdateUntil(60);
+  bmi.Update();
   EXPECT_EQ(bmi.GetCurrentTime(), 120.0);
   const double z = scalar(bmi, "sea_bottom_surface__elevation");
   EXPECT_NE(z, 0.0);
@@ -234,6 +235,77 @@ TEST_F(BmiTest, AFailedInitializeKeepsTheModel) {
   }
   bmi.Update();
   EXPECT_GT(bmi.GetCurrentTime(), time);
+}
+
+// UpdateUntil ends exactly at its time: whole sub-steps up to it, the 0-s
+// sub-step of a rejected line at it, and a sub-step that would pass it cut
+// there (the rest is the next one). Times it does not take throw.
+TEST_F(BmiTest, UpdateUntilEndsExactlyAtItsTime) {
+  const std::string input = write("e.in", first_line(10) + "120 0.3\n90 0.5\n60 0.6\n");
+  const struct {
+    double until, time, next_step;
+    std::int32_t code;
+  } cases[] = {
+      {60, 60, 60, 0},   // a whole sub-step
+      {90, 90, 30, 0},   // cut: the rest is 30 s
+      {120, 120, 60, 20},  // the rejected line's 0-s sub-step at 120 s is run
+      {180, 180, 0, 0},  // the end
+  };
+  for (const auto& c : cases) {
+    LumoraBmi bmi;
+    bmi.Initialize(config_for(input));
+    EXPECT_EQ(bmi.GetEndTime(), 180.0);
+    bmi.UpdateUntil(c.until);
+    EXPECT_EQ(bmi.GetCurrentTime(), c.time) << c.until;
+    EXPECT_EQ(bmi.GetTimeStep(), c.next_step) << c.until;
+    std::int32_t code = -1;
+    bmi.GetValue("model_data_line__error_code", &code);
+    EXPECT_EQ(code, c.code) << c.until;
+    bmi.UpdateUntil(c.until);  // the current time: nothing
+    EXPECT_EQ(bmi.GetCurrentTime(), c.time);
+    for (const double refused : {c.until - 1, c.until + 0.5, 181.0}) {
+      EXPECT_THROW(bmi.UpdateUntil(refused), Error) << refused;
+    }
+    if (c.until < 180) {
+      bmi.UpdateUntil(180);
+      EXPECT_TRUE(bmi.finished());
+    }
+  }
+}
+
+// Stepping to the times of the file's lines splits nothing: the values are
+// the file run's, bit for bit.
+TEST_F(BmiTest, UpdateUntilTheLinesEndsGivesTheFileRun) {
+  const Case input = Case::from_file(kExamples + "tidal_waves.in");
+  MemorySink whole;
+  Simulation(Parameters(), input).run(whole);
+  LumoraBmi bmi;
+  bmi.Initialize(config_for(kExamples + "tidal_waves.in"));
+  for (double t = 900; t <= bmi.GetEndTime(); t += 900) bmi.UpdateUntil(t);
+  EXPECT_TRUE(bmi.finished());
+  EXPECT_EQ(scalar(bmi, "sea_water_sediment~suspended__mass_concentration"),
+            whole.rows().back()[7]);
+  EXPECT_EQ(scalar(bmi, "sea_bottom_surface__elevation"), whole.rows().back()[4]);
+}
+
+// A hydrodynamic line that its checks reject takes no time: the end time
+// leaves it out, so that stepping to the end time ends there.
+TEST_F(BmiTest, TheEndTimeLeavesOutARejectedLine) {
+  std::string text = first_line(7);
+  const std::string line = " 7 2.0 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. ";
+  text += "120" + line + "30. 10. 0. 0.\n";
+  text += "600" + line + "50. 10. 0. 0.\n";  // salinity 50: rejected (code 12)
+  text += "120" + line + "30. 10. 0. 0.\n";
+  LumoraBmi bmi;
+  bmi.Initialize(config_for(write("r.in", text)));
+  EXPECT_EQ(bmi.GetEndTime(), 240.0);
+  int updates = 0;
+  while (bmi.GetCurrentTime() < bmi.GetEndTime()) {
+    bmi.Update();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 5);  // 2 + the rejected line's 0-s sub-step + 2
+  EXPECT_TRUE(bmi.finished());
 }
 
 TEST_F(BmiTest, NamesGridsAndErrors) {

@@ -357,3 +357,24 @@ def test_a_failed_initialize_keeps_the_model(folder):
     assert bmi.get_current_time() == 600
     bmi.update()
     assert bmi.get_current_time() > 600
+
+
+@pytest.mark.parametrize("until", [90.5, -60.0, 1e9, float("nan")])
+def test_update_until_takes_whole_seconds_up_to_the_end(until, bmi):
+    with pytest.raises(ValueError, match="whole seconds from the current time"):
+        bmi.update_until(until)
+    assert bmi.get_current_time() == 0
+
+
+def test_update_until_ends_exactly_at_its_time(bmi):
+    step = bmi.get_time_step()
+    half = float(int(step) // 2)
+    bmi.update_until(half)  # inside the first sub-step: cut there
+    assert bmi.get_current_time() == half and bmi.get_time_step() == step - half
+    bmi.update_until(half)  # the current time: nothing
+    assert bmi.get_current_time() == half
+    end = bmi.get_end_time()
+    bmi.update_until(end)
+    assert bmi.get_current_time() == end and bmi.get_time_step() == 0
+    with pytest.raises(lumora.Error, match="no sub-step left"):
+        bmi.update()
