@@ -74,7 +74,7 @@ void LumoraBmi::Initialize(std::string config_file) {
   Parameters parameters;
   if (!config.params_file.empty()) parameters.apply_file(config.params_file);
   for (const auto& [key, value] : config.params) parameters.set(key, value);
-  Case input = Case::from_file(config.input);
+  Case input = bmi_case(config, config_file);
 
   const bool hydro = input.hydrodynamic();
   std::vector<Slot> slots;

@@ -36,14 +36,69 @@ TEST(BmiConfig, ReadsTheInputAndTheParameters) {
   EXPECT_TRUE(file.params.empty());
 }
 
+// A run described with no input file: its first line and its length.
+constexpr const char* kDescribed =
+    "mode = 10\ndepth = 2.0\nsalinity = 30\ntemperature = 10\n"
+    "bed = [[0.0, 0.2, 150.0],  # the surface\n       [0.05, 0.8, 300.0],]\n";
+
+TEST(BmiConfig, DescribesARunWithoutAnInputFile) {
+  const BmiConfig config = parse_bmi_config(
+      std::string(kDescribed) + "concentrations = [0, 0, 0, 0, 0.05]\nend_time = 600\ntime_step = 60\n",
+      "run.toml", "");
+  ASSERT_TRUE(config.first);
+  EXPECT_TRUE(config.input.empty());
+  EXPECT_EQ(config.first->bed.size(), 2u);
+  EXPECT_EQ(config.first->bed[1][2], 300.0);
+  const Case described = bmi_case(config, "run.toml");
+  EXPECT_EQ(described.mode(), 10);
+  EXPECT_EQ(described.first().conc[4], 0.05);
+  ASSERT_EQ(described.stress_lines().size(), 10u);
+  EXPECT_EQ(described.stress_lines()[9].dt, 60);
+  EXPECT_EQ(described.stress_lines()[9].input_line, 12);
+
+  BmiConfig hydro = config;
+  hydro.first->mode = 7;
+  hydro.first->time_step = 600;
+  const Case waves = bmi_case(hydro, "run.toml");
+  ASSERT_EQ(waves.hydro_lines().size(), 1u);
+  EXPECT_EQ(waves.hydro_lines()[0].d, 2.0);
+  EXPECT_EQ(waves.hydro_lines()[0].z, 1.0);
+  EXPECT_EQ(waves.hydro_lines()[0].salin, 30.0);
+
+  BmiConfig no_bed = config;
+  no_bed.first->bed.clear();
+  EXPECT_THROW(bmi_case(no_bed, "run.toml"), Error);  // the reader's own check of the first line
+}
+
 TEST(BmiConfig, SaysWhereWhatItCannotUseIs) {
   const struct {
-    const char* text;
-    const char* message;
+    std::string text;
+    std::string message;
   } cases[] = {
-      {"", "run.toml: no input file (input = \"...\")\n"},
+      {"", "run.toml: no input file (input = \"...\") and no run described (mode = ...)\n"},
       {"input = tidal.in\n", "run.toml:1: input takes a file name in quotes\n"},
-      {"input = \"a.in\"\noutput = \"b\"\n", "run.toml:2: unknown key output (input, params)\n"},
+      {"input = \"a.in\"\noutput = \"b\"\n",
+       "run.toml:2: unknown key output (input, params; or mode, depth, salinity, temperature, "
+       "concentrations, bed, end_time, time_step)\n"},
+      {"input = \"a.in\"\nmode = 10\n",
+       "run.toml: mode describes a run, and input names one: give one of them\n"},
+      {"mode = 10.5\n", "run.toml:1: not a whole number of at most 2147483647: 10.5\n"},
+      {"depth = inf\n", "run.toml:1: not a number: inf\n"},
+      {"bed = [[0, 1, 2], [3]]\n",
+       "run.toml:1: a bed row is [depth (m), critical erosion stress (Pa), dry density (kg/m3)]\n"},
+      {"bed = [[0, 1, 2],\n  [3, 4, 5]\n", "run.toml:1: an array without its closing ]\n"},
+      {"concentrations = [1 2]\n", "run.toml:1: an array's values are separated by commas\n"},
+      {"concentrations = [0, x]\n", "run.toml:1: not a number: x\n"},
+      {"concentrations = [0] 1\n", "run.toml:1: text after the array\n"},
+      {"concentrations = [[0]]\n", "run.toml:1: not a number: [0\n"},
+      {"bed = [[0, 1, 2], ]]\n", "run.toml:1: text after the array\n"},
+      {kDescribed + std::string("time_step = 90\nend_time = 900\n"),
+       "run.toml: time_step takes whole seconds from 1 to 60, or a multiple of 60\n"},
+      {kDescribed + std::string("time_step = 120\nend_time = 3090\n"),
+       "run.toml: end_time takes a whole multiple of time_step (s)\n"},
+      {kDescribed + std::string("time_step = 1\nend_time = 2000000\n"),
+       "run.toml: end_time / time_step gives more than 1000000 data lines\n"},
+      {kDescribed + std::string("time_step = 60\n"), "run.toml: the run described has no end_time\n"},
       {"input = \"a.in\n", "run.toml:1: a string without its closing quote\n"},
       {"input = \"a.in\" x\n", "run.toml:1: text after the value\n"},
       {"input = \"a.in\"\n[params]\nE0 = 2e-5x\n", "run.toml:3: not a number: 2e-5x\n"},
@@ -59,7 +114,7 @@ TEST(BmiConfig, SaysWhereWhatItCannotUseIs) {
       parse_bmi_config(c.text, "run.toml", "");
       ADD_FAILURE() << c.text;
     } catch (const Error& error) {
-      EXPECT_EQ(error.what(), std::string(c.message)) << c.text;
+      EXPECT_EQ(error.what(), c.message) << c.text;
     }
   }
 }
