@@ -117,6 +117,8 @@ class LumoraBmi : public bmi::Bmi {
 
   // True when no sub-step is left (or before Initialize).
   bool finished() const;
+  // The case being run; throws Error before Initialize.
+  const Case& input() const { return simulation().input(); }
 
  private:
   struct Slot {

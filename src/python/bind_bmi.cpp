@@ -113,6 +113,17 @@ void bind_bmi(py::module_& m) {
            })
       .def("finalize", &B::Finalize)
       .def("finished", &B::finished)
+      .def("_describe",
+           [](B& b) -> py::object {
+             try {
+               const Case& input = b.input();
+               const std::size_t lines =
+                   input.hydrodynamic() ? input.hydro_lines().size() : input.stress_lines().size();
+               return py::make_tuple(input.mode(), lines, b.GetCurrentTime(), b.GetEndTime());
+             } catch (const Error&) {
+               return py::none();  // not initialized
+             }
+           })
       .def("get_component_name", &B::GetComponentName)
       .def("get_input_item_count", &B::GetInputItemCount)
       .def("get_output_item_count", &B::GetOutputItemCount)

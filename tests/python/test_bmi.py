@@ -378,3 +378,63 @@ def test_update_until_ends_exactly_at_its_time(bmi):
     assert bmi.get_current_time() == end and bmi.get_time_step() == 0
     with pytest.raises(lumora.Error, match="no sub-step left"):
         bmi.update()
+
+
+# The 41 functions of BMI 2.0 with the arguments their documentation names,
+# as bmipy declares them: an abstract class to stand in for bmipy, which is
+# not a Debian package.
+BMI_FUNCTIONS = {
+    "initialize": ["config_file"], "update": [], "update_until": ["time"], "finalize": [],
+    "get_component_name": [], "get_input_item_count": [], "get_output_item_count": [],
+    "get_input_var_names": [], "get_output_var_names": [],
+    **{f"get_var_{what}": ["name"]
+       for what in ("grid", "type", "units", "itemsize", "nbytes", "location")},
+    **{f"get_{what}": [] for what in ("current_time", "start_time", "end_time", "time_units",
+                                      "time_step")},
+    "get_value": ["name", "dest"], "get_value_ptr": ["name"],
+    "get_value_at_indices": ["name", "dest", "inds"], "set_value": ["name", "src"],
+    "set_value_at_indices": ["name", "inds", "src"],
+    **{f"get_grid_{what}": ["grid"] for what in ("rank", "size", "type", "node_count",
+                                                 "edge_count", "face_count")},
+    **{f"get_grid_{what}": ["grid", what] for what in ("shape", "spacing", "origin", "x", "y",
+                                                       "z", "edge_nodes", "face_edges",
+                                                       "face_nodes", "nodes_per_face")},
+}
+
+STAND_IN = "import abc\n\nclass Bmi(abc.ABC):\n" + "".join(
+    f"    @abc.abstractmethod\n    def {name}(self{''.join(', ' + a for a in args)}):\n"
+    f"        ...\n" for name, args in BMI_FUNCTIONS.items())
+
+
+def test_the_stand_in_has_the_41_functions():
+    assert len(BMI_FUNCTIONS) == 41
+
+
+def test_a_bmipy_class_where_bmipy_is_found(folder):
+    (folder / "bmipy").mkdir()
+    (folder / "bmipy" / "__init__.py").write_text(STAND_IN)
+    script = (
+        "import bmipy, inspect, lumora\n"
+        "b = lumora.Bmi()\n"  # an abstract function left out would raise here
+        "assert isinstance(b, bmipy.Bmi)\n"
+        "for name in bmipy.Bmi.__abstractmethods__:\n"
+        "    assert (list(inspect.signature(getattr(lumora.Bmi, name)).parameters)\n"
+        "            == list(inspect.signature(getattr(bmipy.Bmi, name)).parameters)), name\n"
+        "print(len(bmipy.Bmi.__abstractmethods__))\n")
+    path = os.pathsep.join([str(folder), os.environ.get("PYTHONPATH", "")])
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env={**os.environ, "PYTHONPATH": path}, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "41"
+
+
+def test_without_bmipy_every_function_is_there_and_says_what_it_does(folder):
+    assert lumora.Bmi.__mro__[1:] == (object,) or "bmipy" in sys.modules
+    for name in BMI_FUNCTIONS:
+        function = getattr(lumora.Bmi, name)
+        assert len(function.__doc__ or "") > 2, name
+    bmi = lumora.Bmi()
+    assert repr(bmi) == "<lumora.Bmi, not initialized>"
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    bmi.update_until(600)
+    assert repr(bmi) == "<lumora.Bmi MODE 10, 75 data lines, at 600 of 135000 s>"
