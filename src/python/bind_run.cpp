@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/codes.h"
 #include "engine/columns.h"
 #include "engine/output_lines.h"
 #include "lumora/lumora.h"
@@ -150,6 +151,7 @@ void bind_run(py::module_& m) {
   m.def("_table_columns", [] { return columns(table_columns()); });
   m.def("_da1_columns", [] { return columns(da1_columns()); });
   m.def("_da2_columns", [] { return columns(da2_columns()); });
+  m.def("_code_text", &errtext, py::arg("code"), "The text of an error or warning code.");
   m.def("_run", &run, py::arg("case"), py::arg("parameters"));
   m.def("_write", &write, py::arg("case"), py::arg("parameters"), py::arg("parameter_log"),
         py::arg("base"), py::arg("infile"), py::arg("constfile"));

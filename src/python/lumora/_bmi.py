@@ -6,6 +6,7 @@ frameworks that check for it take it; without bmipy nothing changes."""
 import numpy as np
 
 from . import _lumora
+from ._conventions import opening
 
 try:
     from bmipy import Bmi as _BmiBase
@@ -63,7 +64,7 @@ class Bmi(_BmiBase):
         model at time 0. On failure the model that was there stays as it was;
         a view from get_value_ptr of an earlier model keeps its values and
         belongs to no model."""
-        self._bmi.initialize(config_file)
+        opening(config_file, self._bmi.initialize, config_file)
 
     def update(self):
         """Runs one sub-step. Forcing set that a data line's checks or the
