@@ -438,3 +438,18 @@ def test_without_bmipy_every_function_is_there_and_says_what_it_does(folder):
     bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
     bmi.update_until(600)
     assert repr(bmi) == "<lumora.Bmi MODE 10, 75 data lines, at 600 of 135000 s>"
+
+
+def test_stepping_to_the_end_time_past_a_rejected_line(folder):
+    def line(dt, salinity):
+        return f"{dt} 7 2.0 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. {salinity} 10. 0. 0.\n"
+
+    text, _ = first_line(7)
+    (folder / "rejected.in").write_text(text + line(120, 30.) + line(600, 50.) + line(120, 30.))
+    expected = lumora.run(folder / "rejected.in").table
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, "rejected.in"))
+    assert bmi.get_end_time() == expected["time"].max() == 240  # the salinity-50 line takes none
+    while bmi.get_current_time() < bmi.get_end_time():
+        bmi.update()
+    assert bmi.get_value(TCONC, np.empty(1))[0] == expected["tconc"].iloc[-1]
