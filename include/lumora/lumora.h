@@ -31,7 +31,7 @@
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
 #include "engine/codes.h"
-#include "engine/gyroflume.h"
+#include "varnox-core/gyroflume.h"
 #include "varnox-core/blocks.h"
 #include "varnox-core/varnox.h"
 
@@ -280,12 +280,17 @@ class MemorySink : public Sink {
   // One row per .da1 and .da2 line (hydrodynamic modes; 18 and 27 values).
   const std::vector<std::vector<double>>& da1_rows() const { return da1_rows_; }
   const std::vector<std::vector<double>>& da2_rows() const { return da2_rows_; }
-  // The .txt lines of the rejected data lines, without line end.
-  const std::vector<std::string>& code_lines() const { return code_lines_; }
+  // The rejected data lines: the input line each started on and its codes.
+  struct Rejected {
+    int input_line = 0;
+    ErrList codes{};
+    bool operator==(const Rejected&) const = default;
+  };
+  const std::vector<Rejected>& rejected_lines() const { return rejected_; }
 
  private:
   std::vector<std::vector<double>> rows_, da1_rows_, da2_rows_;
-  std::vector<std::string> code_lines_;
+  std::vector<Rejected> rejected_;
 };
 
 // Counts lines and keeps nothing: the cost of the model alone.

@@ -9,9 +9,9 @@
 
 #include "engine/codes.h"
 #include "engine/columns.h"
-#include "engine/output_lines.h"
+#include "files/output.h"
+#include "files/output_lines.h"
 #include "lumora/lumora.h"
-#include "lumora/output.h"
 #include "python/bindings.h"
 
 namespace py = pybind11;

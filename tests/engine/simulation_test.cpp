@@ -36,13 +36,13 @@ bool same_bits(const std::vector<std::vector<double>>& a,
 
 struct Lines {
   std::vector<std::vector<double>> rows, da1, da2;
-  std::vector<std::string> codes;
+  std::vector<MemorySink::Rejected> codes;
 };
 
 Lines run(const Parameters& parameters, const Case& input) {
   MemorySink sink;
   Simulation(parameters, input).run(sink);
-  return {sink.rows(), sink.da1_rows(), sink.da2_rows(), sink.code_lines()};
+  return {sink.rows(), sink.da1_rows(), sink.da2_rows(), sink.rejected_lines()};
 }
 
 bool same(const Lines& a, const Lines& b) {
@@ -102,7 +102,7 @@ TEST(Simulation, SteppingAndReadingLineByLineEqualTheWholeRun) {
       }
     }
     EXPECT_TRUE(
-        same({stepped.rows(), stepped.da1_rows(), stepped.da2_rows(), stepped.code_lines()}, whole))
+        same({stepped.rows(), stepped.da1_rows(), stepped.da2_rows(), stepped.rejected_lines()}, whole))
         << name;
 
     CaseReader reader(std::make_unique<std::istringstream>(read_file(kExamples + name)));
@@ -118,7 +118,7 @@ TEST(Simulation, SteppingAndReadingLineByLineEqualTheWholeRun) {
       }
     }
     EXPECT_TRUE(same(
-        {streamed.rows(), streamed.da1_rows(), streamed.da2_rows(), streamed.code_lines()}, whole))
+        {streamed.rows(), streamed.da1_rows(), streamed.da2_rows(), streamed.rejected_lines()}, whole))
         << name;
   }
 }
@@ -145,7 +145,9 @@ TEST(Simulation, ACaseBuiltInCodeRunsAsItsText) {
   EXPECT_EQ(from_text.rows[3][1], 20.0);
   EXPECT_EQ(from_text.rows[4][0], 180.0);
   EXPECT_EQ(from_text.rows[4][91], 0.03);  // the measured concentration
-  EXPECT_EQ(from_text.codes, std::vector<std::string>{"Input line 4: error/warning codes 20"});
+  ASSERT_EQ(from_text.codes.size(), 1u);
+  EXPECT_EQ(from_text.codes[0].input_line, 4);
+  EXPECT_EQ(from_text.codes[0].codes, (ErrList{20}));
   EXPECT_EQ(table_columns().size(), from_text.rows[0].size());
 
   CountingSink counted;
@@ -217,7 +219,7 @@ TEST(Simulation, ALineWhoseBoundaryLayerDoesNotConvergeIsRejectedWithCode25) {
   EXPECT_EQ(after.err[0], 25);
   ASSERT_EQ(sink.rows().size(), 3u);
   EXPECT_EQ(sink.rows()[2][1], 25.0);
-  EXPECT_EQ(sink.code_lines(), std::vector<std::string>{"Input line 4: error/warning codes 25"});
+  EXPECT_EQ(sink.rejected_lines(), (std::vector<MemorySink::Rejected>{{4, ErrList{25}}}));
   simulation.run_line(with.hydro_lines()[2], sink);
 
   MemorySink alone;
