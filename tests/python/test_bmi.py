@@ -90,6 +90,8 @@ def test_variables_and_their_grids(bmi):
         assert np.prod(shape) == size
         assert bmi.get_grid_node_count(grid) == size
         assert bmi.get_grid_edge_count(grid) == bmi.get_grid_face_count(grid) == 0
+        if rank == 1:  # a vector grid: x at every node
+            assert np.isfinite(bmi.get_grid_x(grid, np.full(size, np.nan))).all()
         dest = np.full(size, -7, dtype=dtype)
         assert bmi.get_value(name, dest) is dest
         np.testing.assert_array_equal(dest, bmi.get_value_ptr(name))
