@@ -455,3 +455,22 @@ def test_stepping_to_the_end_time_past_a_rejected_line(folder):
     while bmi.get_current_time() < bmi.get_end_time():
         bmi.update()
     assert bmi.get_value(TCONC, np.empty(1))[0] == expected["tconc"].iloc[-1]
+
+
+def test_forcing_the_boundary_layer_refuses_raises_instead_of_rejecting_the_line(folder):
+    text, _ = first_line(7)
+    calm = "7 2. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
+    (folder / "calm.in").write_text(text + "120 " + calm + "120 " + calm)
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, "calm.in", "[params]\nZ0COH = 0\n"))
+    bmi.update()
+    for when in ("within a line", "at a new line"):
+        time = bmi.get_current_time()
+        bmi.set_value("sea_surface_water_wave__height", 0.5)
+        bmi.set_value("sea_surface_water_wave__period", 6.0)
+        with pytest.raises(lumora.Error, match="boundary layer does not converge"):
+            bmi.update()
+        assert bmi.get_current_time() == time, when
+        bmi.set_value("sea_surface_water_wave__height", 0.0)
+        bmi.update()
+        assert bmi.get_value(ERROR, np.zeros(1, dtype=np.int32))[0] == 0, when
