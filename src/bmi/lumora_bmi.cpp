@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "bmi/bmi_config.h"
 #include "engine/checkin.h"
@@ -64,6 +65,35 @@ double* field(HydroLine& line, BmiForcing forcing) {
 
 }  // namespace
 
+namespace {
+
+// Notes the input lines a run rejects, and nothing else.
+class RejectedLines : public Sink {
+ public:
+  void line(const CohesiveLine&, const CoreLine*) override {}
+  void rejected(int input_line, const ErrList&) override { lines.push_back(input_line); }
+  std::vector<int> lines;
+};
+
+}  // namespace
+
+// As Simulation::end_time(), noting the rejected lines besides.
+LumoraBmi::Forecast LumoraBmi::forecast(const Simulation& run) {
+  Simulation rest = run;
+  RejectedLines sink;
+  while (rest.next_substep(sink)) {
+  }
+  const Case& input = run.input();
+  if (input.hydrodynamic()) {
+    const auto lines = input.hydro_lines();
+    for (std::size_t i = run.lines_begun(); i < lines.size(); ++i) rest.run_line(lines[i], sink);
+  } else {
+    const auto lines = input.stress_lines();
+    for (std::size_t i = run.lines_begun(); i < lines.size(); ++i) rest.run_line(lines[i], sink);
+  }
+  return {static_cast<double>(rest.state().time), std::move(sink.lines)};
+}
+
 LumoraBmi::LumoraBmi() : slots_(std::make_shared<std::vector<Slot>>()) {}
 LumoraBmi::~LumoraBmi() = default;
 
@@ -96,7 +126,7 @@ void LumoraBmi::Initialize(std::string config_file) {
   case_.emplace(std::move(input));
   simulation_.emplace(std::move(simulation));
   *slots_ = std::move(slots);
-  end_time_ = simulation_->end_time();
+  forecast_ = forecast(*simulation_);
   last_ = std::make_unique<LastLine>();
   last_before_ = std::make_unique<LastLine>();
   if (!case_->stress_lines().empty()) progress_.stress = case_->stress_lines()[0];
@@ -150,15 +180,15 @@ void LumoraBmi::update(std::optional<std::int32_t> until) {
   }
   *last_before_ = *last_;
   const Progress before = progress_;
-  const double end_before = end_time_;
+  std::optional<Forecast> replaced;
   try {
-    step(until);
+    step(until, replaced);
     check_finite_results();
   } catch (...) {
     std::swap(*simulation_, *simulation_before_);
     std::swap(*last_, *last_before_);
     progress_ = before;
-    end_time_ = end_before;
+    if (replaced) forecast_ = std::move(*replaced);
     throw;
   }
   show();
@@ -168,7 +198,7 @@ void LumoraBmi::update(std::optional<std::int32_t> until) {
 // when the current one is done. Forcing set by the coupler that a line's
 // checks or the boundary layer refuse raises here, where it was made, rather
 // than having the line rejected.
-void LumoraBmi::step(std::optional<std::int32_t> until) {
+void LumoraBmi::step(std::optional<std::int32_t> until, std::optional<Forecast>& replaced) {
   Simulation& run = *simulation_;
   const bool set = has_forcing_set();
   if (run.substeps_left() == 0) {
@@ -184,12 +214,13 @@ void LumoraBmi::step(std::optional<std::int32_t> until) {
       progress_.stress = line;
     }
     ++progress_.next_line;
-    // The end time counted this line as the state foreseen then let it run;
-    // a rejection, or forcing set since, may have changed what is left.
-    if (run.state().err[0] != 0 || progress_.forcing_set_since_end_time) {
-      end_time_ = run.end_time();
-      progress_.forcing_set_since_end_time = false;
-    }
+    // The forecast took this line as the state it foresaw let it run; forcing
+    // set since may have made another state, which its checks read.
+    const int input_line =
+        case_->hydrodynamic() ? progress_.hydro.input_line : progress_.stress.input_line;
+    const bool foreseen = std::binary_search(forecast_.rejected.begin(),
+                                             forecast_.rejected.end(), input_line);
+    if ((run.state().err[0] != 0) != foreseen) replaced = std::exchange(forecast_, forecast(run));
   } else if (set) {
     if (case_->hydrodynamic()) {
       const HydroLine line = with_forcing_set(progress_.hydro);
@@ -203,7 +234,6 @@ void LumoraBmi::step(std::optional<std::int32_t> until) {
       progress_.stress = line;
     }
   }
-  if (set) progress_.forcing_set_since_end_time = true;
   if (until) {
     run.next_substep(*last_, *until);
   } else {
@@ -227,10 +257,10 @@ void LumoraBmi::check_finite_results() const {
 
 std::string LumoraBmi::refuses_until(double time) {
   const double now = GetCurrentTime();
-  if (time >= now && time <= end_time_ && time == std::floor(time)) return {};
+  if (time >= now && time <= forecast_.end_time && time == std::floor(time)) return {};
   return " update_until takes a time in whole seconds from the current time (" +
          std::to_string(simulation_->state().time) + " s) to the end time (" +
-         std::to_string(static_cast<std::int64_t>(end_time_)) + " s).\n";
+         std::to_string(static_cast<std::int64_t>(forecast_.end_time)) + " s).\n";
 }
 
 void LumoraBmi::UpdateUntil(double time) {
@@ -252,7 +282,7 @@ void LumoraBmi::Finalize() {
   // Views of the old values keep theirs; the next model gets a block of its own.
   slots_ = std::make_shared<std::vector<Slot>>();
   progress_ = Progress{};
-  end_time_ = 0;
+  forecast_ = Forecast{};
 }
 
 // Copies the last line, and the forcing of the current data line, into the
@@ -338,7 +368,7 @@ double LumoraBmi::GetStartTime() { return 0.0; }
 
 double LumoraBmi::GetEndTime() {
   simulation();
-  return end_time_;
+  return forecast_.end_time;
 }
 
 std::string LumoraBmi::GetTimeUnits() { return "s"; }

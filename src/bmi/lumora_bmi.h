@@ -72,10 +72,11 @@ class LumoraBmi : public bmi::Bmi {
   double GetCurrentTime() override;
   double GetStartTime() override;
   // The time the run reaches when the lines left run as they stand, worked
-  // out by running a copy of the model (checks of codes 17 and 18 read the
-  // state the run reaches). It is worked out again when a data line begins
-  // that is rejected after all, or after forcing was set (then it drops by
-  // the rejected line's duration, or follows the new state).
+  // out by running a copy of the model to the end (the checks of codes 17
+  // and 18 read the state the run reaches), which also notes the lines it
+  // rejects. Worked out again when a data line begins that the forecast did
+  // not see rejected, or saw rejected and runs (the forcing set made another
+  // state): then it drops by the rejected line's duration, or grows by it.
   double GetEndTime() override;
   std::string GetTimeUnits() override;
   // The length of the next sub-step (s): the rest of one that update_until
@@ -135,7 +136,6 @@ class LumoraBmi : public bmi::Bmi {
     std::size_t next_line = 0;  // index of the next data line of the case
     StressLine stress;          // the forcing of the current data line
     HydroLine hydro;
-    bool forcing_set_since_end_time = false;
   };
 
   const Simulation& simulation() const;
@@ -147,8 +147,15 @@ class LumoraBmi : public bmi::Bmi {
   template <typename Line>
   Line with_forcing_set(Line line) const;
   void show();
+  // The time the run reaches when the lines left run as they stand, and the
+  // input lines it rejects on the way (in order), from a copy run to the end.
+  struct Forecast {
+    double end_time = 0;  // s
+    std::vector<int> rejected;
+  };
+  static Forecast forecast(const Simulation& run);
   void update(std::optional<std::int32_t> until);
-  void step(std::optional<std::int32_t> until);
+  void step(std::optional<std::int32_t> until, std::optional<Forecast>& replaced);
   void check_finite_results() const;
 
   std::optional<Case> case_;
@@ -156,7 +163,7 @@ class LumoraBmi : public bmi::Bmi {
   std::unique_ptr<LastLine> last_;
   // Shared with the owners of views; replaced, never cleared, by Finalize.
   std::shared_ptr<std::vector<Slot>> slots_;
-  double end_time_ = 0;  // s, when every data line is simulated
+  Forecast forecast_;
   Progress progress_;
   // The state before the update under way (copies kept to reuse their memory).
   std::optional<Simulation> simulation_before_;

@@ -147,8 +147,9 @@ class Bmi(_BmiBase):
     def get_end_time(self):
         """The time (s) the run reaches when the lines left run as they stand,
         worked out by running a copy of the model: a rejected line takes no
-        time. Worked out again when a line is rejected after all or forcing
-        was set."""
+        time. Worked out again when a line begins that this did not foresee
+        rejected, or foresaw rejected and runs (forcing set made another
+        state): the end time then drops, or grows, by its duration."""
         return self._bmi.get_end_time()
 
     def get_time_units(self):

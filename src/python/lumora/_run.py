@@ -150,20 +150,17 @@ def _code_text(code):
 
 
 def _errors(result):
-    """Result.errors: the table's rejected rows (code 1 to 99) with the .txt
-    code lines of the same lines, which come in the same order."""
+    """Result.errors: the table's rejected rows (a code in its Error column)
+    with the .txt code lines of the same lines, which come in the same order."""
     import pandas as pd
 
     codes = result._tab[:, 1]
-    rows = np.flatnonzero((codes >= 1) & (codes <= 99))
+    rows = np.flatnonzero(codes != 0)
     lines = []
     for text in result.log.splitlines():
-        if not text.startswith("Input line "):
-            continue
-        where, listed = text[len("Input line "):].split(":", 1)
-        found = tuple(int(c) for c in listed.split()[2:])  # after "error/warning codes"
-        if any(1 <= c <= 99 for c in found):
-            lines.append((int(where), found))
+        if text.startswith("Input line "):
+            where, listed = text[len("Input line "):].split(":", 1)
+            lines.append((int(where), tuple(int(c) for c in listed.split()[2:])))
     time = result._tab[:, 0]
     reached = [float(time[:row][codes[:row] == 0].max()) if row else 0.0 for row in rows]
     frame = pd.DataFrame({
@@ -213,7 +210,7 @@ def _data_line_of_rows(result):
     for line, seconds in enumerate(dt):
         if row >= len(codes):
             return None
-        rejected = 1 <= codes[row] <= 99
+        rejected = codes[row] != 0
         count = 1 if rejected or seconds <= 60 or mode == 11 else seconds // 60
         line_of[row:row + count] = line
         row += count
