@@ -111,7 +111,7 @@ class Result:
         self.da2 = None if da2 is None else _frame(da2, DA2_COLUMNS)
 
     def __repr__(self):
-        time = self._tab[:, 0]
+        time = self.table["time"].to_numpy()
         rejected = len(self.errors)
         return (f"<lumora.Result MODE {self.case.mode}, {len(time)} lines "
                 f"({rejected} rejected), to {time.max():g} s: {self.title.rstrip()[:40]!r}>")
@@ -154,14 +154,14 @@ def _errors(result):
     with the .txt code lines of the same lines, which come in the same order."""
     import pandas as pd
 
-    codes = result._tab[:, 1]
+    codes = result.table["Error"].to_numpy()
     rows = np.flatnonzero(codes != 0)
     lines = []
     for text in result.log.splitlines():
         if text.startswith("Input line "):
             where, listed = text[len("Input line "):].split(":", 1)
             lines.append((int(where), tuple(int(c) for c in listed.split()[2:])))
-    time = result._tab[:, 0]
+    time = result.table["time"].to_numpy()
     reached = [float(time[:row][codes[:row] == 0].max()) if row else 0.0 for row in rows]
     frame = pd.DataFrame({
         "input_line": pd.Series([line for line, _ in lines], dtype=np.int64),
@@ -202,7 +202,7 @@ def _data_line_of_rows(result):
     initial row), from the lines' lengths as the run cuts them into
     sub-steps (an error line is one row; a line of up to 60 s, or any line in
     MODE 11, one; a longer one a row a minute). None if they do not add up."""
-    codes = result._tab[:, 1]
+    codes = result.table["Error"].to_numpy()
     dt = np.asarray(result.case._line_columns()["dt"], dtype=np.int64)
     mode = result.case.mode
     line_of = np.full(len(codes), -1, dtype=np.int64)
