@@ -205,6 +205,15 @@ def test_the_dataset_as_cf_and_its_users_read_it(folder):
     assert ds["bed_depth"].attrs["standard_name"] == "depth_below_sea_floor"
     assert ds["U100"].attrs["standard_name"] == "sea_water_speed"
     assert "lumora.run of" in ds.attrs["history"] and str(EXAMPLES) in ds.attrs["history"]
+    # As a CF checker reads them: each standard name of the CF table in that
+    # name's canonical units, every variable with units and a long name.
+    canonical = {"time": "s", "mass_concentration_of_suspended_matter_in_sea_water": "kg m-3",
+                 "depth_below_sea_floor": "m", "sea_water_speed": "m s-1",
+                 "sea_floor_depth_below_sea_surface": "m"}
+    for name, variable in ds.variables.items():
+        assert "units" in variable.attrs and "long_name" in variable.attrs, name
+        if "standard_name" in variable.attrs:
+            assert canonical[variable.attrs["standard_name"]] == variable.attrs["units"], name
     # The forcing of each sub-step: 900-s lines of 15 sub-steps; none for the initial line.
     lines = waves.case.to_frame()
     for name, column in [("D", "d"), ("UZ", "uz"), ("HT", "ht"), ("WDIR", "wdir")]:
