@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lumora/output.h"
-#include "lumora/table_rows.h"
+#include "files/output.h"
+#include "files/table_rows.h"
 #include "text/freeform_write.h"
 #include "text/lines.h"
 

@@ -42,8 +42,10 @@ def sweep(values=E0_VALUES, client=None, input=FLUME):
 def main(workers=4):
     from dask.distributed import Client, LocalCluster
 
+    # The dashboard on this machine alone (an address of ":0" would open it to
+    # every interface).
     with LocalCluster(n_workers=int(workers), threads_per_worker=1,
-                      dashboard_address=":0") as cluster, Client(cluster) as client:
+                      dashboard_address="127.0.0.1:0") as cluster, Client(cluster) as client:
         table = sweep(client=client)
     print(table.to_string(index=False))
     best = table.loc[table["rms"].idxmin()]

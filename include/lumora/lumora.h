@@ -17,6 +17,7 @@
 // nothing but the const Parameters and Case they were made from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -30,7 +31,7 @@
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
 #include "engine/codes.h"
-#include "engine/gyroflume.h"
+#include "varnox-core/gyroflume.h"
 #include "varnox-core/blocks.h"
 #include "varnox-core/varnox.h"
 
@@ -279,12 +280,17 @@ class MemorySink : public Sink {
   // One row per .da1 and .da2 line (hydrodynamic modes; 18 and 27 values).
   const std::vector<std::vector<double>>& da1_rows() const { return da1_rows_; }
   const std::vector<std::vector<double>>& da2_rows() const { return da2_rows_; }
-  // The .txt lines of the rejected data lines, without line end.
-  const std::vector<std::string>& code_lines() const { return code_lines_; }
+  // The rejected data lines: the input line each started on and its codes.
+  struct Rejected {
+    int input_line = 0;
+    ErrList codes{};
+    bool operator==(const Rejected&) const = default;
+  };
+  const std::vector<Rejected>& rejected_lines() const { return rejected_; }
 
  private:
   std::vector<std::vector<double>> rows_, da1_rows_, da2_rows_;
-  std::vector<std::string> code_lines_;
+  std::vector<Rejected> rejected_;
 };
 
 // Counts lines and keeps nothing: the cost of the model alone.
@@ -353,6 +359,30 @@ class Simulation {
   int begin_line(const StressLine& line, Sink& sink);
   int begin_line(const HydroLine& line, Sink& sink);
   bool next_substep(Sink& sink);
+  // The next sub-step shortened to end at time `until` (s), for a caller that
+  // must stop at a time inside it (a coupled model): the rest is left as the
+  // next sub-step, under the same forcing and boundary layer. A sub-step that
+  // ends at or before `until` runs whole, as next_substep runs it. False when
+  // none is left. Throws Error when `until` is before the current time, or at
+  // it while the next sub-step lasts longer than 0 s. A run that never passes
+  // `until` never splits a sub-step, so its lines are those of the file.
+  bool next_substep(Sink& sink, std::int32_t until);
+
+  // The sub-steps left in the current data line (the rest of a split sub-step
+  // counts as one).
+  int substeps_left() const;
+  // The length (s) of the next sub-step: of the current data line, else the
+  // first one of the case's next data line as its checks make it (0 for a
+  // rejected line); 0 at the end of the case.
+  double time_step() const;
+  // The time (s) the run reaches when the current data line and the case's
+  // data lines not yet begun run as they stand: worked out by running a copy
+  // of this simulation into a CountingSink (about 0.3 us a sub-step), so it
+  // knows which lines the state they meet rejects. The case's data lines are
+  // taken in order: after n lines begun, the next one is the case's line n.
+  std::int32_t end_time() const;
+  // The data lines begun so far.
+  std::size_t lines_begun() const { return lines_begun_; }
 
   // For a caller that sets the forcing of each sub-step (a coupled model):
   // the sub-steps left in the current data line run under the values of
@@ -367,6 +397,15 @@ class Simulation {
   void replace_forcing(const StressLine& line);
   void replace_forcing(const HydroLine& line);
 
+  // Throws Error when a coupler's forcing in `line` cannot be run: a value
+  // that is not finite, a value that fails the checks of a data line (the
+  // stress; the depth, current and waves and the checks that read them), or,
+  // for a line the state would accept, waves and current whose boundary layer
+  // does not converge. A caller that checks first may raise the fault where
+  // it was made instead of having the line rejected. Changes nothing.
+  void check_forcing(const StressLine& line) const;
+  void check_forcing(const HydroLine& line) const;
+
   const State& state() const { return state_; }
   const Parameters& parameters() const { return parameters_; }
   const Case& input() const { return case_; }
@@ -374,9 +413,12 @@ class Simulation {
  private:
   void add_time_limit_code();
   bool start_boundary_layer();
+  bool boundary_layer(const HydroLine& line, CoreResults& core, CoreBlocks& blocks) const;
   int begin_checked_line(Sink& sink, int input_line);
-  void stress_substep(double& sscmes);
-  void hydro_substep(bool first_of_line);
+  std::size_t case_line_count() const;
+  void run_substep(Sink& sink, double length, bool whole);
+  void stress_substep(double length, double& sscmes);
+  void hydro_substep(double length, bool first_of_line);
   // What a cohesive step leaves in the state.
   void keep_step(const CohesiveResult& step);
   void write_line(Sink& sink, std::int32_t time, double taucws, double zs, double edrate,
@@ -394,6 +436,8 @@ class Simulation {
   int substeps_ = 0;               // of the current line
   int next_substep_ = 0;           // index of the next one
   double timedr_ = 0;              // s, duration of each
+  double next_length_ = 0;         // s, of the next one: timedr_, or the rest of a split one
+  std::size_t lines_begun_ = 0;    // data lines begun so far
   bool forcing_replaced_ = false;  // the next sub-step's boundary layer is not the line's
   std::int32_t last_line_time_ = 0;  // s, of the last line handed to the sink
 };

@@ -3,12 +3,42 @@
 // variables on their grids. A model implements this class; the framework
 // knows nothing else of it. Arrays are passed as raw memory whose size the
 // caller reckons from the variable's type and grid (get_var_nbytes).
+//
+// A framework may be written against the reference header <bmi.hxx>, which
+// declares the same class bmi::Bmi. Which of the two Lumora's BMI derives
+// from is decided when Lumora is built (the reference where the build finds
+// it) and recorded in lumora/bmi_build.h; a client must see the same one, or
+// the class would be defined twice, or differ from the library's.
 #pragma once
+
+#include "lumora/bmi_build.h"
+
+#if LUMORA_BMI_FROM_REFERENCE
+#if !__has_include(<bmi.hxx>)
+#error "Lumora's BMI derives from bmi::Bmi of the reference <bmi.hxx>, which this build does not find: add its folder to the include path"
+#endif
+#include <bmi.hxx>
+#else
+#ifdef BMI_HPP
+#error "Lumora's BMI was built on its own declaration of bmi::Bmi, and the reference <bmi.hxx> is included here too: rebuild Lumora where <bmi.hxx> is found, or include only one of them"
+#endif
+// The reference header's guard: a later #include <bmi.hxx> then adds no
+// second bmi::Bmi.
+#define BMI_HPP
 
 #include <string>
 #include <vector>
 
 namespace bmi {
+
+// The constants of the reference header.
+const int BMI_SUCCESS = 0;
+const int BMI_FAILURE = 1;
+const int MAX_COMPONENT_NAME = 2048;
+const int MAX_VAR_NAME = 2048;
+const int MAX_UNITS_NAME = 2048;
+const int MAX_TYPE_NAME = 2048;
+const int MAX_LOCATION_NAME = 2048;
 
 class Bmi {
  public:
@@ -75,3 +105,4 @@ class Bmi {
 };
 
 }  // namespace bmi
+#endif

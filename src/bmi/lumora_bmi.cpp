@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "bmi/bmi_config.h"
 #include "engine/checkin.h"
@@ -62,53 +63,48 @@ double* field(HydroLine& line, BmiForcing forcing) {
   }
 }
 
-std::string codes_text(const ErrList& err) {
-  std::string text;
-  for (std::int32_t code : err) {
-    if (code != 0) text += ' ' + std::to_string(code);
-  }
-  return text;
-}
+}  // namespace
 
-// The forcing set for a sub-step must pass what a data line's checks ask of
-// those values, or the model would run on values it was never meant for.
-void check_forcing(std::int32_t mode, const StressLine& line) {
-  ErrList err;
-  check_stress_line(mode, line, err);
-  if (!std::isfinite(line.taucws) || std::find(err.begin(), err.end(), 21) != err.end()) {
-    throw Error("The bed shear stress set for the next sub-step is not one (Pa, 0 or more).");
-  }
-}
+namespace {
 
-void check_forcing(const HydroLine& line, const State& state) {
-  for (double value : {line.d, line.uz, line.cdir, line.ht, line.per, line.wdir}) {
-    if (!std::isfinite(value)) throw Error("A forcing set for the next sub-step is not finite.");
-  }
-  ErrList err;
-  checkin(line, state.bedcha, state.conc, err);
-  ErrList forcing_codes{};
-  std::size_t used = 0;
-  for (std::int32_t code : err) {
-    if (code >= 1 && code <= 7) forcing_codes[used++] = code;  // depth, current, waves
-  }
-  if (used > 0) {
-    throw Error("The forcing set for the next sub-step fails the checks of a data line: codes" +
-                codes_text(forcing_codes));
-  }
-}
+// Notes the input lines a run rejects, and nothing else.
+class RejectedLines : public Sink {
+ public:
+  void line(const CohesiveLine&, const CoreLine*) override {}
+  void rejected(int input_line, const ErrList&) override { lines.push_back(input_line); }
+  std::vector<int> lines;
+};
 
 }  // namespace
 
-LumoraBmi::LumoraBmi() = default;
+// As Simulation::end_time(), noting the rejected lines besides.
+LumoraBmi::Forecast LumoraBmi::forecast(const Simulation& run) {
+  Simulation rest = run;
+  RejectedLines sink;
+  while (rest.next_substep(sink)) {
+  }
+  const Case& input = run.input();
+  if (input.hydrodynamic()) {
+    const auto lines = input.hydro_lines();
+    for (std::size_t i = run.lines_begun(); i < lines.size(); ++i) rest.run_line(lines[i], sink);
+  } else {
+    const auto lines = input.stress_lines();
+    for (std::size_t i = run.lines_begun(); i < lines.size(); ++i) rest.run_line(lines[i], sink);
+  }
+  return {static_cast<double>(rest.state().time), std::move(sink.lines)};
+}
+
+LumoraBmi::LumoraBmi() : slots_(std::make_shared<std::vector<Slot>>()) {}
 LumoraBmi::~LumoraBmi() = default;
 
 void LumoraBmi::Initialize(std::string config_file) {
-  Finalize();
+  // Everything is made before the model there is replaced, so that a
+  // configuration that fails leaves it as it was.
   const BmiConfig config = read_bmi_config(config_file);
   Parameters parameters;
   if (!config.params_file.empty()) parameters.apply_file(config.params_file);
   for (const auto& [key, value] : config.params) parameters.set(key, value);
-  Case input = Case::from_file(config.input);
+  Case input = bmi_case(config, config_file);
 
   const bool hydro = input.hydrodynamic();
   std::vector<Slot> slots;
@@ -125,29 +121,16 @@ void LumoraBmi::Initialize(std::string config_file) {
     slots.push_back(std::move(slot));
   }
 
-  // The time the run reaches when every line is simulated.
-  std::int64_t end = 0;
-  const std::int32_t mode = input.mode();
-  auto add_line = [&end, mode](std::int32_t code, std::int32_t dt) {
-    const SubSteps substeps = choose_substeps(code, dt, mode);
-    if (code == 0 && !passes_time_limit(static_cast<std::int32_t>(end), substeps)) {
-      end += substeps.nbstep * static_cast<std::int64_t>(substeps.timedr);
-    }
-  };
-  for (const StressLine& line : input.stress_lines()) {
-    ErrList err;
-    check_stress_line(mode, line, err);
-    add_line(err[0], line.dt);
-  }
-  for (const HydroLine& line : input.hydro_lines()) add_line(line.dt > 0 ? 0 : 20, line.dt);
-
+  Simulation simulation(parameters, input);
+  Finalize();
   case_.emplace(std::move(input));
-  simulation_.emplace(parameters, *case_);
-  slots_ = std::move(slots);
-  end_time_ = static_cast<double>(end);
+  simulation_.emplace(std::move(simulation));
+  *slots_ = std::move(slots);
+  forecast_ = forecast(*simulation_);
   last_ = std::make_unique<LastLine>();
-  if (!case_->stress_lines().empty()) stress_ = case_->stress_lines()[0];
-  if (!case_->hydro_lines().empty()) hydro_ = case_->hydro_lines()[0];
+  last_before_ = std::make_unique<LastLine>();
+  if (!case_->stress_lines().empty()) progress_.stress = case_->stress_lines()[0];
+  if (!case_->hydro_lines().empty()) progress_.hydro = case_->hydro_lines()[0];
 
   // The initial state, as the first line of the table shows it.
   const State& state = simulation_->state();
@@ -156,7 +139,7 @@ void LumoraBmi::Initialize(std::string config_file) {
   initial.tconc = state.tconc;
   initial.conc = &state.conc;
   initial.bedcha = &state.bedcha;
-  initial.sscmes = hydro ? 0.0 : stress_.sscmes;
+  initial.sscmes = hydro ? 0.0 : progress_.stress.sscmes;
   last_->line(initial, nullptr);
   show();
 }
@@ -165,7 +148,7 @@ bool LumoraBmi::finished() const {
   if (!simulation_) return true;
   const std::size_t lines =
       case_->hydrodynamic() ? case_->hydro_lines().size() : case_->stress_lines().size();
-  return substeps_left_ == 0 && next_line_ >= lines;
+  return simulation_->substeps_left() == 0 && progress_.next_line >= lines;
 }
 
 const Simulation& LumoraBmi::simulation() const {
@@ -174,75 +157,142 @@ const Simulation& LumoraBmi::simulation() const {
 }
 
 bool LumoraBmi::has_forcing_set() const {
-  return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.set; });
+  return std::any_of(slots_->begin(), slots_->end(), [](const Slot& s) { return s.set; });
 }
 
 template <typename Line>
 Line LumoraBmi::with_forcing_set(Line line) const {
-  for (const Slot& slot : slots_) {
+  for (const Slot& slot : (*slots_)) {
     if (slot.set) *field(line, slot.variable->forcing) = slot.reals[0];
   }
   return line;
 }
 
-void LumoraBmi::Update() {
+void LumoraBmi::Update() { update(std::nullopt); }
+
+void LumoraBmi::update(std::optional<std::int32_t> until) {
   simulation();
   if (finished()) throw Error("The run has no sub-step left.");
-  Simulation& run = *simulation_;
-  const bool set = has_forcing_set();
-  if (substeps_left_ == 0) {
-    if (case_->hydrodynamic()) {
-      const HydroLine line = with_forcing_set(case_->hydro_lines()[next_line_]);
-      if (set) check_forcing(line, run.state());
-      substeps_left_ = run.begin_line(line, *last_);
-      hydro_ = line;
-    } else {
-      const StressLine line = with_forcing_set(case_->stress_lines()[next_line_]);
-      if (set) check_forcing(case_->mode(), line);
-      substeps_left_ = run.begin_line(line, *last_);
-      stress_ = line;
-    }
-    ++next_line_;
-  } else if (set) {
-    if (case_->hydrodynamic()) {
-      const HydroLine line = with_forcing_set(hydro_);
-      check_forcing(line, run.state());
-      run.replace_forcing(line);
-      hydro_ = line;
-    } else {
-      const StressLine line = with_forcing_set(stress_);
-      check_forcing(case_->mode(), line);
-      run.replace_forcing(line);
-      stress_ = line;
-    }
+  if (simulation_before_) {
+    *simulation_before_ = *simulation_;  // reuses the memory of the last copy
+  } else {
+    simulation_before_.emplace(*simulation_);
   }
-  run.next_substep(*last_);
-  --substeps_left_;
+  *last_before_ = *last_;
+  const Progress before = progress_;
+  std::optional<Forecast> replaced;
+  try {
+    step(until, replaced);
+    check_finite_results();
+  } catch (...) {
+    std::swap(*simulation_, *simulation_before_);
+    std::swap(*last_, *last_before_);
+    progress_ = before;
+    if (replaced) forecast_ = std::move(*replaced);
+    throw;
+  }
   show();
 }
 
+// One sub-step (shortened to end at `until`), beginning the next data line
+// when the current one is done. Forcing set by the coupler that a line's
+// checks or the boundary layer refuse raises here, where it was made, rather
+// than having the line rejected.
+void LumoraBmi::step(std::optional<std::int32_t> until, std::optional<Forecast>& replaced) {
+  Simulation& run = *simulation_;
+  const bool set = has_forcing_set();
+  if (run.substeps_left() == 0) {
+    if (case_->hydrodynamic()) {
+      const HydroLine line = with_forcing_set(case_->hydro_lines()[progress_.next_line]);
+      if (set) run.check_forcing(line);
+      run.begin_line(line, *last_);
+      progress_.hydro = line;
+    } else {
+      const StressLine line = with_forcing_set(case_->stress_lines()[progress_.next_line]);
+      if (set) run.check_forcing(line);
+      run.begin_line(line, *last_);
+      progress_.stress = line;
+    }
+    ++progress_.next_line;
+    // The forecast took this line as the state it foresaw let it run; forcing
+    // set since may have made another state, which its checks read.
+    const int input_line =
+        case_->hydrodynamic() ? progress_.hydro.input_line : progress_.stress.input_line;
+    const bool foreseen = std::binary_search(forecast_.rejected.begin(),
+                                             forecast_.rejected.end(), input_line);
+    if ((run.state().err[0] != 0) != foreseen) replaced = std::exchange(forecast_, forecast(run));
+  } else if (set) {
+    if (case_->hydrodynamic()) {
+      const HydroLine line = with_forcing_set(progress_.hydro);
+      run.check_forcing(line);
+      run.replace_forcing(line);
+      progress_.hydro = line;
+    } else {
+      const StressLine line = with_forcing_set(progress_.stress);
+      run.check_forcing(line);
+      run.replace_forcing(line);
+      progress_.stress = line;
+    }
+  }
+  if (until) {
+    run.next_substep(*last_, *until);
+  } else {
+    run.next_substep(*last_);
+  }
+}
+
+// A result that is not a finite number would make every later one NaN; the
+// program stops its run on one, the model refuses the update.
+void LumoraBmi::check_finite_results() const {
+  const auto finite = [](const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  };
+  if (finite(last_->tab) && finite(last_->da1)) return;
+  const int line = case_->hydrodynamic() ? progress_.hydro.input_line : progress_.stress.input_line;
+  throw Error("The update to time " + std::to_string(simulation_->state().time) +
+              " s (input line " + std::to_string(line) +
+              "): a result is not a finite number. The model is back at time " +
+              std::to_string(simulation_before_->state().time) + " s.");
+}
+
+std::string LumoraBmi::refuses_until(double time) {
+  const double now = GetCurrentTime();
+  if (time >= now && time <= forecast_.end_time && time == std::floor(time)) return {};
+  return " update_until takes a time in whole seconds from the current time (" +
+         std::to_string(simulation_->state().time) + " s) to the end time (" +
+         std::to_string(static_cast<std::int64_t>(forecast_.end_time)) + " s).\n";
+}
+
 void LumoraBmi::UpdateUntil(double time) {
-  while (!finished() && GetCurrentTime() < time) Update();
+  const std::string refusal = refuses_until(time);
+  if (!refusal.empty()) throw Error(refusal);
+  if (time == GetCurrentTime()) return;
+  const auto until = static_cast<std::int32_t>(time);
+  // Every sub-step that ends by `until`, the 0-s ones of rejected lines at
+  // `until` included; one that would pass it is cut there.
+  while (!finished() && (GetCurrentTime() < time || GetTimeStep() == 0)) update(until);
 }
 
 void LumoraBmi::Finalize() {
   simulation_.reset();
+  simulation_before_.reset();
   case_.reset();
   last_.reset();
-  slots_.clear();
-  next_line_ = 0;
-  substeps_left_ = 0;
-  end_time_ = 0;
+  last_before_.reset();
+  // Views of the old values keep theirs; the next model gets a block of its own.
+  slots_ = std::make_shared<std::vector<Slot>>();
+  progress_ = Progress{};
+  forecast_ = Forecast{};
 }
 
 // Copies the last line, and the forcing of the current data line, into the
 // variables.
 void LumoraBmi::show() {
-  for (Slot& slot : slots_) {
+  for (Slot& slot : (*slots_)) {
     slot.set = false;
     const BmiVariable& v = *slot.variable;
     if (slot.column < 0) {
-      slot.reals[0] = *field(hydro_, v.forcing);
+      slot.reals[0] = *field(progress_.hydro, v.forcing);
       continue;
     }
     const std::vector<double>& values = v.tab_column.empty() ? last_->da1 : last_->tab;
@@ -262,7 +312,7 @@ int LumoraBmi::GetOutputItemCount() { return static_cast<int>(GetOutputVarNames(
 
 std::vector<std::string> LumoraBmi::GetInputVarNames() {
   std::vector<std::string> names;
-  for (const Slot& slot : slots_) {
+  for (const Slot& slot : (*slots_)) {
     if (slot.variable->forcing != BmiForcing::none) names.emplace_back(slot.variable->name);
   }
   return names;
@@ -270,7 +320,7 @@ std::vector<std::string> LumoraBmi::GetInputVarNames() {
 
 std::vector<std::string> LumoraBmi::GetOutputVarNames() {
   std::vector<std::string> names;
-  for (const Slot& slot : slots_) {
+  for (const Slot& slot : (*slots_)) {
     if (slot.column >= 0) names.emplace_back(slot.variable->name);
   }
   return names;
@@ -278,7 +328,7 @@ std::vector<std::string> LumoraBmi::GetOutputVarNames() {
 
 LumoraBmi::Slot& LumoraBmi::slot(const std::string& name) {
   const Simulation& run = simulation();
-  for (Slot& slot : slots_) {
+  for (Slot& slot : (*slots_)) {
     if (slot.variable->name == name) return slot;
   }
   throw Error("No variable " + name + " in MODE " + std::to_string(run.input().mode()) + ".");
@@ -318,27 +368,12 @@ double LumoraBmi::GetStartTime() { return 0.0; }
 
 double LumoraBmi::GetEndTime() {
   simulation();
-  return end_time_;
+  return forecast_.end_time;
 }
 
 std::string LumoraBmi::GetTimeUnits() { return "s"; }
 
-double LumoraBmi::GetTimeStep() {
-  const Simulation& run = simulation();
-  const std::int32_t mode = case_->mode();
-  if (substeps_left_ > 0) {
-    const std::int32_t dt = case_->hydrodynamic() ? hydro_.dt : stress_.dt;
-    return choose_substeps(run.state().err[0], dt, mode).timedr;
-  }
-  if (finished()) return 0.0;
-  if (case_->hydrodynamic()) {
-    const std::int32_t dt = case_->hydro_lines()[next_line_].dt;
-    return choose_substeps(dt > 0 ? 0 : 20, dt, mode).timedr;
-  }
-  ErrList err;
-  check_stress_line(mode, case_->stress_lines()[next_line_], err);
-  return choose_substeps(err[0], case_->stress_lines()[next_line_].dt, mode).timedr;
-}
+double LumoraBmi::GetTimeStep() { return simulation().time_step(); }
 
 void LumoraBmi::GetValue(std::string name, void* dest) {
   Slot& s = slot(name);
@@ -346,6 +381,10 @@ void LumoraBmi::GetValue(std::string name, void* dest) {
 }
 
 void* LumoraBmi::GetValuePtr(std::string name) { return slot(name).data(); }
+
+std::shared_ptr<void> LumoraBmi::GetValueOwner(const std::string& name) {
+  return std::shared_ptr<void>(slots_, slot(name).data());
+}
 
 void LumoraBmi::GetValueAtIndices(std::string name, void* dest, int* inds, int count) {
   Slot& s = slot(name);
@@ -415,8 +454,19 @@ void LumoraBmi::GetGridShape(const int grid, int* shape) {
 namespace {
 
 [[noreturn]] void no_geometry(int grid, const char* what) {
+  if (grid == kScalarGrid) {
+    throw Error("Grid 0 holds single values: it has no " + std::string(what) + ".");
+  }
   throw Error("Grid " + std::to_string(grid) + " has no " + what +
-              ": its values are settling classes or bed rows, not places.");
+              ": it is not uniform rectilinear.");
+}
+
+[[noreturn]] void no_axis(int grid, const char* axis) {
+  if (grid == kScalarGrid) no_geometry(grid, "coordinates");
+  throw Error("Grid " + std::to_string(grid) + " has no " + axis + ": " +
+              (grid == kClassGrid ? "its x are the settling velocities of its classes (m s-1)"
+                                  : "its z are the depths of its rows below the surface (m)") +
+              ".");
 }
 
 }  // namespace
@@ -431,19 +481,29 @@ void LumoraBmi::GetGridOrigin(const int grid, double*) {
   no_geometry(grid, "origin");
 }
 
-void LumoraBmi::GetGridX(const int grid, double*) {
+void LumoraBmi::GetGridX(const int grid, double* x) {
   check_grid(grid);
-  no_geometry(grid, "coordinates");
+  if (grid == kClassGrid) {
+    const auto& wsc = simulation().parameters().model().wsclass.wsc;
+    std::copy_n(wsc.begin(), nbconc, x);
+  } else if (grid == kBedGrid) {
+    std::fill_n(x, kMaxbed, 0.0);  // every row lies below the model's one place
+  } else {
+    no_axis(grid, "x");
+  }
 }
 
-void LumoraBmi::GetGridY(const int grid, double*) {
+void LumoraBmi::GetGridY(const int grid, double* y) {
   check_grid(grid);
-  no_geometry(grid, "coordinates");
+  if (grid != kBedGrid) no_axis(grid, "y");
+  std::fill_n(y, kMaxbed, 0.0);
 }
 
-void LumoraBmi::GetGridZ(const int grid, double*) {
+void LumoraBmi::GetGridZ(const int grid, double* z) {
   check_grid(grid);
-  no_geometry(grid, "coordinates");
+  if (grid != kBedGrid) no_axis(grid, "z");
+  const Bed& bed = simulation().state().bedcha;
+  for (int row = 1; row <= kMaxbed; ++row) z[row - 1] = row <= bed.maxbed ? bed.z(row) : 0.0;
 }
 
 int LumoraBmi::GetGridNodeCount(const int grid) { return GetGridSize(grid); }

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "text/lines.h"
-
 namespace lumora {
 
 namespace {
@@ -196,16 +194,6 @@ std::vector<Column> columns_of(const std::vector<Entry<Getter>>& entries) {
   return columns;
 }
 
-template <typename Getter>
-std::string tabbed_names(const std::vector<Entry<Getter>>& entries) {
-  std::string header;
-  for (const auto& entry : entries) {
-    if (!header.empty()) header += '\t';
-    header += entry.column.name;
-  }
-  return header;
-}
-
 // Codes 1 to 99 are critical errors: the line has no values to show.
 bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
 
@@ -223,17 +211,6 @@ std::span<const Column> da2_columns() {
   static const std::vector<Column> columns = columns_of(da2_entries());
   return columns;
 }
-
-std::string dat_header() {
-  std::string header;
-  for (const Column& column : table_columns()) header += (header.empty() ? "" : " ") + column.name;
-  linetab(header);
-  header.resize(static_cast<std::size_t>(lastch(header)));
-  return header;
-}
-
-std::string da1_header() { return tabbed_names(da1_entries()); }
-std::string da2_header() { return tabbed_names(da2_entries()); }
 
 std::vector<double> cohesive_values(const CohesiveLine& line) {
   const auto& entries = cohesive_entries();

@@ -1,5 +1,4 @@
-// The output tables made from their columns: the header lines and the values
-// of a line as the files show them.
+// The values of a line in the order of the columns of its table.
 #pragma once
 
 #include <string>
@@ -8,12 +7,6 @@
 #include "lumora/lumora.h"
 
 namespace lumora {
-
-// The .dat column header line, the .da1 and the .da2 header lines, without
-// line end.
-std::string dat_header();
-std::string da1_header();
-std::string da2_header();
 
 // The values of a line in column order, as the files show them: an error line
 // as time 0 and zeros after its code; a .da1/.da2 line of a critical error

@@ -64,6 +64,7 @@ int Simulation::begin_line(const StressLine& line, Sink& sink) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
   }
   stress_ = line;
+  ++lines_begun_;
   check_stress_line(case_.mode(), line, state_.err);
   add_time_limit_code();
   return begin_checked_line(sink, line.input_line);
@@ -74,6 +75,7 @@ int Simulation::begin_line(const HydroLine& line, Sink& sink) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
   }
   hydro_ = line;
+  ++lines_begun_;
   stress_ = StressLine{};  // no measured concentration
   stress_.dt = line.dt;
   const double rhow = state_.rhow;
@@ -105,14 +107,17 @@ bool Simulation::start_boundary_layer() {
   // line it fails for leaves the state as it was.
   CoreResults core = state_.core;
   CoreBlocks blocks = state_.blocks;
-  core.rheight = hydro_.rhinp;
-  core.rlength = hydro_.rlinp;
-  const HydroLine& h = hydro_;
-  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
-  if (!varnox_boundary_layer(parameters_.model(), blocks, flow, core)) return false;
+  if (!boundary_layer(hydro_, core, blocks)) return false;
   state_.core = core;
   state_.blocks = blocks;
   return true;
+}
+
+bool Simulation::boundary_layer(const HydroLine& h, CoreResults& core, CoreBlocks& blocks) const {
+  core.rheight = h.rhinp;
+  core.rlength = h.rlinp;
+  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
+  return varnox_boundary_layer(parameters_.model(), blocks, flow, core);
 }
 
 int Simulation::begin_checked_line(Sink& sink, int input_line) {
@@ -127,6 +132,7 @@ int Simulation::begin_checked_line(Sink& sink, int input_line) {
   const SubSteps substeps = choose_substeps(err[0], stress_.dt, mode);
   substeps_ = substeps.nbstep;
   timedr_ = substeps.timedr;
+  next_length_ = timedr_;
   next_substep_ = 0;
   forcing_replaced_ = false;
   return substeps_;
@@ -134,69 +140,95 @@ int Simulation::begin_checked_line(Sink& sink, int input_line) {
 
 bool Simulation::next_substep(Sink& sink) {
   if (next_substep_ >= substeps_) return false;
-  const int step = next_substep_++;
-  state_.time = static_cast<std::int32_t>(state_.time + timedr_);
+  run_substep(sink, next_length_, true);
+  return true;
+}
+
+bool Simulation::next_substep(Sink& sink, std::int32_t until) {
+  if (next_substep_ >= substeps_) return false;
+  const std::int64_t time = state_.time;
+  if (until < time || (until == time && next_length_ > 0)) {
+    throw Error("The next sub-step cannot end at " + std::to_string(until) +
+                " s: the run is at " + std::to_string(time) + " s.");
+  }
+  const double length = static_cast<double>(until - time);
+  if (length >= next_length_) {
+    run_substep(sink, next_length_, true);
+  } else {
+    run_substep(sink, length, false);
+  }
+  return true;
+}
+
+void Simulation::run_substep(Sink& sink, double length, bool whole) {
+  const int step = next_substep_;
+  if (whole) {
+    ++next_substep_;
+    next_length_ = timedr_;
+  } else {
+    next_length_ -= length;  // whole seconds, exactly
+  }
+  state_.time = static_cast<std::int32_t>(state_.time + length);
   // Every sub-step starts from the measured value as read: in MODE 14 it
   // loses what the flume lost since the rotation started, once.
   double sscmes = stress_.sscmes;
   if (state_.err[0] == 0) {
     if (case_.hydrodynamic()) {
-      hydro_substep(step == 0 || forcing_replaced_);
+      // Both parts of a split first sub-step keep the ripples of its boundary layer.
+      hydro_substep(length, step == 0 || forcing_replaced_);
       forcing_replaced_ = false;
     } else {
-      stress_substep(sscmes);
+      stress_substep(length, sscmes);
     }
     state_.zbed = state_.zbed - state_.zs;
   }
   write_line(sink, state_.time, state_.taucws, state_.zs, state_.edrate, sscmes);
-  return true;
 }
 
-void Simulation::replace_forcing(const StressLine& line) {
+int Simulation::substeps_left() const { return substeps_ - next_substep_; }
+
+double Simulation::time_step() const {
+  if (next_substep_ < substeps_) return next_length_;
+  if (lines_begun_ >= case_line_count()) return 0.0;
+  Simulation next = *this;
+  CountingSink sink;
   if (case_.hydrodynamic()) {
-    throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
+    next.begin_line(case_.hydro_lines()[lines_begun_], sink);
+  } else {
+    next.begin_line(case_.stress_lines()[lines_begun_], sink);
   }
-  const StressLine kept = stress_;
-  stress_ = line;
-  stress_.input_line = kept.input_line;
-  stress_.dt = kept.dt;
+  return next.next_length_;
 }
 
-void Simulation::replace_forcing(const HydroLine& line) {
-  if (!case_.hydrodynamic()) {
-    throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
+std::int32_t Simulation::end_time() const {
+  Simulation rest = *this;
+  CountingSink sink;
+  while (rest.next_substep(sink)) {
   }
-  const HydroLine kept = hydro_;
-  hydro_ = line;
-  hydro_.input_line = kept.input_line;
-  hydro_.dt = kept.dt;
-  hydro_.iopt1 = kept.iopt1;
-  hydro_.gd = kept.gd;
-  hydro_.rhos = kept.rhos;
-  if (state_.err[0] == 0) {
-    // The boundary layer of the new forcing serves the sub-steps left; one
-    // that cannot be found leaves the forcing as it was.
-    if (!start_boundary_layer()) {
-      hydro_ = kept;
-      throw Error(
-          "The wave-current boundary layer does not converge for the forcing of the next "
-          "sub-step.");
-    }
-    densvisc(hydro_.temp, hydro_.salin, state_.rhow, state_.visc);
+  if (case_.hydrodynamic()) {
+    const auto lines = case_.hydro_lines();
+    for (std::size_t i = lines_begun_; i < lines.size(); ++i) rest.run_line(lines[i], sink);
+  } else {
+    const auto lines = case_.stress_lines();
+    for (std::size_t i = lines_begun_; i < lines.size(); ++i) rest.run_line(lines[i], sink);
   }
-  forcing_replaced_ = true;
+  return rest.state_.time;
 }
 
-void Simulation::stress_substep(double& sscmes) {
+std::size_t Simulation::case_line_count() const {
+  return case_.hydrodynamic() ? case_.hydro_lines().size() : case_.stress_lines().size();
+}
+
+void Simulation::stress_substep(double length, double& sscmes) {
   const Model& model = parameters_.model();
   State& s = state_;
   s.taucws = stress_.taucws;
   s.ustcws = std::pow(s.taucws / s.rhow, 0.5);
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, s.conc, s.bedcha, timedr_,
+  const CohesiveResult step = cohesive(model.cconst, model.wsclass, s.conc, s.bedcha, length,
                                        s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_);
   keep_step(step);
   if (case_.mode() == 14) {
-    gyrodiff(s.tconc, s.conc, timedr_, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
+    gyrodiff(s.tconc, s.conc, length, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
   }
 }
 
@@ -210,7 +242,7 @@ void Simulation::keep_step(const CohesiveResult& step) {
   s.tau0eff = step.tau0eff;
 }
 
-void Simulation::hydro_substep(bool first_of_line) {
+void Simulation::hydro_substep(double length, bool first_of_line) {
   const Model& model = parameters_.model();
   State& s = state_;
   CoreResults& core = s.core;
@@ -221,7 +253,7 @@ void Simulation::hydro_substep(bool first_of_line) {
     core.rlength = hydro_.rlinp;
   }
   const HydroLine& h = hydro_;
-  varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, timedr_, h.aulva, core);
+  varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, length, h.aulva, core);
   s.ustcws = core.ustcws;
   s.u100 = core.u100;
   keep_step({core.edrate, core.zs, core.sedm, core.tconc, core.taos, core.tau0eff});

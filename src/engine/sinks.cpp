@@ -1,6 +1,5 @@
 // The sinks of the library: lines kept in memory, or only counted.
 #include "engine/columns.h"
-#include "engine/output_lines.h"
 #include "lumora/lumora.h"
 
 namespace lumora {
@@ -14,7 +13,7 @@ void MemorySink::line(const CohesiveLine& line, const CoreLine* core) {
 }
 
 void MemorySink::rejected(int input_line, const ErrList& codes) {
-  code_lines_.push_back(code_line(input_line, codes));
+  rejected_.push_back({input_line, codes});
 }
 
 void CountingSink::line(const CohesiveLine& line, const CoreLine*) {

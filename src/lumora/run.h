@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
+#include "files/output.h"
 #include "lumora/cli.h"
 #include "lumora/lumora.h"
-#include "lumora/output.h"
 
 namespace lumora {
 

@@ -4,6 +4,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "bmi/lumora_bmi.h"
 #include "python/bindings.h"
 
@@ -23,11 +27,24 @@ int var_size(LumoraBmi& bmi, const std::string& name) {
   return bmi.GetGridSize(bmi.GetVarGrid(name));
 }
 
+// Integers go out into any signed integer array of 4 or 8 bytes (np.intc,
+// and np.int64, numpy's default), the values converted.
+bool takes(const py::dtype& wanted, const py::dtype& given) {
+  if (wanted.is(py::dtype::of<std::int32_t>())) {
+    return given.kind() == 'i' && (given.itemsize() == 4 || given.itemsize() == 8);
+  }
+  return given.is(wanted);
+}
+
+std::string wanted_name(const py::dtype& wanted) {
+  return wanted.is(py::dtype::of<std::int32_t>()) ? "int32 or int64" : dtype_name(wanted);
+}
+
 // An array the model writes `count` values of type `dtype` into.
 void check_destination(const py::array& array, const py::dtype& dtype, py::ssize_t count,
                        const std::string& what) {
-  if (!array.dtype().is(dtype)) {
-    throw py::type_error(what + " takes an array of " + dtype_name(dtype) + ", not " +
+  if (!takes(dtype, array.dtype())) {
+    throw py::type_error(what + " takes an array of " + wanted_name(dtype) + ", not " +
                          dtype_name(array.dtype()));
   }
   if (array.size() != count) {
@@ -37,6 +54,18 @@ void check_destination(const py::array& array, const py::dtype& dtype, py::ssize
   if (!array.writeable() || !(array.flags() & py::array::c_style)) {
     throw py::value_error(what + " takes a writeable contiguous array");
   }
+}
+
+// Writes `values` into a destination checked for them.
+template <typename T>
+py::array write_values(py::array dest, const std::vector<T>& values, const std::string& what) {
+  check_destination(dest, py::dtype::of<T>(), static_cast<py::ssize_t>(values.size()), what);
+  if (dest.itemsize() == sizeof(T)) {
+    std::copy(values.begin(), values.end(), static_cast<T*>(dest.mutable_data()));
+  } else {
+    std::copy(values.begin(), values.end(), static_cast<std::int64_t*>(dest.mutable_data()));
+  }
+  return dest;
 }
 
 // An array the model reads `count` values of type `dtype` from.
@@ -57,13 +86,13 @@ void check_source(const py::array& array, const py::dtype& dtype, py::ssize_t co
 
 using Indices = py::array_t<int, py::array::c_style | py::array::forcecast>;
 
-template <typename Filler>
-py::array fill_grid(LumoraBmi& bmi, int grid, py::array dest, py::dtype dtype, py::ssize_t count,
-                    const char* what, Filler fill) {
-  bmi.GetGridRank(grid);  // Error for a grid that does not exist
-  check_destination(dest, dtype, count, what);
-  fill(dest.mutable_data());
-  return dest;
+// The model fills `count` values first, so that its own message (a grid that
+// does not exist, an axis it has not) comes before any about the array.
+template <typename T, typename Filler>
+py::array fill_grid(py::array dest, py::ssize_t count, const char* what, Filler fill) {
+  std::vector<T> values(static_cast<std::size_t>(count));
+  fill(values.data());
+  return write_values(dest, values, what);
 }
 
 }  // namespace
@@ -76,9 +105,25 @@ void bind_bmi(py::module_& m) {
       // another thread cannot finalize the model under an update.
       .def("initialize", [](B& b, py::handle config) { b.Initialize(fspath(config)); })
       .def("update", &B::Update)
-      .def("update_until", &B::UpdateUntil)
+      .def("update_until",
+           [](B& b, double time) {
+             const std::string refusal = b.refuses_until(time);
+             if (!refusal.empty()) throw py::value_error(refusal.substr(1, refusal.size() - 2));
+             b.UpdateUntil(time);
+           })
       .def("finalize", &B::Finalize)
       .def("finished", &B::finished)
+      .def("_describe",
+           [](B& b) -> py::object {
+             try {
+               const Case& input = b.input();
+               const std::size_t lines =
+                   input.hydrodynamic() ? input.hydro_lines().size() : input.stress_lines().size();
+               return py::make_tuple(input.mode(), lines, b.GetCurrentTime(), b.GetEndTime());
+             } catch (const Error&) {
+               return py::none();  // not initialized
+             }
+           })
       .def("get_component_name", &B::GetComponentName)
       .def("get_input_item_count", &B::GetInputItemCount)
       .def("get_output_item_count", &B::GetOutputItemCount)
@@ -98,24 +143,36 @@ void bind_bmi(py::module_& m) {
       .def("get_time_step", &B::GetTimeStep)
       .def("get_value",
            [](B& b, const std::string& name, py::array dest) {
+             if (b.GetVarType(name) == "int") {
+               std::vector<std::int32_t> values(static_cast<std::size_t>(var_size(b, name)));
+               b.GetValue(name, values.data());
+               return write_values(dest, values, "get_value");
+             }
              check_destination(dest, var_dtype(b, name), var_size(b, name), "get_value");
              b.GetValue(name, dest.mutable_data());
              return dest;
            })
       .def("get_value_ptr",
-           [](py::object self, const std::string& name) {
-             B& b = self.cast<B&>();
+           [](B& b, const std::string& name) {
              const py::dtype dtype = var_dtype(b, name);
-             // A view of the model's own values, which keeps the model alive;
-             // read-only, since an input changes through set_value alone.
+             // A view of the model's own values that holds their block: it
+             // outlives finalize and a new initialize (then shows the last
+             // values). Read-only, since an input changes through set_value.
+             auto* owner = new std::shared_ptr<void>(b.GetValueOwner(name));
+             py::capsule keep(owner, [](void* p) { delete static_cast<std::shared_ptr<void>*>(p); });
              py::array view(dtype, {static_cast<py::ssize_t>(var_size(b, name))},
-                            {static_cast<py::ssize_t>(dtype.itemsize())}, b.GetValuePtr(name),
-                            self);
+                            {static_cast<py::ssize_t>(dtype.itemsize())}, owner->get(), keep);
              view.attr("setflags")(py::arg("write") = false);
              return view;
            })
       .def("get_value_at_indices",
            [](B& b, const std::string& name, py::array dest, const Indices& inds) {
+             if (b.GetVarType(name) == "int") {
+               std::vector<std::int32_t> values(static_cast<std::size_t>(inds.size()));
+               b.GetValueAtIndices(name, values.data(), const_cast<int*>(inds.data()),
+                                   static_cast<int>(inds.size()));
+               return write_values(dest, values, "get_value_at_indices");
+             }
              check_destination(dest, var_dtype(b, name), inds.size(), "get_value_at_indices");
              b.GetValueAtIndices(name, dest.mutable_data(), const_cast<int*>(inds.data()),
                                  static_cast<int>(inds.size()));
@@ -137,9 +194,8 @@ void bind_bmi(py::module_& m) {
       .def("get_grid_type", &B::GetGridType)
       .def("get_grid_shape",
            [](B& b, int grid, py::array shape) {
-             return fill_grid(b, grid, shape, py::dtype::of<int>(), b.GetGridRank(grid),
-                              "get_grid_shape",
-                              [&](void* p) { b.GetGridShape(grid, static_cast<int*>(p)); });
+             return fill_grid<int>(shape, b.GetGridRank(grid), "get_grid_shape",
+                                   [&](int* p) { b.GetGridShape(grid, p); });
            })
       .def("get_grid_spacing",
            [](B& b, int grid, py::array) {
@@ -152,43 +208,41 @@ void bind_bmi(py::module_& m) {
              return py::none();
            })
       .def("get_grid_x",
-           [](B& b, int grid, py::array) {
-             b.GetGridX(grid, nullptr);
-             return py::none();
+           [](B& b, int grid, py::array x) {
+             return fill_grid<double>(x, b.GetGridSize(grid), "get_grid_x",
+                                      [&](double* p) { b.GetGridX(grid, p); });
            })
       .def("get_grid_y",
-           [](B& b, int grid, py::array) {
-             b.GetGridY(grid, nullptr);
-             return py::none();
+           [](B& b, int grid, py::array y) {
+             return fill_grid<double>(y, b.GetGridSize(grid), "get_grid_y",
+                                      [&](double* p) { b.GetGridY(grid, p); });
            })
       .def("get_grid_z",
-           [](B& b, int grid, py::array) {
-             b.GetGridZ(grid, nullptr);
-             return py::none();
+           [](B& b, int grid, py::array z) {
+             return fill_grid<double>(z, b.GetGridSize(grid), "get_grid_z",
+                                      [&](double* p) { b.GetGridZ(grid, p); });
            })
       .def("get_grid_node_count", &B::GetGridNodeCount)
       .def("get_grid_edge_count", &B::GetGridEdgeCount)
       .def("get_grid_face_count", &B::GetGridFaceCount)
       .def("get_grid_edge_nodes",
            [](B& b, int grid, py::array out) {
-             return fill_grid(b, grid, out, py::dtype::of<int>(), 2 * b.GetGridEdgeCount(grid),
-                              "get_grid_edge_nodes",
-                              [&](void* p) { b.GetGridEdgeNodes(grid, static_cast<int*>(p)); });
+             return fill_grid<int>(out, 2 * b.GetGridEdgeCount(grid), "get_grid_edge_nodes",
+                                   [&](int* p) { b.GetGridEdgeNodes(grid, p); });
            })
       .def("get_grid_face_edges",
            [](B& b, int grid, py::array out) {
-             return fill_grid(b, grid, out, py::dtype::of<int>(), 0, "get_grid_face_edges",
-                              [&](void* p) { b.GetGridFaceEdges(grid, static_cast<int*>(p)); });
+             return fill_grid<int>(out, 0, "get_grid_face_edges",
+                                   [&](int* p) { b.GetGridFaceEdges(grid, p); });
            })
       .def("get_grid_face_nodes",
            [](B& b, int grid, py::array out) {
-             return fill_grid(b, grid, out, py::dtype::of<int>(), 0, "get_grid_face_nodes",
-                              [&](void* p) { b.GetGridFaceNodes(grid, static_cast<int*>(p)); });
+             return fill_grid<int>(out, 0, "get_grid_face_nodes",
+                                   [&](int* p) { b.GetGridFaceNodes(grid, p); });
            })
       .def("get_grid_nodes_per_face", [](B& b, int grid, py::array out) {
-        return fill_grid(b, grid, out, py::dtype::of<int>(), b.GetGridFaceCount(grid),
-                         "get_grid_nodes_per_face",
-                         [&](void* p) { b.GetGridNodesPerFace(grid, static_cast<int*>(p)); });
+        return fill_grid<int>(out, b.GetGridFaceCount(grid), "get_grid_nodes_per_face",
+                              [&](int* p) { b.GetGridNodesPerFace(grid, p); });
       });
 }
 

@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/codes.h"
 #include "engine/columns.h"
-#include "engine/output_lines.h"
+#include "files/output.h"
+#include "files/output_lines.h"
 #include "lumora/lumora.h"
-#include "lumora/output.h"
 #include "python/bindings.h"
 #include "python/run_tables.h"
 
@@ -106,6 +107,7 @@ void bind_run(py::module_& m) {
   m.def("_table_columns", [] { return columns(table_columns()); });
   m.def("_da1_columns", [] { return columns(da1_columns()); });
   m.def("_da2_columns", [] { return columns(da2_columns()); });
+  m.def("_code_text", &errtext, py::arg("code"), "The text of an error or warning code.");
   m.def("_run", &run, py::arg("case"), py::arg("parameters"), py::arg("every_lines") = 1,
         py::arg("every_seconds") = 0, py::arg("poll_signals") = false);
   m.def("_write", &write, py::arg("case"), py::arg("parameters"), py::arg("parameter_log"),

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/columns.h"
-#include "engine/output_lines.h"
+#include "files/output_lines.h"
 
 namespace py = pybind11;
 

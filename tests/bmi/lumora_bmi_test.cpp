@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ TEST_F(BmiTest, EachUpdateIsOneSubStepOfTheRun) {
 TEST_F(BmiTest, AnErrorLineShowsTheStateItLeaves) {
   LumoraBmi bmi;
   bmi.Initialize(config_for(write("e.in", first_line(10) + "120 0.3\n90 0.5\n60 0.6\n")));
-  bmi.UpdateUntil(120);
+  bmi.UpdateUntil(60);
+  bmi.Update();
   EXPECT_EQ(bmi.GetCurrentTime(), 120.0);
   const double z = scalar(bmi, "sea_bottom_surface__elevation");
   EXPECT_NE(z, 0.0);
@@ -159,6 +161,153 @@ TEST_F(BmiTest, ForcingThatALineWouldRejectAdvancesNothing) {
   EXPECT_EQ(stress.GetCurrentTime(), 0.0);
 }
 
+// The values of GetValuePtr live in a block the owner keeps: after Finalize
+// and after a new Initialize the old pointer still reads the last values
+// (under AddressSanitizer a freed block would stop the test).
+TEST_F(BmiTest, AViewOutlivesTheModel) {
+  const std::string tconc = "sea_water_sediment~suspended__mass_concentration";
+  for (const bool again : {false, true}) {
+    LumoraBmi bmi;
+    bmi.Initialize(config_for(kExamples + "tidal.in"));
+    std::shared_ptr<void> owner = bmi.GetValueOwner(tconc);
+    const double* view = static_cast<const double*>(bmi.GetValuePtr(tconc));
+    EXPECT_EQ(owner.get(), view);
+    bmi.UpdateUntil(3600);
+    const double last = scalar(bmi, tconc);
+    if (again) {
+      bmi.Initialize(config_for(kExamples + "tidal_waves.in"));
+      bmi.Update();  // the new model's values are elsewhere
+    } else {
+      bmi.Finalize();
+    }
+    EXPECT_EQ(*view, last);
+  }
+}
+
+// An update whose results are not all finite numbers (a wave period of
+// 1e300 s) raises and leaves the model as it was; the run goes on from there
+// exactly as if the update had never been tried.
+TEST_F(BmiTest, AnUpdateWithResultsNotFiniteIsUndone) {
+  LumoraBmi tried, untried;
+  for (LumoraBmi* bmi : {&tried, &untried}) {
+    bmi->Initialize(config_for(kExamples + "tidal_waves.in"));
+    bmi->Update();
+  }
+  const std::string period = "sea_surface_water_wave__period";
+  double huge = 1e300;
+  tried.SetValue(period, &huge);
+  try {
+    tried.Update();
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("a result is not a finite number"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(tried.GetCurrentTime(), untried.GetCurrentTime());
+  double usual = 0;
+  untried.GetValue(period, &usual);
+  tried.SetValue(period, &usual);
+  untried.SetValue(period, &usual);
+  for (int k = 0; k < 5; ++k) {
+    tried.Update();
+    untried.Update();
+  }
+  for (const std::string& name : untried.GetOutputVarNames()) {
+    std::vector<char> a(untried.GetVarNbytes(name)), b(a.size());
+    tried.GetValue(name, a.data());
+    untried.GetValue(name, b.data());
+    EXPECT_EQ(a, b) << name;
+  }
+}
+
+// A configuration that fails leaves the model that was there running.
+TEST_F(BmiTest, AFailedInitializeKeepsTheModel) {
+  LumoraBmi bmi;
+  EXPECT_THROW(bmi.UpdateUntil(60), Error);  // not initialized
+  bmi.Initialize(config_for(kExamples + "tidal.in"));
+  bmi.UpdateUntil(600);
+  const double time = bmi.GetCurrentTime();
+  for (const std::string& bad :
+       {config_for(kExamples + "none.in"), config_for(kExamples + "tidal.in", "[params]\nE0 = -1\n"),
+        folder_.string()}) {
+    EXPECT_THROW(bmi.Initialize(bad), Error) << bad;
+    EXPECT_EQ(bmi.GetCurrentTime(), time);
+  }
+  bmi.Update();
+  EXPECT_GT(bmi.GetCurrentTime(), time);
+}
+
+// UpdateUntil ends exactly at its time: whole sub-steps up to it, the 0-s
+// sub-step of a rejected line at it, and a sub-step that would pass it cut
+// there (the rest is the next one). Times it does not take throw.
+TEST_F(BmiTest, UpdateUntilEndsExactlyAtItsTime) {
+  const std::string input = write("e.in", first_line(10) + "120 0.3\n90 0.5\n60 0.6\n");
+  const struct {
+    double until, time, next_step;
+    std::int32_t code;
+  } cases[] = {
+      {60, 60, 60, 0},   // a whole sub-step
+      {90, 90, 30, 0},   // cut: the rest is 30 s
+      {120, 120, 60, 20},  // the rejected line's 0-s sub-step at 120 s is run
+      {180, 180, 0, 0},  // the end
+  };
+  for (const auto& c : cases) {
+    LumoraBmi bmi;
+    bmi.Initialize(config_for(input));
+    EXPECT_EQ(bmi.GetEndTime(), 180.0);
+    bmi.UpdateUntil(c.until);
+    EXPECT_EQ(bmi.GetCurrentTime(), c.time) << c.until;
+    EXPECT_EQ(bmi.GetTimeStep(), c.next_step) << c.until;
+    std::int32_t code = -1;
+    bmi.GetValue("model_data_line__error_code", &code);
+    EXPECT_EQ(code, c.code) << c.until;
+    bmi.UpdateUntil(c.until);  // the current time: nothing
+    EXPECT_EQ(bmi.GetCurrentTime(), c.time);
+    for (const double refused : {c.until - 1, c.until + 0.5, 181.0}) {
+      EXPECT_THROW(bmi.UpdateUntil(refused), Error) << refused;
+    }
+    if (c.until < 180) {
+      bmi.UpdateUntil(180);
+      EXPECT_TRUE(bmi.finished());
+    }
+  }
+}
+
+// Stepping to the times of the file's lines splits nothing: the values are
+// the file run's, bit for bit.
+TEST_F(BmiTest, UpdateUntilTheLinesEndsGivesTheFileRun) {
+  const Case input = Case::from_file(kExamples + "tidal_waves.in");
+  MemorySink whole;
+  Simulation(Parameters(), input).run(whole);
+  LumoraBmi bmi;
+  bmi.Initialize(config_for(kExamples + "tidal_waves.in"));
+  for (double t = 900; t <= bmi.GetEndTime(); t += 900) bmi.UpdateUntil(t);
+  EXPECT_TRUE(bmi.finished());
+  EXPECT_EQ(scalar(bmi, "sea_water_sediment~suspended__mass_concentration"),
+            whole.rows().back()[7]);
+  EXPECT_EQ(scalar(bmi, "sea_bottom_surface__elevation"), whole.rows().back()[4]);
+}
+
+// A hydrodynamic line that its checks reject takes no time: the end time
+// leaves it out, so that stepping to the end time ends there.
+TEST_F(BmiTest, TheEndTimeLeavesOutARejectedLine) {
+  std::string text = first_line(7);
+  const std::string line = " 7 2.0 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. ";
+  text += "120" + line + "30. 10. 0. 0.\n";
+  text += "600" + line + "50. 10. 0. 0.\n";  // salinity 50: rejected (code 12)
+  text += "120" + line + "30. 10. 0. 0.\n";
+  LumoraBmi bmi;
+  bmi.Initialize(config_for(write("r.in", text)));
+  EXPECT_EQ(bmi.GetEndTime(), 240.0);
+  int updates = 0;
+  while (bmi.GetCurrentTime() < bmi.GetEndTime()) {
+    bmi.Update();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 5);  // 2 + the rejected line's 0-s sub-step + 2
+  EXPECT_TRUE(bmi.finished());
+}
+
 TEST_F(BmiTest, NamesGridsAndErrors) {
   LumoraBmi bmi;
   EXPECT_THROW(bmi.GetCurrentTime(), Error);  // not initialized
@@ -181,7 +330,8 @@ TEST_F(BmiTest, NamesGridsAndErrors) {
   bmi.GetGridShape(1, &shape);
   EXPECT_EQ(shape, 21);
   EXPECT_THROW(bmi.GetGridRank(3), Error);
-  EXPECT_THROW(bmi.GetGridX(1, nullptr), Error);
+  EXPECT_THROW(bmi.GetGridY(1, nullptr), Error);  // the classes have x only
+  EXPECT_THROW(bmi.GetGridX(0, nullptr), Error);  // a scalar has no coordinates
   EXPECT_THROW(bmi.GetVarGrid("sea_water__depth"), Error);  // a hydrodynamic input
   double value = 0;
   EXPECT_THROW(bmi.SetValue("sea_bottom_surface__elevation", &value), Error);
@@ -194,6 +344,14 @@ TEST_F(BmiTest, NamesGridsAndErrors) {
   bmi.GetValueAtIndices("sea_water_sediment~suspended~settling_class__mass_concentration", &value,
                         &index, 1);
   EXPECT_EQ(value, 0.02);  // c5 of tidal.in
+  std::vector<double> ws(21), depths(20);
+  bmi.GetGridX(1, ws.data());
+  EXPECT_EQ(ws[0], 1e-5);  // m/s, the slowest class
+  bmi.UpdateUntil(3600);
+  bmi.GetGridZ(2, depths.data());
+  std::vector<double> shown(20);
+  bmi.GetValue("sea_bottom_sediment_layer__depth_below_surface", shown.data());
+  EXPECT_EQ(depths, shown);
   EXPECT_THROW(bmi.Initialize(config_for(kExamples + "tidal.in", "[params]\nE9 = 1\n")), Error);
 }
 

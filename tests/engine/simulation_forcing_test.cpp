@@ -2,6 +2,7 @@
 // gets what a case whose data lines hold that forcing gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,56 @@ TEST(SimulationForcing, TheLinesOwnForcingAndARejectedLineChangeNothing) {
 
   Simulation stress(Parameters(), Case::from_text(first_line(10) + "60 0.2\n"));
   EXPECT_THROW(stress.replace_forcing(HydroLine{}), Error);
+}
+
+// A forcing is checked before it is set: values a data line's checks would
+// refuse, values that are not finite, and waves and current without a
+// boundary layer throw, with nothing changed; a forcing the run can take
+// passes, and so does one for a line the state rejects anyway.
+TEST(SimulationForcing, AForcingTheRunCannotTakeIsRefusedBeforeItIsSet) {
+  const Case waves =
+      Case::from_text(first_line(7) + "60 7 10. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n");
+  Parameters rough;
+  rough.set("Z0COH", 0);  // no answer for the boundary layer under waves
+  const HydroLine line = waves.hydro_lines()[0];
+  const struct {
+    const char* what;
+    double HydroLine::*field;
+    double value;
+    bool refused;
+  } hydro[] = {
+      {"the line itself", &HydroLine::uz, 0.3, false},
+      {"a depth of 0 (code 1)", &HydroLine::d, 0.0, true},
+      {"a depth below the height of the current (code 3)", &HydroLine::d, 0.5, true},
+      {"a current below 0 (code 2)", &HydroLine::uz, -0.1, true},
+      {"a current that is not finite", &HydroLine::uz, std::nan(""), true},
+      {"waves higher than twice the depth (code 5)", &HydroLine::ht, 25.0, true},
+      {"waves over a bed of no roughness", &HydroLine::ht, 1.0, true},
+      {"a salinity the line has, not the forcing", &HydroLine::salin, 50.0, false},
+  };
+  for (const auto& c : hydro) {
+    Simulation simulation(rough, waves);
+    HydroLine forcing = line;
+    forcing.*c.field = c.value;
+    if (c.field == &HydroLine::ht) forcing.per = 8;
+    if (c.refused) {
+      EXPECT_THROW(simulation.check_forcing(forcing), Error) << c.what;
+    } else {
+      EXPECT_NO_THROW(simulation.check_forcing(forcing)) << c.what;
+    }
+  }
+  Simulation simulation(Parameters(), waves);
+  EXPECT_THROW(simulation.check_forcing(StressLine{}), Error);
+
+  const Case stress = Case::from_text(first_line(10) + "60 0.2\n");
+  Simulation stresses(Parameters(), stress);
+  StressLine forcing = stress.stress_lines()[0];
+  EXPECT_NO_THROW(stresses.check_forcing(forcing));
+  for (double tau : {-0.1, std::nan(""), HUGE_VAL}) {
+    forcing.taucws = tau;
+    EXPECT_THROW(stresses.check_forcing(forcing), Error) << tau;
+  }
+  EXPECT_THROW(stresses.check_forcing(HydroLine{}), Error);
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ bool same_bits(const std::vector<std::vector<double>>& a,
 
 struct Lines {
   std::vector<std::vector<double>> rows, da1, da2;
-  std::vector<std::string> codes;
+  std::vector<MemorySink::Rejected> codes;
 };
 
 Lines run(const Parameters& parameters, const Case& input) {
   MemorySink sink;
   Simulation(parameters, input).run(sink);
-  return {sink.rows(), sink.da1_rows(), sink.da2_rows(), sink.code_lines()};
+  return {sink.rows(), sink.da1_rows(), sink.da2_rows(), sink.rejected_lines()};
 }
 
 bool same(const Lines& a, const Lines& b) {
@@ -103,7 +103,7 @@ TEST(Simulation, SteppingAndReadingLineByLineEqualTheWholeRun) {
       }
     }
     EXPECT_TRUE(
-        same({stepped.rows(), stepped.da1_rows(), stepped.da2_rows(), stepped.code_lines()}, whole))
+        same({stepped.rows(), stepped.da1_rows(), stepped.da2_rows(), stepped.rejected_lines()}, whole))
         << name;
 
     CaseReader reader(std::make_unique<std::istringstream>(read_file(kExamples + name)));
@@ -119,7 +119,7 @@ TEST(Simulation, SteppingAndReadingLineByLineEqualTheWholeRun) {
       }
     }
     EXPECT_TRUE(same(
-        {streamed.rows(), streamed.da1_rows(), streamed.da2_rows(), streamed.code_lines()}, whole))
+        {streamed.rows(), streamed.da1_rows(), streamed.da2_rows(), streamed.rejected_lines()}, whole))
         << name;
   }
 }
@@ -146,7 +146,9 @@ TEST(Simulation, ACaseBuiltInCodeRunsAsItsText) {
   EXPECT_EQ(from_text.rows[3][1], 20.0);
   EXPECT_EQ(from_text.rows[4][0], 180.0);
   EXPECT_EQ(from_text.rows[4][91], 0.03);  // the measured concentration
-  EXPECT_EQ(from_text.codes, std::vector<std::string>{"Input line 4: error/warning codes 20"});
+  ASSERT_EQ(from_text.codes.size(), 1u);
+  EXPECT_EQ(from_text.codes[0].input_line, 4);
+  EXPECT_EQ(from_text.codes[0].codes, (ErrList{20}));
   EXPECT_EQ(table_columns().size(), from_text.rows[0].size());
 
   CountingSink counted;
@@ -278,7 +280,7 @@ TEST(Simulation, ALineWhoseBoundaryLayerDoesNotConvergeIsRejectedWithCode25) {
   EXPECT_EQ(after.err[0], 25);
   ASSERT_EQ(sink.rows().size(), 3u);
   EXPECT_EQ(sink.rows()[2][1], 25.0);
-  EXPECT_EQ(sink.code_lines(), std::vector<std::string>{"Input line 4: error/warning codes 25"});
+  EXPECT_EQ(sink.rejected_lines(), (std::vector<MemorySink::Rejected>{{4, ErrList{25}}}));
   simulation.run_line(with.hydro_lines()[2], sink);
 
   MemorySink alone;
@@ -287,6 +289,104 @@ TEST(Simulation, ALineWhoseBoundaryLayerDoesNotConvergeIsRejectedWithCode25) {
   EXPECT_EQ(sink.rows()[3], alone.rows()[2]);
   EXPECT_EQ(sink.da1_rows()[2], alone.da1_rows()[1]);
   EXPECT_EQ(sink.da2_rows()[2], alone.da2_rows()[1]);
+}
+
+// A case with rejected lines: a current below 0 (code 2), a line of no time
+// (code 20), an odd-second line (its 30 s dropped) and a long one.
+Case case_with_rejected_lines() {
+  const std::string line = " 7 2. 0.4 1. 0. 0.3 5. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+  return Case::from_text(first_line(7) + "90" + line + "120 7 2. -0.4 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n" +
+                         "0" + line + "45" + line + "180" + line);
+}
+
+// end_time() and time_step() answer, at every point of a run, what running
+// it then shows: the end the run reaches (rejected lines add no time) and the
+// length of the sub-step that comes next.
+TEST(Simulation, EndTimeAndTimeStepAreWhatTheRunThenShows) {
+  for (const Case& input : {case_with_rejected_lines(), Case::from_file(kExamples + "tidal.in")}) {
+    CountingSink whole;
+    Simulation reference(Parameters(), input);
+    reference.run(whole);
+    const std::int32_t end = reference.state().time;
+
+    Simulation simulation(Parameters(), input);
+    CountingSink sink;
+    EXPECT_EQ(simulation.end_time(), end);
+    const auto step_all = [&](const auto& lines) {
+      for (const auto& line : lines) {
+        const double announced = simulation.time_step();
+        simulation.begin_line(line, sink);
+        EXPECT_EQ(simulation.time_step(), announced);
+        EXPECT_EQ(simulation.end_time(), end);
+        while (simulation.substeps_left() > 0) {
+          const std::int32_t before = simulation.state().time;
+          const double step = simulation.time_step();
+          ASSERT_TRUE(simulation.next_substep(sink));
+          EXPECT_EQ(simulation.state().time - before, step);
+        }
+      }
+    };
+    if (input.hydrodynamic()) {
+      step_all(input.hydro_lines());
+    } else {
+      step_all(input.stress_lines());
+    }
+    EXPECT_EQ(simulation.state().time, end);
+    EXPECT_EQ(simulation.end_time(), end);
+    EXPECT_EQ(simulation.time_step(), 0.0);
+    EXPECT_EQ(simulation.lines_begun(), input.hydrodynamic() ? input.hydro_lines().size()
+                                                             : input.stress_lines().size());
+  }
+  // 90 s is one sub-step of 60 s; 45 s one of 45 s; 180 s three of 60 s.
+  EXPECT_EQ(Simulation(Parameters(), case_with_rejected_lines()).end_time(), 60 + 45 + 180);
+}
+
+// A sub-step split at a time inside it gives what two data lines of the two
+// parts give: the sub-step runs for the first part, then for the rest, under
+// the same boundary layer. An `until` at or past the sub-step's end runs it
+// whole; one before the current time is refused.
+TEST(Simulation, ASubStepSplitAtATimeEqualsLinesOfItsParts) {
+  const std::string hydro = " 7 2. 0.4 1. 0. 0.3 5. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n";
+  const struct {
+    int mode;
+    std::string line, parts;
+  } cases[] = {
+      {10, "60 0.4\n", "20 0.4\n40 0.4\n"},
+      {12, "60 0.4 0.02\n", "20 0.4 0.02\n40 0.4 0.02\n"},
+      {7, "60" + hydro, "20" + hydro + "40" + hydro},
+  };
+  for (const auto& c : cases) {
+    const Case input = Case::from_text(first_line(c.mode) + c.line);
+    MemorySink split;
+    Simulation simulation(Parameters(), input);
+    if (input.hydrodynamic()) {
+      simulation.begin_line(input.hydro_lines()[0], split);
+    } else {
+      simulation.begin_line(input.stress_lines()[0], split);
+    }
+    EXPECT_THROW(simulation.next_substep(split, 0), Error);
+    ASSERT_TRUE(simulation.next_substep(split, 20));
+    EXPECT_EQ(simulation.state().time, 20);
+    EXPECT_EQ(simulation.time_step(), 40.0);
+    EXPECT_EQ(simulation.substeps_left(), 1);
+    EXPECT_THROW(simulation.next_substep(split, 19), Error);
+    ASSERT_TRUE(simulation.next_substep(split, 600));  // runs the rest, whole
+    EXPECT_EQ(simulation.state().time, 60);
+    EXPECT_FALSE(simulation.next_substep(split, 600));
+
+    const Lines parts = run(Parameters(), Case::from_text(first_line(c.mode) + c.parts));
+    EXPECT_TRUE(same_bits(split.rows(), parts.rows)) << c.mode;
+    EXPECT_TRUE(same_bits(split.da1_rows(), parts.da1)) << c.mode;
+    EXPECT_TRUE(same_bits(split.da2_rows(), parts.da2)) << c.mode;
+  }
+  // The sub-step of 0 s of a rejected line runs at its own time.
+  const Case rejected = Case::from_text(first_line(10) + "-60 0.4\n");
+  CountingSink sink;
+  Simulation simulation(Parameters(), rejected);
+  simulation.begin_line(rejected.stress_lines()[0], sink);
+  EXPECT_TRUE(simulation.next_substep(sink, 0));
+  EXPECT_EQ(simulation.state().time, 0);
+  EXPECT_EQ(sink.lines(), 2);  // the initial line and the error line
 }
 
 }  // namespace

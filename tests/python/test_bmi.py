@@ -3,6 +3,10 @@ forcing set by a coupler, and bad calls that raise with a message."""
 
 import ctypes
 import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -86,6 +90,8 @@ def test_variables_and_their_grids(bmi):
         assert np.prod(shape) == size
         assert bmi.get_grid_node_count(grid) == size
         assert bmi.get_grid_edge_count(grid) == bmi.get_grid_face_count(grid) == 0
+        if rank == 1:  # a vector grid: x at every node
+            assert np.isfinite(bmi.get_grid_x(grid, np.full(size, np.nan))).all()
         dest = np.full(size, -7, dtype=dtype)
         assert bmi.get_value(name, dest) is dest
         np.testing.assert_array_equal(dest, bmi.get_value_ptr(name))
@@ -93,6 +99,28 @@ def test_variables_and_their_grids(bmi):
     assert bmi.get_var_units(TAU) == "Pa" and bmi.get_var_units(ELEVATION) == "m"
     assert bmi.get_grid_size(bmi.get_var_grid(CLASSES)) == 21
     assert bmi.get_grid_size(bmi.get_var_grid(DENSITY)) == 20
+
+
+@pytest.mark.parametrize("dtype", [np.int32, np.int64, np.intc, np.int_])
+def test_integer_arrays_of_either_width(dtype, bmi):
+    shape = np.zeros(1, dtype=dtype)
+    assert bmi.get_grid_shape(1, shape) is shape and shape[0] == 21
+    code = np.full(1, -1, dtype=dtype)
+    assert bmi.get_value(ERROR, code) is code and code[0] == 0
+    assert bmi.get_value_at_indices(ERROR, np.full(1, -1, dtype=dtype), [0])[0] == 0
+    bmi.get_grid_edge_nodes(1, np.empty(0, dtype=dtype))
+
+
+def test_the_vector_grids_have_coordinates(bmi):
+    velocities = bmi.get_grid_x(1, np.empty(21))
+    assert velocities[0] == 1e-5 and np.all(np.diff(velocities) > 0)  # m/s, slowest first
+    bmi.update_until(7200)
+    depths = bmi.get_grid_z(2, np.empty(20))
+    np.testing.assert_array_equal(
+        depths, bmi.get_value("sea_bottom_sediment_layer__depth_below_surface", np.empty(20)))
+    assert depths[0] == 0 and depths[1] > 0
+    np.testing.assert_array_equal(bmi.get_grid_x(2, np.empty(20)), np.zeros(20))
+    np.testing.assert_array_equal(bmi.get_grid_y(2, np.empty(20)), np.zeros(20))
 
 
 def test_set_value_takes_arrays(bmi):
@@ -212,14 +240,19 @@ def test_parameters_from_the_configuration(folder):
     (lambda b: b.get_value(TCONC, np.empty(2)), ValueError, "1 values, not 2"),
     (lambda b: b.get_value(TCONC, np.empty(1, dtype=np.int32)), TypeError, "float64, not int32"),
     (lambda b: b.get_value(CLASSES, np.empty(20)), ValueError, "21 values, not 20"),
-    (lambda b: b.get_value(ERROR, np.empty(1)), TypeError, "int32, not float64"),
+    (lambda b: b.get_value(ERROR, np.empty(1)), TypeError, "int32 or int64, not float64"),
     (lambda b: b.get_value_at_indices(CLASSES, np.empty(1), [21]), lumora.Error, "outside"),
     (lambda b: b.set_value(TAU, np.array([1.0, 2.0])), ValueError, "takes 1 values, not 2"),
     (lambda b: b.set_value(TAU, np.array(["0.3"])), TypeError, "float64"),
     (lambda b: b.set_value(TCONC, np.array([1.0])), lumora.Error, "not an input"),
     (lambda b: b.get_grid_rank(7), lumora.Error, "No grid 7"),
-    (lambda b: b.get_grid_x(1, np.empty(21)), lumora.Error, "no coordinates"),
+    (lambda b: b.get_grid_x(0, np.empty(1)), lumora.Error, "Grid 0 holds single values"),
+    (lambda b: b.get_grid_z(1, np.empty(21)), lumora.Error, "no z: its x are the settling"),
+    (lambda b: b.get_grid_x(2, np.empty(21)), ValueError, "20 values, not 21"),
     (lambda b: b.get_grid_spacing(0, np.empty(0)), lumora.Error, "no spacing"),
+    (lambda b: b.get_grid_origin(1, np.empty(1)), lumora.Error, "not uniform rectilinear"),
+    (lambda b: b.get_value(ERROR, np.empty(1, dtype=np.int16)), TypeError, "int32 or int64"),
+    (lambda b: b.get_grid_shape(1, np.empty(1, dtype=np.uint64)), TypeError, "not uint64"),
 ])
 def test_bad_calls_raise_with_a_message(call, error, message, folder):
     bmi = lumora.Bmi()
@@ -248,3 +281,196 @@ def test_initialize_and_forcing_errors(folder):
     bmi.set_value(TAU, np.array([0.5]))
     bmi.update()
     assert bmi.get_value(TAU, np.empty(1))[0] == 0.5
+
+
+VIEW_AFTER_THE_MODEL = f"""
+import lumora, numpy as np
+b = lumora.Bmi()
+b.initialize({{config!r}})
+v = b.get_value_ptr({TCONC!r})
+b.update_until(600)
+last = float(b.get_value({TCONC!r}, np.empty(1))[0])
+{{then}}
+assert v[0] == last, (v[0], last)
+"""
+
+
+@pytest.mark.parametrize("then", [
+    "b.finalize()",
+    "b.initialize({config!r}); b.update(); b.finalize(); del b",
+])
+def test_a_view_outlives_the_model_under_valgrind(then, folder):
+    valgrind = shutil.which("valgrind")
+    if valgrind is None:
+        pytest.skip("valgrind is not installed")
+    path = str(config(folder, EXAMPLES / "tidal.in"))
+    script = VIEW_AFTER_THE_MODEL.format(config=path, then=then.format(config=path))
+    done = subprocess.run(
+        [valgrind, "--error-exitcode=99", "--errors-for-leak-kinds=none", "-q",
+         sys.executable, "-c", script],
+        capture_output=True, text=True, timeout=600,
+        env={**os.environ, "PYTHONMALLOC": "malloc"})
+    assert done.returncode == 0, done.stderr[-4000:]
+
+
+def test_an_update_with_results_not_finite_raises_and_is_undone(folder):
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / "tidal_waves.in"))
+    bmi.update()
+    time, tconc = bmi.get_current_time(), bmi.get_value(TCONC, np.empty(1))[0]
+    bmi.set_value("sea_surface_water_wave__period", 1e300)
+    with pytest.raises(lumora.Error, match="not a finite number"):
+        bmi.update()
+    assert bmi.get_current_time() == time
+    assert bmi.get_value(TCONC, np.empty(1))[0] == tconc
+    bmi.set_value("sea_surface_water_wave__period", 0.0)
+    bmi.update()
+    assert np.isfinite(bmi.get_value(TCONC, np.empty(1))[0])
+
+
+@pytest.mark.parametrize("inds, error, message", [
+    ([2**40], lumora.Error, "Index 1099511627776 is outside"),
+    (np.array([2**63 + 5], dtype=np.uint64), lumora.Error, "is outside"),
+    ([-1], lumora.Error, "Index -1 is outside"),
+    ([0.0], TypeError, "integers, not float64"),
+])
+def test_indices_are_checked_before_they_are_narrowed(inds, error, message, folder):
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    with pytest.raises(error, match=message):
+        bmi.get_value_at_indices(CLASSES, np.empty(1), inds)
+    with pytest.raises(error, match=message):
+        bmi.set_value_at_indices(TAU, inds, np.array([0.1]))
+    out = bmi.get_value_at_indices(CLASSES, np.empty(2), np.array([20, 4], dtype=np.int64))
+    assert out[1] == 0.02
+
+
+def test_a_failed_initialize_keeps_the_model(folder):
+    bmi = lumora.Bmi()
+    with pytest.raises(lumora.Error, match="not initialized"):
+        bmi.update_until(60)
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    bmi.update_until(600)
+    fifo = folder / "fifo.toml"
+    os.mkfifo(fifo)
+    for bad in (folder, fifo):  # a pipe would wait for a writer for ever
+        with pytest.raises(lumora.Error, match=f"Error during opening of the file {bad}$"):
+            bmi.initialize(bad)
+    assert bmi.get_current_time() == 600
+    bmi.update()
+    assert bmi.get_current_time() > 600
+
+
+@pytest.mark.parametrize("until", [90.5, -60.0, 1e9, float("nan")])
+def test_update_until_takes_whole_seconds_up_to_the_end(until, bmi):
+    with pytest.raises(ValueError, match="whole seconds from the current time"):
+        bmi.update_until(until)
+    assert bmi.get_current_time() == 0
+
+
+def test_update_until_ends_exactly_at_its_time(bmi):
+    step = bmi.get_time_step()
+    half = float(int(step) // 2)
+    bmi.update_until(half)  # inside the first sub-step: cut there
+    assert bmi.get_current_time() == half and bmi.get_time_step() == step - half
+    bmi.update_until(half)  # the current time: nothing
+    assert bmi.get_current_time() == half
+    end = bmi.get_end_time()
+    bmi.update_until(end)
+    assert bmi.get_current_time() == end and bmi.get_time_step() == 0
+    with pytest.raises(lumora.Error, match="no sub-step left"):
+        bmi.update()
+
+
+# The 41 functions of BMI 2.0 with the arguments their documentation names,
+# as bmipy declares them: an abstract class to stand in for bmipy, which is
+# not a Debian package.
+BMI_FUNCTIONS = {
+    "initialize": ["config_file"], "update": [], "update_until": ["time"], "finalize": [],
+    "get_component_name": [], "get_input_item_count": [], "get_output_item_count": [],
+    "get_input_var_names": [], "get_output_var_names": [],
+    **{f"get_var_{what}": ["name"]
+       for what in ("grid", "type", "units", "itemsize", "nbytes", "location")},
+    **{f"get_{what}": [] for what in ("current_time", "start_time", "end_time", "time_units",
+                                      "time_step")},
+    "get_value": ["name", "dest"], "get_value_ptr": ["name"],
+    "get_value_at_indices": ["name", "dest", "inds"], "set_value": ["name", "src"],
+    "set_value_at_indices": ["name", "inds", "src"],
+    **{f"get_grid_{what}": ["grid"] for what in ("rank", "size", "type", "node_count",
+                                                 "edge_count", "face_count")},
+    **{f"get_grid_{what}": ["grid", what] for what in ("shape", "spacing", "origin", "x", "y",
+                                                       "z", "edge_nodes", "face_edges",
+                                                       "face_nodes", "nodes_per_face")},
+}
+
+STAND_IN = "import abc\n\nclass Bmi(abc.ABC):\n" + "".join(
+    f"    @abc.abstractmethod\n    def {name}(self{''.join(', ' + a for a in args)}):\n"
+    f"        ...\n" for name, args in BMI_FUNCTIONS.items())
+
+
+def test_the_stand_in_has_the_41_functions():
+    assert len(BMI_FUNCTIONS) == 41
+
+
+def test_a_bmipy_class_where_bmipy_is_found(folder):
+    (folder / "bmipy").mkdir()
+    (folder / "bmipy" / "__init__.py").write_text(STAND_IN)
+    script = (
+        "import bmipy, inspect, lumora\n"
+        "b = lumora.Bmi()\n"  # an abstract function left out would raise here
+        "assert isinstance(b, bmipy.Bmi)\n"
+        "for name in bmipy.Bmi.__abstractmethods__:\n"
+        "    assert (list(inspect.signature(getattr(lumora.Bmi, name)).parameters)\n"
+        "            == list(inspect.signature(getattr(bmipy.Bmi, name)).parameters)), name\n"
+        "print(len(bmipy.Bmi.__abstractmethods__))\n")
+    path = os.pathsep.join([str(folder), os.environ.get("PYTHONPATH", "")])
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          env={**os.environ, "PYTHONPATH": path}, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "41"
+
+
+def test_without_bmipy_every_function_is_there_and_says_what_it_does(folder):
+    assert lumora.Bmi.__mro__[1:] == (object,) or "bmipy" in sys.modules
+    for name in BMI_FUNCTIONS:
+        function = getattr(lumora.Bmi, name)
+        assert len(function.__doc__ or "") > 2, name
+    bmi = lumora.Bmi()
+    assert repr(bmi) == "<lumora.Bmi, not initialized>"
+    bmi.initialize(config(folder, EXAMPLES / "tidal.in"))
+    bmi.update_until(600)
+    assert repr(bmi) == "<lumora.Bmi MODE 10, 75 data lines, at 600 of 135000 s>"
+
+
+def test_stepping_to_the_end_time_past_a_rejected_line(folder):
+    def line(dt, salinity):
+        return f"{dt} 7 2.0 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. {salinity} 10. 0. 0.\n"
+
+    text, _ = first_line(7)
+    (folder / "rejected.in").write_text(text + line(120, 30.) + line(600, 50.) + line(120, 30.))
+    expected = lumora.run(folder / "rejected.in").table
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, "rejected.in"))
+    assert bmi.get_end_time() == expected["time"].max() == 240  # the salinity-50 line takes none
+    while bmi.get_current_time() < bmi.get_end_time():
+        bmi.update()
+    assert bmi.get_value(TCONC, np.empty(1))[0] == expected["tconc"].iloc[-1]
+
+
+def test_forcing_the_boundary_layer_refuses_raises_instead_of_rejecting_the_line(folder):
+    text, _ = first_line(7)
+    calm = "7 2. 0.3 1. 0. 0. 0. 0. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
+    (folder / "calm.in").write_text(text + "120 " + calm + "120 " + calm)
+    bmi = lumora.Bmi()
+    bmi.initialize(config(folder, "calm.in", "[params]\nZ0COH = 0\n"))
+    bmi.update()
+    for when in ("within a line", "at a new line"):
+        time = bmi.get_current_time()
+        bmi.set_value("sea_surface_water_wave__height", 0.5)
+        bmi.set_value("sea_surface_water_wave__period", 6.0)
+        with pytest.raises(lumora.Error, match="boundary layer does not converge"):
+            bmi.update()
+        assert bmi.get_current_time() == time, when
+        bmi.set_value("sea_surface_water_wave__height", 0.0)
+        bmi.update()
+        assert bmi.get_value(ERROR, np.zeros(1, dtype=np.int32))[0] == 0, when

@@ -181,7 +181,10 @@ def test_the_dataset_leaves_out_error_lines_and_reads_back(folder):
     np.testing.assert_array_equal(ds["VISC"].values[kept >= 1],
                                   result.da2["VISC"].values[kept[kept >= 1] - 1])
     assert np.isnan(lumora.run(EXAMPLES / "tidal_waves.in").to_xarray()["UB"].values[0])
-    assert ds["tconc"].attrs == {"units": "kg m-3", "long_name": "total suspended concentration"}
+    assert ds["tconc"].attrs == {
+        "units": "kg m-3", "long_name": "total suspended concentration",
+        "standard_name": "mass_concentration_of_suspended_matter_in_sea_water"}
+    assert not np.isnan(ds["D"].values[1:]).any()  # the forcing of every sub-step, past rejected lines
     assert ds["edrate"].attrs["units"] == "kg m-2 s-1"
     assert ds.attrs["title"] == result.title and ds.attrs["Conventions"] == "CF-1.8"
 
@@ -193,6 +196,57 @@ def test_the_dataset_leaves_out_error_lines_and_reads_back(folder):
         assert nc.variables["time"].units == "s"
         assert nc.variables["bed_depth"].units == "m"
         np.testing.assert_array_equal(nc.variables["z"][:], ds["z"].values)
+
+
+def test_the_dataset_as_cf_and_its_users_read_it(folder):
+    waves = lumora.run(EXAMPLES / "tidal_waves.in")
+    ds = waves.to_xarray()
+    assert ds["time"].attrs["standard_name"] == "time" and ds["time"].attrs["axis"] == "T"
+    assert ds["bed_depth"].attrs["standard_name"] == "depth_below_sea_floor"
+    assert ds["U100"].attrs["standard_name"] == "sea_water_speed"
+    assert "lumora.run of" in ds.attrs["history"] and str(EXAMPLES) in ds.attrs["history"]
+    # As a CF checker reads them: each standard name of the CF table in that
+    # name's canonical units, every variable with units and a long name.
+    canonical = {"time": "s", "mass_concentration_of_suspended_matter_in_sea_water": "kg m-3",
+                 "depth_below_sea_floor": "m", "sea_water_speed": "m s-1",
+                 "sea_floor_depth_below_sea_surface": "m"}
+    for name, variable in ds.variables.items():
+        assert "units" in variable.attrs and "long_name" in variable.attrs, name
+        if "standard_name" in variable.attrs:
+            assert canonical[variable.attrs["standard_name"]] == variable.attrs["units"], name
+    # The forcing of each sub-step: 900-s lines of 15 sub-steps; none for the initial line.
+    lines = waves.case.to_frame()
+    for name, column in [("D", "d"), ("UZ", "uz"), ("HT", "ht"), ("WDIR", "wdir")]:
+        expected = np.concatenate([[np.nan], np.repeat(lines[column].to_numpy(float), 15)])
+        np.testing.assert_array_equal(ds[name].values, expected, err_msg=name)
+    assert ds["UZ"].attrs["units"] == "m s-1"
+
+    text, _ = first_line(12)
+    measured = lumora.run(lumora.Case.from_text(text + "60 0.3 0.01\n60 0.3 -1\n60 0.3 0.02\n"))
+    sscmes = measured.to_xarray()["SSCmeasured"]
+    assert np.isnan(sscmes.values[2]) and sscmes.values[3] == 0.02  # a negative one is missing
+    path = folder / "run.nc"
+    measured.to_xarray().to_netcdf(path)
+    import netCDF4
+    with netCDF4.Dataset(path) as nc:
+        assert "_FillValue" not in nc.variables["time"].ncattrs()
+        assert nc.variables["SSCmeasured"]._FillValue == -999.0
+        assert np.ma.is_masked(nc.variables["SSCmeasured"][2])
+
+
+def test_the_rejected_lines_in_a_table_of_their_own():
+    text, _ = first_line(10)
+    result = lumora.run(lumora.Case.from_text(text + "120 0.3\n90 -0.5\n-5 0.5\n60 0.6\n"))
+    errors = result.errors
+    assert list(errors.index) == [3, 4]  # their rows in table, which keeps them (time 0)
+    assert (result.table["time"].iloc[[3, 4]] == 0).all()
+    assert list(errors["input_line"]) == [4, 5] and list(errors["time"]) == [120.0, 120.0]
+    assert errors["codes"].iloc[0] == (20, 21)
+    assert errors["texts"].iloc[0] == ("Incorrect input argument DT",
+                                        "Incorrect input argument TAUCWS")
+    simulated = result.table[result.table["Error"] == 0].set_index("time")
+    assert list(simulated.index) == [0, 60, 120, 180]
+    assert lumora.run(EXAMPLES / "tidal.in").errors.empty
 
 
 @pytest.mark.parametrize("name", ["param_consolidation", "mode7_rejected_lines"])

@@ -11,6 +11,7 @@ lumora.Bmi is the Basic Model Interface 2.0 over the same engine.
 """
 
 from ._lumora import Error, FirstLine, Parameters, __version__
+from . import _conventions  # noqa: F401  (reprs, signatures, FileNotFoundError)
 from ._case import Case
 from ._run import Result, parameters, run
 from ._bmi import Bmi

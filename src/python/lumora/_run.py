@@ -85,7 +85,10 @@ def _every(every):
 def run(input, params=None, every=None):
     """Runs a case in memory: input is the path of an input file or a Case,
     params the path of a parameter file or a dict of its keys (lumora.parameters())
-    to values. Returns a Result. Raises lumora.Error with the program's message.
+    to values. Runs it and returns its lumora.Result (the tables of its lines,
+    its rejected lines, its .txt text; to_xarray() and write() from there). Raises
+    lumora.Error with the program's message (a FileNotFoundError too for a file
+    that does not exist).
 
     Every line is kept in memory: about 0.72 kB a line in the stress modes and
     1.07 kB in the hydrodynamic modes (the .da1 and .da2 lines too): 2 million
@@ -172,8 +175,13 @@ def _rows(blocks, columns):
 
 class Result:
     """The lines of a run: table (the .tab/.dat lines), da1 and da2 (the
-    hydrodynamic modes' boundary layer, None otherwise), log (the .txt text).
-    A Result pickles (to come back from the workers of a cluster, say)."""
+    hydrodynamic modes' boundary layer, None otherwise), log (the .txt text),
+    errors (the rejected data lines). A Result pickles (to come back from the
+    workers of a cluster, say).
+
+    Error lines stay in table, with time 0 as in the files; the simulated
+    lines indexed by time are table[table["Error"] == 0].set_index("time").
+    """
 
     def __init__(self, case, parameters, tab, da1, da2, code_lines, input_path="", params_path=""):
         # tab, da1, da2: the blocks of each table (see _frame), framed when
@@ -212,6 +220,22 @@ class Result:
     _da1 = property(lambda self: self._values("da1"))
     _da2 = property(lambda self: self._values("da2"))
 
+    def __repr__(self):
+        time = self.table["time"].to_numpy()
+        rejected = len(self.errors)
+        return (f"<lumora.Result MODE {self.case.mode}, {len(time)} lines "
+                f"({rejected} rejected), to {time.max():g} s: {self.title.rstrip()[:40]!r}>")
+
+    @property
+    def errors(self):
+        """The rejected data lines as a DataFrame, one row each, indexed by
+        their row in table: input_line (of the input file), time (s, that the
+        run had reached), codes (a tuple of the line's codes) and texts (of
+        the codes)."""
+        if getattr(self, "_errors", None) is None:
+            self._errors = _errors(self)
+        return self._errors
+
     @property
     def title(self):
         """The comment line of the case."""
@@ -233,8 +257,77 @@ class Result:
         return _to_xarray(self)
 
 
+def _code_text(code):
+    text = _lumora._code_text(code)
+    return " ".join(part.strip() for part in (text[:75], text[75:]) if part.strip())
+
+
+def _errors(result):
+    """Result.errors: the table's rejected rows (a code in its Error column)
+    with the .txt code lines of the same lines, which come in the same order."""
+    import pandas as pd
+
+    codes = result.table["Error"].to_numpy()
+    rows = np.flatnonzero(codes != 0)
+    lines = []
+    for text in result.log.splitlines():
+        if text.startswith("Input line "):
+            where, listed = text[len("Input line "):].split(":", 1)
+            lines.append((int(where), tuple(int(c) for c in listed.split()[2:])))
+    time = result.table["time"].to_numpy()
+    reached = [float(time[:row][codes[:row] == 0].max()) if row else 0.0 for row in rows]
+    frame = pd.DataFrame({
+        "input_line": pd.Series([line for line, _ in lines], dtype=np.int64),
+        "time": pd.Series(reached, dtype=np.float64),
+        "codes": pd.Series([found for _, found in lines], dtype=object),
+        "texts": pd.Series([tuple(_code_text(c) for c in found) for _, found in lines],
+                           dtype=object),
+    })
+    frame.index = pd.Index(rows, name="table_row")
+    return frame
+
+
 def _attrs(column):
     return {"units": udunits(column["unit"]), "long_name": column["meaning"]}
+
+
+# CF standard names of the Dataset's variables, where CF has one.
+_STANDARD_NAMES = {
+    "tconc": "mass_concentration_of_suspended_matter_in_sea_water",
+    "bed_depth": "depth_below_sea_floor",
+    "U100": "sea_water_speed",
+    "D": "sea_floor_depth_below_sea_surface",
+}
+
+# The forcing of the hydrodynamic data lines shown per sub-step: name, unit, meaning.
+_FORCING = [
+    ("d", "D", "m", "water depth"),
+    ("uz", "UZ", "m s-1", "current speed at the height of its measurement"),
+    ("cdir", "CDIR", "degree", "current direction, clockwise from north"),
+    ("ht", "HT", "m", "wave height"),
+    ("per", "PER", "s", "wave period"),
+    ("wdir", "WDIR", "degree", "wave direction, clockwise from north"),
+]
+
+
+def _data_line_of_rows(result):
+    """The index of the data line each table row comes from (-1 for the
+    initial row), from the lines' lengths as the run cuts them into
+    sub-steps (an error line is one row; a line of up to 60 s, or any line in
+    MODE 11, one; a longer one a row a minute). None if they do not add up."""
+    codes = result.table["Error"].to_numpy()
+    dt = np.asarray(result.case._line_columns()["dt"], dtype=np.int64)
+    mode = result.case.mode
+    line_of = np.full(len(codes), -1, dtype=np.int64)
+    row = 1
+    for line, seconds in enumerate(dt):
+        if row >= len(codes):
+            return None
+        rejected = codes[row] != 0
+        count = 1 if rejected or seconds <= 60 or mode == 11 else seconds // 60
+        line_of[row:row + count] = line
+        row += count
+    return line_of if row == len(codes) else None
 
 
 def _to_xarray(result):
@@ -248,7 +341,8 @@ def _to_xarray(result):
 
     coords = {
         "time": ("time", rows[:, index["time"]],
-                 {"units": "s", "long_name": "time from the start of the run"}),
+                 {"units": "s", "long_name": "time from the start of the run",
+                  "standard_name": "time", "axis": "T"}),
         "settling_class": ("settling_class", np.arange(1, 22, dtype=np.int32),
                            {"long_name": "settling-velocity class", "units": "1"}),
         "bed_row": ("bed_row", np.arange(1, 21, dtype=np.int32),
@@ -264,6 +358,25 @@ def _to_xarray(result):
         data[name] = (("time", dim), rows[:, first:first + count],
                       _attrs(TABLE_COLUMNS[first]))
 
+    columns = result.case._line_columns()
+    line_of = _data_line_of_rows(result)
+    if line_of is not None:
+        lines = line_of[kept]
+        has_line = lines >= 0
+        if result._da1 is not None:
+            for key, name, unit, meaning in _FORCING:
+                value = np.full(len(kept), np.nan)
+                value[has_line] = np.asarray(columns[key], dtype=float)[lines[has_line]]
+                data[name] = ("time", value, {"units": unit, "long_name": meaning + " of the data line"})
+        elif result.case.mode == 12:
+            # A negative measurement in the input is a missing one, shown 0 by the files.
+            measured = np.asarray(columns["sscmes"], dtype=float)
+            missing = np.zeros(len(kept), dtype=bool)
+            missing[has_line] = measured[lines[has_line]] < 0
+            values = data["SSCmeasured"][1].copy()
+            values[missing] = np.nan
+            data["SSCmeasured"] = ("time", values, data["SSCmeasured"][2])
+
     if result._da1 is not None:
         # The .da1/.da2 lines begin at the first sub-step: the initial line has none.
         for values, columns, skip in ((result._da1, DA1_COLUMNS, 2), (result._da2, DA2_COLUMNS, 1)):
@@ -273,11 +386,22 @@ def _to_xarray(result):
             for i, column in enumerate(columns[skip:], start=skip):
                 data[column["name"]] = ("time", line[:, i], _attrs(column))
 
+    for name, standard_name in _STANDARD_NAMES.items():
+        if name in data:
+            data[name][2]["standard_name"] = standard_name
+
     first = result.case.first
+    made = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    run_of = result._input_path or "a lumora.Case"
     attrs = {
         "title": first.comment,
         "Conventions": "CF-1.8",
         "source": f"lumora {_lumora.__version__}",
+        "history": f"{made} lumora {_lumora.__version__}: lumora.run of {run_of}",
         "mode": int(first.mode),
     }
-    return xr.Dataset(data, coords=coords, attrs=attrs)
+    dataset = xr.Dataset(data, coords=coords, attrs=attrs)
+    dataset["time"].encoding["_FillValue"] = None  # a coordinate has no missing values
+    if "SSCmeasured" in dataset and result.case.mode == 12:
+        dataset["SSCmeasured"].encoding["_FillValue"] = -999.0
+    return dataset

@@ -7,7 +7,10 @@ import subprocess
 import sys
 import venv
 
+from packaging.version import Version
+
 from conftest import EXAMPLES, SOURCE, run_program
+from conftest import program as program_path
 
 
 def test_pip_installs_the_package_offline(tmp_path):
@@ -32,4 +35,16 @@ def test_pip_installs_the_package_offline(tmp_path):
                           text=True, env={"PATH": "/usr/bin:/bin"})
     assert done.stdout.startswith(str(environment)), done.stdout
     assert {p.name: p.read_bytes() for p in written.iterdir()} == expected
+
+    # The version is 1.04 everywhere but pip's metadata, which PEP 440 makes 1.4.
+    script = ("import importlib.metadata, pathlib, lumora; "
+              "print(lumora.__version__, importlib.metadata.version('lumora'), "
+              "(pathlib.Path(lumora.__file__).parent / 'py.typed').is_file())")
+    done = subprocess.run([python, "-c", script], check=True, capture_output=True, text=True,
+                          env={"PATH": "/usr/bin:/bin"})
+    module, metadata, typed = done.stdout.split()
+    program = subprocess.run([program_path(), "--version"], check=True, capture_output=True,
+                             text=True).stdout.split()[1]
+    assert module == program == "1.04" and metadata == "1.4" and typed == "True"
+    assert Version(module) == Version(metadata) == Version(program)
     assert sys.executable  # the tests' own interpreter is not the one installed into

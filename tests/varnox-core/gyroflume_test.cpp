@@ -1,4 +1,4 @@
-#include "engine/gyroflume.h"
+#include "varnox-core/gyroflume.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lumora/output.h"
+#include "files/output.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/columns.h"
-#include "engine/output_lines.h"
+#include "files/output_lines.h"
 #include "text/lines.h"
 
 namespace lumora {

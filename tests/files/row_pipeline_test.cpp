@@ -1,4 +1,4 @@
-#include "lumora/row_pipeline.h"
+#include "files/row_pipeline.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "lumora/output_file.h"
-#include "lumora/table_rows.h"
+#include "files/output_file.h"
+#include "files/table_rows.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "lumora/row_pipeline.h"
+#include "files/row_pipeline.h"
 
 #include <sched.h>
 

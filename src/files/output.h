@@ -12,10 +12,10 @@
 
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
+#include "files/output_file.h"
+#include "files/row_pipeline.h"
+#include "files/table_rows.h"
 #include "lumora/lumora.h"
-#include "lumora/output_file.h"
-#include "lumora/row_pipeline.h"
-#include "lumora/table_rows.h"
 #include "varnox-core/blocks.h"
 #include "varnox-core/varnox.h"
 

@@ -1,4 +1,4 @@
-#include "engine/output_lines.h"
+#include "files/output_lines.h"
 
 #include <string_view>
 
@@ -22,6 +22,30 @@ std::string code_line(int input_line, const ErrList& err) {
   }
   return text;
 }
+
+namespace {
+
+std::string tabbed_names(std::span<const Column> columns) {
+  std::string header;
+  for (const Column& column : columns) {
+    if (!header.empty()) header += '\t';
+    header += column.name;
+  }
+  return header;
+}
+
+}  // namespace
+
+std::string dat_header() {
+  std::string header;
+  for (const Column& column : table_columns()) header += (header.empty() ? "" : " ") + column.name;
+  linetab(header);
+  header.resize(static_cast<std::size_t>(lastch(header)));
+  return header;
+}
+
+std::string da1_header() { return tabbed_names(da1_columns()); }
+std::string da2_header() { return tabbed_names(da2_columns()); }
 
 std::string dat_title(const std::string& line1, std::int32_t mode) {
   std::string title = line1;

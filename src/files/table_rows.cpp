@@ -1,4 +1,4 @@
-#include "lumora/table_rows.h"
+#include "files/table_rows.h"
 
 #include <algorithm>
 #include <bit>

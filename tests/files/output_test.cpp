@@ -1,4 +1,4 @@
-#include "lumora/output.h"
+#include "files/output.h"
 
 #include <gtest/gtest.h>
 
