@@ -110,6 +110,30 @@ struct FirstLine {
   Bed bedcha;             // the rows as given: depth (m), critical stress (Pa), density (kg/m3)
 };
 
+// What the reader of an input file tells the user about lines it passed over
+// or joined into one data line: one line of the .txt file.
+struct InputNote {
+  int first_line = 0;  // 1-based lines of the input file the note is about
+  int last_line = 0;
+  std::string text;    // without line end
+};
+
+// Which notes a .txt file shows: the first 100, then one closing line that
+// counts the input lines of the rest.
+class NoteLines {
+ public:
+  static constexpr int kShown = 100;
+  // Whether the note is shown (its text is written now).
+  bool shown(const InputNote& note);
+  bool any() const { return notes_ > 0; }
+  // The line that follows the notes shown, or "" when all were.
+  std::string closing_line() const;
+
+ private:
+  int notes_ = 0;
+  std::int64_t lines_left_ = 0;  // input lines of the notes not shown
+};
+
 // A data line of the stress modes: a period of dt seconds under the bed shear
 // stress taucws.
 struct StressLine {
@@ -151,8 +175,9 @@ class Case {
  public:
   // Throws Error with the program's message when the first line is unusable
   // (see CaseReader), or when the lines are not those of its mode.
-  Case(FirstLine first, std::vector<StressLine> lines);
-  Case(FirstLine first, std::vector<HydroLine> lines);
+  // `notes`: what the reader said about the input lines (see InputNote).
+  Case(FirstLine first, std::vector<StressLine> lines, std::vector<InputNote> notes = {});
+  Case(FirstLine first, std::vector<HydroLine> lines, std::vector<InputNote> notes = {});
 
   // Reads a whole input file; throws Error as CaseReader does.
   static Case from_file(const std::string& path);
@@ -167,6 +192,8 @@ class Case {
   const Bed& initial_bed() const { return initial_bed_; }
   std::span<const StressLine> stress_lines() const;
   std::span<const HydroLine> hydro_lines() const;
+  // The notes of the input lines passed over or joined, in reading order.
+  std::span<const InputNote> notes() const;
 
  private:
   Case(FirstLine first, Bed initial_bed);
@@ -175,6 +202,7 @@ class Case {
   Bed initial_bed_;
   std::shared_ptr<const std::vector<StressLine>> stress_;
   std::shared_ptr<const std::vector<HydroLine>> hydro_;
+  std::shared_ptr<const std::vector<InputNote>> notes_;
 };
 
 // Reads an input file a data line at a time, in little memory however long it
@@ -203,6 +231,9 @@ class CaseReader {
   // Error at a line longer than 1,048,576 characters, as soon as it is seen.
   bool next(StressLine& line);
   bool next(HydroLine& line);
+  // The notes of the lines read since the last call (the first lines' notes
+  // at the first call), in reading order.
+  std::vector<InputNote> take_notes();
 
  private:
   struct Impl;
@@ -266,6 +297,9 @@ class Sink {
     (void)input_line;
     (void)codes;
   }
+  // A note about input lines passed over or joined, before the lines of the
+  // data line whose reading made it.
+  virtual void note(const InputNote& note) { (void)note; }
 };
 
 // Keeps every line as doubles in the order of the columns of its table.

@@ -25,16 +25,21 @@ Case::Case(FirstLine first, Bed initial_bed)
     : first_(std::move(first)),
       initial_bed_(initial_bed),
       stress_(std::make_shared<const std::vector<StressLine>>()),
-      hydro_(std::make_shared<const std::vector<HydroLine>>()) {}
+      hydro_(std::make_shared<const std::vector<HydroLine>>()),
+      notes_(std::make_shared<const std::vector<InputNote>>()) {}
 
-Case::Case(FirstLine first, std::vector<StressLine> lines) : Case(first, checked_start(first)) {
+Case::Case(FirstLine first, std::vector<StressLine> lines, std::vector<InputNote> notes)
+    : Case(first, checked_start(first)) {
+  notes_ = std::make_shared<const std::vector<InputNote>>(std::move(notes));
   if (hydrodynamic() && !lines.empty()) {
     throw Error(" MODE " + std::to_string(mode()) + " takes hydrodynamic data lines.\n");
   }
   stress_ = std::make_shared<const std::vector<StressLine>>(std::move(lines));
 }
 
-Case::Case(FirstLine first, std::vector<HydroLine> lines) : Case(first, checked_start(first)) {
+Case::Case(FirstLine first, std::vector<HydroLine> lines, std::vector<InputNote> notes)
+    : Case(first, checked_start(first)) {
+  notes_ = std::make_shared<const std::vector<InputNote>>(std::move(notes));
   if (!hydrodynamic() && !lines.empty()) {
     throw Error(" MODE " + std::to_string(mode()) + " takes stress data lines.\n");
   }
@@ -43,6 +48,7 @@ Case::Case(FirstLine first, std::vector<HydroLine> lines) : Case(first, checked_
 
 std::span<const StressLine> Case::stress_lines() const { return *stress_; }
 std::span<const HydroLine> Case::hydro_lines() const { return *hydro_; }
+std::span<const InputNote> Case::notes() const { return *notes_; }
 
 namespace {
 
@@ -51,11 +57,11 @@ Case read_whole(CaseReader reader) {
   if (first.mode <= 9) {
     std::vector<HydroLine> lines;
     for (HydroLine line; reader.next(line);) lines.push_back(line);
-    return Case(first, std::move(lines));
+    return Case(first, std::move(lines), reader.take_notes());
   }
   std::vector<StressLine> lines;
   for (StressLine line; reader.next(line);) lines.push_back(line);
-  return Case(first, std::move(lines));
+  return Case(first, std::move(lines), reader.take_notes());
 }
 
 }  // namespace
@@ -97,7 +103,8 @@ const FirstLine& CaseReader::first() const { return impl_->first; }
 const Case& CaseReader::start() const { return impl_->start; }
 
 bool CaseReader::next(StressLine& line) {
-  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress)) {
+  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress,
+                        &impl_->file.notes(), impl_->file.line_offset())) {
     impl_->file.check_line_length();
     return false;
   }
@@ -107,7 +114,8 @@ bool CaseReader::next(StressLine& line) {
 }
 
 bool CaseReader::next(HydroLine& line) {
-  if (!read_hydro_line(impl_->file.data(), impl_->hydro)) {
+  if (!read_hydro_line(impl_->file.data(), impl_->hydro, &impl_->file.notes(),
+                       impl_->file.line_offset())) {
     impl_->file.check_line_length();
     return false;
   }
@@ -115,5 +123,19 @@ bool CaseReader::next(HydroLine& line) {
   line = impl_->hydro;
   return true;
 }
+
+bool NoteLines::shown(const InputNote& note) {
+  ++notes_;
+  if (notes_ <= kShown) return true;
+  lines_left_ += note.last_line - note.first_line + 1;
+  return false;
+}
+
+std::string NoteLines::closing_line() const {
+  if (notes_ <= kShown) return "";
+  return "... and " + std::to_string(lines_left_) + " more input lines passed over or joined.";
+}
+
+std::vector<InputNote> CaseReader::take_notes() { return std::exchange(impl_->file.notes(), {}); }
 
 }  // namespace lumora

@@ -273,6 +273,10 @@ void Output::rejected(int input_line, const ErrList& codes) {
   txt_->write_line(code_line(input_line, codes));
 }
 
+void Output::note(const InputNote& note) {
+  if (notes_.shown(note)) txt_->write_line(note.text);
+}
+
 namespace {
 
 [[noreturn]] void report_write_error(const OutputFile& file) {
@@ -283,6 +287,12 @@ namespace {
 
 void Output::finish_files() {
   closed_ = true;
+  try {
+    const std::string closing = notes_.closing_line();
+    if (!closing.empty()) txt_->write_line(closing);
+  } catch (const std::bad_alloc&) {
+    // Short of memory on the way out: the files matter more than the count.
+  }
   rows_->finish();
   for (const auto& file : files_) file->flush();
   if (!failed()) return;

@@ -51,7 +51,12 @@ int Run::execute(std::span<const std::string> args) {
     start_run(args.empty());
     while (next_line()) {
     }
+    const bool noted = output_->noted();
     finish();
+    if (noted) {
+      console_ << " Some input lines were passed over or joined: see "
+               << trimmed_name(names_.outfile) << ".txt.\n";
+    }
     return 0;
   } catch (const Interrupted& stop) {
     try {
@@ -137,7 +142,9 @@ bool Run::next_line() {
 template <typename DataLine>
 bool Run::run_line() {
   DataLine line;
-  if (!input_->next(line)) return false;
+  const bool more = input_->next(line);
+  for (const InputNote& note : input_->take_notes()) output_->note(note);
+  if (!more) return false;
   try {
     simulation_->begin_line(line, *output_);
     do {
