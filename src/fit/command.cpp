@@ -89,6 +89,7 @@ void fit(const std::string& study_path, const RunOptions& options, std::ostream&
          std::ostream& err) {
   const Study study = read_study(study_path);
   const Problem problem(study);  // checks every experiment; nothing written before this
+  problem.warn(err);
   Store store(with_suffix(study.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
   finish_fit(problem, store, options, out, err);
 }
@@ -98,6 +99,7 @@ void fit_shard(const std::string& study_path, const Shard& shard, const RunOptio
   const Study study = read_study(study_path);
   refuse_dds(study, "split into shards");
   const Problem problem(study);
+  problem.warn(err);
   const std::filesystem::path path = shard_store_path(study.out, shard);
   Store store(path, problem, fingerprint(problem), options.fresh, shard);
   const FitResult result = run_with_progress(problem, store, options, err, shard);
@@ -109,6 +111,7 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
   const Study study = read_study(study_path);
   refuse_dds(study, "merged from shards");
   const Problem problem(study);
+  problem.warn(err);
   const std::string hash = fingerprint(problem);
   // Every check before the first file is written.
   const std::vector<RunRecord> runs =
@@ -122,6 +125,7 @@ void slurm(const std::string& study_path, const SlurmOptions& options, std::ostr
   const Study study = read_study(study_path);
   refuse_dds(study, "split into array tasks");
   const Problem problem(study);  // a study the tasks would reject is refused now
+  problem.warn(out);
   const std::filesystem::path base = std::filesystem::absolute(study.out).lexically_normal();
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
   const SlurmJobs jobs =

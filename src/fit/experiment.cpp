@@ -35,7 +35,18 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
       throw fail(plan.input.string() + ": " + trimmed(error.what()));
     }
   }();
-  Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0};
+  Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0,
+                        {}};
+  if (!experiment.input.notes().empty()) {
+    long long lines = 0;
+    for (const InputNote& note : experiment.input.notes()) {
+      lines += note.last_line - note.first_line + 1;
+    }
+    experiment.input_warning = plan.input_where + ": " + plan.input.string() + ": " +
+                               std::to_string(lines) +
+                               " input lines were passed over or joined (first: line " +
+                               std::to_string(experiment.input.notes().front().first_line) + ")";
+  }
   if (!plan.params.empty()) {
     try {
       experiment.base.apply_file(plan.params.string());

@@ -180,6 +180,7 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
   const toml::node* input = table->get("input");
   if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
   experiment.input = folder / text(where, *input, "input");
+  experiment.input_where = where.at(*input);
   experiment.label = experiment.input.stem().string();
   if (const toml::node* params = table->get("params")) {
     experiment.params = folder / text(where, *params, "params");

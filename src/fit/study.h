@@ -38,6 +38,7 @@ struct ExperimentPlan {
   std::optional<double> window_begin;  // s
   std::optional<double> window_end;    // s
   std::string where;                   // "fit.toml:3" of its [[experiment]], for messages
+  std::string input_where;             // "fit.toml:4" of its input key
 };
 
 enum class Method { lhs, grid, dds, morris, sobol };

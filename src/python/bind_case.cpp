@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -192,17 +194,37 @@ std::vector<Line> lines_from_bytes(const py::bytes& bytes) {
   return lines;
 }
 
+// The notes of the reader as (first line, last line, text).
+py::list note_tuples(const Case& c) {
+  py::list notes;
+  for (const InputNote& n : c.notes()) notes.append(py::make_tuple(n.first_line, n.last_line, n.text));
+  return notes;
+}
+
+std::vector<InputNote> notes_from(const py::handle& tuples) {
+  std::vector<InputNote> notes;
+  for (const auto& [first, last, text] :
+       tuples.cast<std::vector<std::tuple<int, int, std::string>>>()) {
+    notes.push_back(InputNote{first, last, text});
+  }
+  return notes;
+}
+
 py::tuple case_state(const Case& c) {
   return py::make_tuple(
       first_line_state(c.first()), c.hydrodynamic(),
-      c.hydrodynamic() ? line_bytes(c.hydro_lines()) : line_bytes(c.stress_lines()));
+      c.hydrodynamic() ? line_bytes(c.hydro_lines()) : line_bytes(c.stress_lines()),
+      note_tuples(c));
 }
 
 Case case_from_state(const py::tuple& state) {
-  if (state.size() != 3) throw py::value_error("not the state of a Case");
+  if (state.size() != 4) throw py::value_error("not the state of a Case");
   const FirstLine first = first_line_from_state(state[0].cast<py::tuple>());
-  if (state[1].cast<bool>()) return Case(first, lines_from_bytes<HydroLine>(state[2]));
-  return Case(first, lines_from_bytes<StressLine>(state[2]));
+  std::vector<InputNote> notes = notes_from(state[3]);
+  if (state[1].cast<bool>()) {
+    return Case(first, lines_from_bytes<HydroLine>(state[2]), std::move(notes));
+  }
+  return Case(first, lines_from_bytes<StressLine>(state[2]), std::move(notes));
 }
 
 }  // namespace
@@ -265,6 +287,9 @@ void bind_case(py::module_& m) {
            [](const Case& c) {
              return c.hydrodynamic() ? c.hydro_lines().size() : c.stress_lines().size();
            })
+      .def_property_readonly("notes", &note_tuples,
+                             "what the reader said of the input lines it passed over or joined: "
+                             "(first line, last line, text), as the .txt file has them")
       .def("_line_columns", &line_columns)
       .def(py::pickle(&case_state, &case_from_state));
 }

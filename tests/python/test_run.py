@@ -15,7 +15,8 @@ from conftest import EXAMPLES, copy_case, first_line, run_program
 
 # e2e cases whose input runs: (case folder, number of .tab lines it has at least).
 E2E_RUNS = ["error_lines", "flume_correction", "mode14_codes", "mode7_rejected_lines",
-            "param_consolidation", "mode12_freeform_syntax", "mode7_current_waves_both"]
+            "param_consolidation", "mode12_freeform_syntax", "mode7_current_waves_both",
+            "notes_of_the_reader", "notes_past_one_hundred", "mode7_line_over_two_lines"]
 
 
 def _split(args):

@@ -1,6 +1,8 @@
 """Cases made in Python: the first lines from a dict, the data lines from a
 pandas DataFrame whose columns are named as in the input description."""
 
+import warnings
+
 import numpy as np
 
 from . import _lumora
@@ -102,5 +104,33 @@ def to_frame(case):
     return pd.DataFrame(case._line_columns())
 
 
+def _warn_of_notes(case):
+    """One UserWarning when the reader passed over or joined input lines."""
+    notes = case.notes
+    if notes:
+        lines = sum(last - first + 1 for first, last, _ in notes)
+        warnings.warn(f"{lines} input lines were passed over or joined (first: line "
+                      f"{notes[0][0]}); Case.notes says which", UserWarning, stacklevel=3)
+    return case
+
+
+_read_file = Case.from_file
+_read_text = Case.from_text
+
+
+def from_file(path):
+    """Reads an input file; a UserWarning tells of input lines passed over or
+    joined (Case.notes lists them)."""
+    return _warn_of_notes(_read_file(path))
+
+
+def from_text(text):
+    """Reads the text of an input file; a UserWarning tells of input lines
+    passed over or joined (Case.notes lists them)."""
+    return _warn_of_notes(_read_text(text))
+
+
+Case.from_file = staticmethod(from_file)
+Case.from_text = staticmethod(from_text)
 Case.from_frame = staticmethod(from_frame)
 Case.to_frame = to_frame
