@@ -98,6 +98,12 @@ class Result:
         self._parameter_log = parameters.log
         self.log = parameters.log + "".join(line + "\n" for line in code_lines)
         self.table = _frame(tab, TABLE_COLUMNS)
+        if case.start is not None:
+            # The time of each line from the start of the case; none for error lines.
+            import pandas as pd
+
+            stamps = case.start + pd.to_timedelta(self.table["time"].to_numpy(np.int64), unit="s")
+            self.table["datetime"] = stamps.where(self.table["Error"].to_numpy() == 0)
         self.da1 = None if da1 is None else _frame(da1, DA1_COLUMNS)
         self.da2 = None if da2 is None else _frame(da2, DA2_COLUMNS)
 
