@@ -42,10 +42,10 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
     for (const InputNote& note : experiment.input.notes()) {
       lines += note.last_line - note.first_line + 1;
     }
-    experiment.input_warning = plan.input_where + ": " + plan.input.string() + ": " +
-                               std::to_string(lines) +
-                               " input lines were passed over or joined (first: line " +
-                               std::to_string(experiment.input.notes().front().first_line) + ")";
+    experiment.warnings.push_back(
+        plan.input_where + ": " + plan.input.string() + ": " + std::to_string(lines) +
+        " input lines were passed over or joined (first: line " +
+        std::to_string(experiment.input.notes().front().first_line) + ")");
   }
   if (!plan.params.empty()) {
     try {
@@ -58,7 +58,8 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
   for (double c : experiment.input.first().conc) experiment.baseline += c;
 
   if (!plan.observed.empty()) {
-    experiment.observations = read_observations(plan.observed);
+    experiment.observations =
+        read_observations(plan.observed, plan.observed_format, &experiment.warnings);
   } else if (experiment.input.mode() != 12 && experiment.input.mode() != 14) {
     throw fail(plan.input.string() + " is a MODE " + std::to_string(experiment.input.mode()) +
                " input without measured concentrations: name a table of them (observed = \"...\")");

@@ -15,7 +15,7 @@ Problem::Problem(const Study& study) : study_(study) {
 
 void Problem::warn(std::ostream& out) const {
   for (const Experiment& experiment : experiments_) {
-    if (!experiment.input_warning.empty()) out << experiment.input_warning << "\n";
+    for (const std::string& warning : experiment.warnings) out << warning << "\n";
   }
 }
 

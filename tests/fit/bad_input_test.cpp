@@ -75,7 +75,7 @@ std::vector<BadCase> bad_cases() {
        "with"},
       {"bad observation line",
        "[[experiment]]\ninput = \"mode10.in\"\nobserved = \"bad.tsv\"\n" + p,
-       "FOLDER/bad.tsv:3: expected time (s), value and an optional weight"},
+       "fit.toml:3: FOLDER/bad.tsv:3: \"120\tabc\" mixes names and numbers"},
       {"input file missing", "[[experiment]]\ninput = \"missing.in\"\n" + p,
        "fit.toml:1: FOLDER/missing.in: Error during opening of the file FOLDER/missing.in For "
        "explanation of command-line syntax, use : \"lumora -?\""},
