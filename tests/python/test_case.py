@@ -72,6 +72,13 @@ def test_datetimes_keep_the_start_and_give_the_table_a_datetime_column():
     assert table.columns[-1] == "datetime"
     assert table["datetime"].iloc[-1] == pd.Timestamp("2026-03-01 02:00:00")
     assert (table["datetime"] - case.start == pd.to_timedelta(table["time"], unit="s")).all()
+    # The Dataset's time is a CF time axis from the start.
+    import xarray as xr
+
+    dataset = lumora.run(case).to_xarray()
+    assert dataset["time"].attrs["units"] == "seconds since 2026-03-01 00:00:00"
+    decoded = xr.decode_cf(dataset)["time"].values
+    assert decoded[-1] == np.datetime64("2026-03-01T02:00:00")
     # Seconds from the start give no date.
     seconds = lumora.Case.from_frame(lumora.FirstLine(), _stress_frame(time=[0, 60], taucws=[1, 1]))
     assert seconds.start is None

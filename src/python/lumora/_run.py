@@ -121,7 +121,9 @@ class Result:
     def to_xarray(self):
         """The simulated lines (error lines left out) as an xarray Dataset over
         time (s), with the 21 settling classes and the 20 bed rows as
-        dimensions and CF attributes (units, long_name)."""
+        dimensions and CF attributes (units, long_name). For a case with a
+        start time (Case.from_frame with datetimes) time is a CF time axis,
+        "seconds since START" (UTC), which xarray.decode_cf turns into dates."""
         return _to_xarray(self)
 
 
@@ -138,9 +140,14 @@ def _to_xarray(result):
     kept = np.flatnonzero(tab[:, index["Error"]] == 0)
     rows = tab[kept]
 
+    time_attrs = {"units": "s", "long_name": "time from the start of the run"}
+    start = result.case.start
+    if start is not None:
+        # A CF time axis: readers of the file see dates.
+        time_attrs = {"units": f"seconds since {start:%Y-%m-%d %H:%M:%S}", "calendar": "standard",
+                      "standard_name": "time", "long_name": "time"}
     coords = {
-        "time": ("time", rows[:, index["time"]],
-                 {"units": "s", "long_name": "time from the start of the run"}),
+        "time": ("time", rows[:, index["time"]], time_attrs),
         "settling_class": ("settling_class", np.arange(1, 22, dtype=np.int32),
                            {"long_name": "settling-velocity class", "units": "1"}),
         "bed_row": ("bed_row", np.arange(1, 21, dtype=np.int32),
