@@ -240,14 +240,6 @@ void note_read(const FreeformReader::Span& span, Status status, int line_offset,
   switch (status) {
     case Status::error:
       if (!span.took_value && !span.failed_on_number) return;
-      // Lines passed over one after the other make one note.
-      if (!notes.empty() && notes.back().last_line + 1 == first &&
-          notes.back().text.find(" passed over: ") != std::string::npos) {
-        InputNote& before = notes.back();
-        before.last_line = last;
-        before.text = passed_over(before.first_line, last);
-        return;
-      }
       add(first, last, passed_over(first, last));
       return;
     case Status::end_of_file:

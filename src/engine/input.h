@@ -63,8 +63,8 @@ class InputFile {
 // Adds to `notes` what the user is told of one read of a data line that ended
 // with `status` (lines of the read counted after `line_offset` lines):
 // - a failed read that took a value, or failed on a value that begins like a
-//   number, passed its lines over (a line of words is a comment, not noted);
-//   it joins the note of the lines just before it;
+//   number, passed its lines over, from the line of its first value to the
+//   line it failed on (a line of words is a comment, not noted);
 // - a read whose values came from more than one line joined them;
 // - a read of only a "/" took all its values from the line before;
 // - the end of the file inside a data line left it unread.

@@ -198,8 +198,9 @@ std::vector<BadInput> cases() {
   all.push_back(bad_input("nan_and_infinity_in_data_lines",
                           mode10_input("60 NaN\n60 Infinity\nnan 0.1\n-Inf 0.1\n" + two_lines))
                     .runs(three_lines)
-                    .noted("Input lines 3 to 4 were passed over: a data line could not be read "
-                           "from them.\n"));  // lines that begin with a word are comments
+                    .noted("Input line 3 was passed over: a data line could not be read from "
+                           "it.\nInput line 4 was passed over: a data line could not be read "
+                           "from it.\n"));  // lines that begin with a word are comments
   all.push_back(bad_input("infinity_in_the_first_data_line",
                           "Bad input\n" + first_data_line("10", "2.5", "Infinity") + two_lines,
                           kNoFirstLine));
@@ -210,8 +211,9 @@ std::vector<BadInput> cases() {
   all.push_back(bad_input("duration_beyond_32_bits",
                           mode10_input("2147483648 0.1\n-2147483649 0.1\n" + two_lines))
                     .runs(three_lines)
-                    .noted("Input lines 3 to 4 were passed over: a data line could not be read "
-                           "from them.\n"));
+                    .noted("Input line 3 was passed over: a data line could not be read from "
+                           "it.\nInput line 4 was passed over: a data line could not be read "
+                           "from it.\n"));
   all.push_back(bad_input("largest_duration", mode10_input("2147483647 0.1\n"))
                     .runs(lines_are({"0.\t20", "0.\t20"})));  // not a whole number of minutes
   all.push_back(bad_input("mode_beyond_32_bits",

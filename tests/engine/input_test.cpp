@@ -130,7 +130,8 @@ TEST(NoteRead, NotesLinesThatLostAValueOrBeganLikeANumber) {
       {"word 60\n-x 1\n+.5 1\n60 1\n", {}},  // words and signs before no digit: comments
       {", word\n60 1\n", {{1, 1}}},             // an empty value is a value
       {"1* word\n60 1\n", {{1, 1}}},            // so is a repeat count
-      {"-5x 1\n.5 1\n60 1\n", {{1, 2}}},       // lines passed over one after another
+      {"-5x 1\n.5 1\n60 1\n", {{1, 1}, {2, 2}}},  // one note a failed read
+      {"60\n\n x\n60 1\n", {{1, 3}}},              // from its first value to the failure
       {"60 x\nc\n60 y\n60 1\n", {{1, 1}, {3, 3}}},
       {"60\n\n 1\n", {{1, 3}}},                 // an empty line inside a data line
       {"60 1\n60", {{2, 2}}},                    // the file ends inside a data line

@@ -323,27 +323,30 @@ def main():
         "  ".join(head[5:]),                    # 4: ... and ends here
         "item 3: stresses every ten minutes",   # 5: words, not noted
         "600 0.3",                              # 6
-        "600 nan",                              # 7: passed over, with line 8
-        "600 NA",                               # 8
-        "a comment line",                       # 9
-        "600.5 0.3",                            # 10: not an integer
+        "600 nan",                              # 7: passed over
+        "600 NA",                               # 8: passed over
+        "600",                                  # 9: passed over from here
+        "0.5x",                                 # 10: ... to here
         "a comment line",                       # 11
-        "120.",                                 # 12
+        "600.5 0.3",                            # 12: not an integer
         "a comment line",                       # 13
-        "2 word",                               # 14
-        "60 ",                                  # 15: the stress is missing, so
-        "1 0.3",                                # 16: this line's 1 is taken as it
-        "/",                                    # 17: all values of line 15
-        "// a comment that repeats the line",   # 18
-        "60",                                   # 19
-        "",                                     # 20
-        "0.1",                                  # 21
-        "60",                                   # 22: the file ends inside it
+        "120.",                                 # 14
+        "a comment line",                       # 15
+        "2 word",                               # 16
+        "60 ",                                  # 17: the stress is missing, so
+        "1 0.3",                                # 18: this line's 1 is taken as it
+        "/",                                    # 19: all values of line 17
+        "// a comment that repeats the line",   # 20
+        "60",                                   # 21
+        "",                                     # 22
+        "0.1",                                  # 23
+        "60",                                   # 24: the file ends inside it
     ]) + "\n"
-    lines = [data(6, 600, 0.3), data(15, 60, 1.0), data(17, 60, 1.0), data(18, 60, 1.0),
-             data(19, 60, 0.1)]
-    notes = [joined(2, 4), passed_over(7, 8), passed_over(10), passed_over(12), passed_over(14),
-             joined(15, 16), repeated(17), repeated(18), joined(19, 21), not_read(22)]
+    lines = [data(6, 600, 0.3), data(17, 60, 1.0), data(19, 60, 1.0), data(20, 60, 1.0),
+             data(21, 60, 0.1)]
+    notes = [joined(2, 4), passed_over(7), passed_over(8), passed_over(9, 10), passed_over(12),
+             passed_over(14), passed_over(16), joined(17, 18), repeated(19), repeated(20),
+             joined(21, 23), not_read(24)]
     write_case("notes_of_the_reader", args=["notes.in"], inputs={"notes.in": text},
                expected=run_files("notes", 10, title, first, lines, notes),
                console=noted_console("notes"))
