@@ -52,6 +52,9 @@ HOURLY = pd.date_range("2026-03-01", periods=3, freq="h", tz="UTC")
     # Seconds from the start; 150 s is 120 s and 30 s of the same stress.
     (_stress_frame(time=[0, 150, 200], taucws=[0.1, 0.2, 0.9]), 245,
      [120, 30, 50, 45], [0.1, 0.1, 0.2, 0.9]),
+    # Time stamps as text, as a CSV file read without parse_dates has them.
+    (_stress_frame(time=["2026-03-01T00:00:00Z", "2026-03-01T00:01:00Z"], taucws=[0.1, 0.2]),
+     None, [60], [0.1]),
     # A dt column is split the same way.
     (_stress_frame(dt=[90, 3605], taucws=[0.1, 0.2]), None, [60, 30, 3600, 5],
      [0.1, 0.1, 0.2, 0.2]),

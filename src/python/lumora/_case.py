@@ -127,6 +127,13 @@ def _times(frame, end):
     if len(values) == 0:
         raise ValueError("the frame has no rows")
     kind = np.asarray(values).dtype.kind
+    if kind == "O":
+        # Time stamps as text, as a CSV file read without parse_dates gives them.
+        try:
+            values = pd.to_datetime(pd.Series(values), utc=True)
+        except (ValueError, TypeError) as error:
+            raise TypeError(f"the time column holds text that is no time stamp: {error}") from None
+        kind = "M"
     if kind == "m":  # durations from the start
         values = np.asarray(values) / _SECOND
         kind = "f"
