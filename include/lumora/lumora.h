@@ -118,21 +118,21 @@ struct InputNote {
   std::string text;    // without line end
 };
 
-// Which notes a .txt file shows: the first 100, then one closing line that
-// counts the input lines of the rest.
-class NoteLines {
- public:
+// The reader's notes of an input file as the .txt file shows them: the first
+// 100, then one closing line that counts the input lines of the rest (which
+// are not kept, so that a file of a million such lines costs no memory).
+struct InputNotes {
   static constexpr int kShown = 100;
-  // Whether the note is shown (its text is written now).
-  bool shown(const InputNote& note);
-  bool any() const { return notes_ > 0; }
-  // The line that follows the notes shown, or "" when all were.
-  std::string closing_line() const;
+  std::vector<InputNote> shown;
+  std::int64_t lines_left = 0;  // input lines of the notes past the first kShown
 
- private:
-  int notes_ = 0;
-  std::int64_t lines_left_ = 0;  // input lines of the notes not shown
+  // The input lines of all notes.
+  std::int64_t lines() const;
 };
+
+// The closing line of the notes: "... and 4211 more input lines passed over
+// or joined."
+std::string more_notes_line(std::int64_t lines_left);
 
 // A data line of the stress modes: a period of dt seconds under the bed shear
 // stress taucws.
@@ -175,9 +175,9 @@ class Case {
  public:
   // Throws Error with the program's message when the first line is unusable
   // (see CaseReader), or when the lines are not those of its mode.
-  // `notes`: what the reader said about the input lines (see InputNote).
-  Case(FirstLine first, std::vector<StressLine> lines, std::vector<InputNote> notes = {});
-  Case(FirstLine first, std::vector<HydroLine> lines, std::vector<InputNote> notes = {});
+  // `notes`: what the reader said about the input lines (see InputNotes).
+  Case(FirstLine first, std::vector<StressLine> lines, InputNotes notes = {});
+  Case(FirstLine first, std::vector<HydroLine> lines, InputNotes notes = {});
 
   // Reads a whole input file; throws Error as CaseReader does.
   static Case from_file(const std::string& path);
@@ -193,7 +193,7 @@ class Case {
   std::span<const StressLine> stress_lines() const;
   std::span<const HydroLine> hydro_lines() const;
   // The notes of the input lines passed over or joined, in reading order.
-  std::span<const InputNote> notes() const;
+  const InputNotes& notes() const { return *notes_; }
 
  private:
   Case(FirstLine first, Bed initial_bed);
@@ -202,7 +202,7 @@ class Case {
   Bed initial_bed_;
   std::shared_ptr<const std::vector<StressLine>> stress_;
   std::shared_ptr<const std::vector<HydroLine>> hydro_;
-  std::shared_ptr<const std::vector<InputNote>> notes_;
+  std::shared_ptr<const InputNotes> notes_;
 };
 
 // Reads an input file a data line at a time, in little memory however long it
@@ -232,8 +232,10 @@ class CaseReader {
   bool next(StressLine& line);
   bool next(HydroLine& line);
   // The notes of the lines read since the last call (the first lines' notes
-  // at the first call), in reading order.
+  // at the first call), in reading order: of the first InputNotes::kShown
+  // notes only; note_lines_left counts the input lines of the others.
   std::vector<InputNote> take_notes();
+  std::int64_t note_lines_left() const;
 
  private:
   struct Impl;
@@ -297,8 +299,9 @@ class Sink {
     (void)input_line;
     (void)codes;
   }
-  // A note about input lines passed over or joined, before the lines of the
-  // data line whose reading made it.
+  // A line of the reader's notes about input lines passed over or joined:
+  // each before the lines of the data line whose reading made it, the
+  // closing line of InputNotes after the last line.
   virtual void note(const InputNote& note) { (void)note; }
 };
 

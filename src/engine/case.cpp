@@ -26,20 +26,20 @@ Case::Case(FirstLine first, Bed initial_bed)
       initial_bed_(initial_bed),
       stress_(std::make_shared<const std::vector<StressLine>>()),
       hydro_(std::make_shared<const std::vector<HydroLine>>()),
-      notes_(std::make_shared<const std::vector<InputNote>>()) {}
+      notes_(std::make_shared<const InputNotes>()) {}
 
-Case::Case(FirstLine first, std::vector<StressLine> lines, std::vector<InputNote> notes)
+Case::Case(FirstLine first, std::vector<StressLine> lines, InputNotes notes)
     : Case(first, checked_start(first)) {
-  notes_ = std::make_shared<const std::vector<InputNote>>(std::move(notes));
+  notes_ = std::make_shared<const InputNotes>(std::move(notes));
   if (hydrodynamic() && !lines.empty()) {
     throw Error(" MODE " + std::to_string(mode()) + " takes hydrodynamic data lines.\n");
   }
   stress_ = std::make_shared<const std::vector<StressLine>>(std::move(lines));
 }
 
-Case::Case(FirstLine first, std::vector<HydroLine> lines, std::vector<InputNote> notes)
+Case::Case(FirstLine first, std::vector<HydroLine> lines, InputNotes notes)
     : Case(first, checked_start(first)) {
-  notes_ = std::make_shared<const std::vector<InputNote>>(std::move(notes));
+  notes_ = std::make_shared<const InputNotes>(std::move(notes));
   if (!hydrodynamic() && !lines.empty()) {
     throw Error(" MODE " + std::to_string(mode()) + " takes stress data lines.\n");
   }
@@ -48,7 +48,6 @@ Case::Case(FirstLine first, std::vector<HydroLine> lines, std::vector<InputNote>
 
 std::span<const StressLine> Case::stress_lines() const { return *stress_; }
 std::span<const HydroLine> Case::hydro_lines() const { return *hydro_; }
-std::span<const InputNote> Case::notes() const { return *notes_; }
 
 namespace {
 
@@ -57,11 +56,11 @@ Case read_whole(CaseReader reader) {
   if (first.mode <= 9) {
     std::vector<HydroLine> lines;
     for (HydroLine line; reader.next(line);) lines.push_back(line);
-    return Case(first, std::move(lines), reader.take_notes());
+    return Case(first, std::move(lines), InputNotes{reader.take_notes(), reader.note_lines_left()});
   }
   std::vector<StressLine> lines;
   for (StressLine line; reader.next(line);) lines.push_back(line);
-  return Case(first, std::move(lines), reader.take_notes());
+  return Case(first, std::move(lines), InputNotes{reader.take_notes(), reader.note_lines_left()});
 }
 
 }  // namespace
@@ -124,18 +123,17 @@ bool CaseReader::next(HydroLine& line) {
   return true;
 }
 
-bool NoteLines::shown(const InputNote& note) {
-  ++notes_;
-  if (notes_ <= kShown) return true;
-  lines_left_ += note.last_line - note.first_line + 1;
-  return false;
+std::int64_t InputNotes::lines() const {
+  std::int64_t all = lines_left;
+  for (const InputNote& note : shown) all += note.last_line - note.first_line + 1;
+  return all;
 }
 
-std::string NoteLines::closing_line() const {
-  if (notes_ <= kShown) return "";
-  return "... and " + std::to_string(lines_left_) + " more input lines passed over or joined.";
+std::string more_notes_line(std::int64_t lines_left) {
+  return "... and " + std::to_string(lines_left) + " more input lines passed over or joined.";
 }
 
-std::vector<InputNote> CaseReader::take_notes() { return std::exchange(impl_->file.notes(), {}); }
+std::vector<InputNote> CaseReader::take_notes() { return impl_->file.notes().take(); }
+std::int64_t CaseReader::note_lines_left() const { return impl_->file.notes().lines_left(); }
 
 }  // namespace lumora

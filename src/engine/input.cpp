@@ -222,12 +222,23 @@ void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err) 
   }
 }
 
+void NoteList::add(InputNote note) {
+  if (keeps()) {
+    kept_.push_back(std::move(note));
+  } else {
+    lines_left_ += note.last_line - note.first_line + 1;
+  }
+  ++made_;
+}
+
 void note_read(const FreeformReader::Span& span, Status status, int line_offset,
-               std::vector<InputNote>& notes) {
+               NoteList& notes) {
   const int first = line_offset + span.first_line;
   const int last = line_offset + span.last_line;
-  const auto add = [&](int from, int to, std::string text) {
-    notes.push_back(InputNote{from, to, std::move(text)});
+  // The text only of a note that is kept: a file of a million such lines
+  // costs neither the time nor the memory of its texts.
+  const auto add = [&](int from, int to, const auto& text) {
+    notes.add(InputNote{from, to, notes.keeps() ? text() : std::string()});
   };
   const auto passed_over = [](int from, int to) {
     if (from == to) {
@@ -240,23 +251,26 @@ void note_read(const FreeformReader::Span& span, Status status, int line_offset,
   switch (status) {
     case Status::error:
       if (!span.took_value && !span.failed_on_number) return;
-      add(first, last, passed_over(first, last));
+      add(first, last, [&] { return passed_over(first, last); });
       return;
     case Status::end_of_file:
       if (!span.took_value) return;
-      add(first, last,
-          "Input line " + std::to_string(first) +
-              " was not read: the input file ended before its data line was complete.");
+      add(first, last, [&] {
+        return "Input line " + std::to_string(first) +
+               " was not read: the input file ended before its data line was complete.";
+      });
       return;
     case Status::ok:
       if (span.only_slash) {
-        add(first, last,
-            "Input line " + std::to_string(first) +
-                " was read as a data line that takes all its values from the line before.");
+        add(first, last, [&] {
+          return "Input line " + std::to_string(first) +
+                 " was read as a data line that takes all its values from the line before.";
+        });
       } else if (last > first) {
-        add(first, last,
-            "Input lines " + std::to_string(first) + " to " + std::to_string(last) +
-                " were read as one data line.");
+        add(first, last, [&] {
+          return "Input lines " + std::to_string(first) + " to " + std::to_string(last) +
+                 " were read as one data line.";
+        });
       }
       return;
     case Status::line_too_long:
@@ -265,7 +279,7 @@ void note_read(const FreeformReader::Span& span, Status status, int line_offset,
 }
 
 bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line,
-                      std::vector<InputNote>* notes, int line_offset) {
+                      NoteList* notes, int line_offset) {
   const Item items[] = {Item::integer(line.dt), Item::real(line.taucws), Item::real(line.sscmes),
                         Item::real(line.obs2), Item::real(line.rot)};
   const std::size_t count = mode == 14 ? 5 : mode == 12 ? 3 : 2;
@@ -278,7 +292,7 @@ bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& lin
   }
 }
 
-bool read_hydro_line(FreeformReader& reader, HydroLine& line, std::vector<InputNote>* notes,
+bool read_hydro_line(FreeformReader& reader, HydroLine& line, NoteList* notes,
                      int line_offset) {
   const Item items[] = {Item::integer(line.dt), Item::integer(line.iopt1), Item::real(line.d),
                         Item::real(line.uz),    Item::real(line.z),        Item::real(line.cdir),

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cohesive/bed.h"
@@ -25,6 +26,23 @@ std::unique_ptr<std::istream> open_input(const std::string& name);
 
 // The message of a line of `file` longer than kMaxLineLength characters.
 std::string line_too_long_message(int line, const std::string& file);
+
+// The notes of a reader as they are made: the first InputNotes::kShown kept
+// until taken, the input lines of the others counted.
+class NoteList {
+ public:
+  // Whether a note made now is kept (else only its lines are counted).
+  bool keeps() const { return made_ < InputNotes::kShown; }
+  void add(InputNote note);
+  // The notes kept since the last call.
+  std::vector<InputNote> take() { return std::exchange(kept_, {}); }
+  std::int64_t lines_left() const { return lines_left_; }
+
+ private:
+  std::vector<InputNote> kept_;
+  int made_ = 0;
+  std::int64_t lines_left_ = 0;
+};
 
 class InputFile {
  public:
@@ -48,7 +66,7 @@ class InputFile {
   int line_offset() const { return line_offset_; }
   // The notes of the lines read so far (see note_read), the first lines'
   // among them; the caller takes them away.
-  std::vector<InputNote>& notes() { return notes_; }
+  NoteList& notes() { return notes_; }
 
  private:
   bool read_first_data_line(FirstLine& first);
@@ -57,7 +75,7 @@ class InputFile {
   std::string name_;
   std::optional<FreeformReader> data_;
   int line_offset_ = 0;  // lines of the file before the data reader's first line
-  std::vector<InputNote> notes_;
+  NoteList notes_;
 };
 
 // Adds to `notes` what the user is told of one read of a data line that ended
@@ -69,7 +87,7 @@ class InputFile {
 // - a read of only a "/" took all its values from the line before;
 // - the end of the file inside a data line left it unread.
 void note_read(const FreeformReader::Span& span, FreeformReader::Status status, int line_offset,
-               std::vector<InputNote>& notes);
+               NoteList& notes);
 
 // True when two consecutive used rows of the bed are at the same depth.
 bool has_empty_layer(const Bed& bedcha);
@@ -94,7 +112,7 @@ void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err);
 // and at a line too long (see FreeformReader::met_line_too_long).
 // Each read's notes go to `notes` when given (see note_read).
 bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line,
-                      std::vector<InputNote>* notes = nullptr, int line_offset = 0);
+                      NoteList* notes = nullptr, int line_offset = 0);
 
 // Reads the next hydrodynamic data line into line (values that a "/" leaves
 // unread keep theirs), passing over the lines that cannot be read, then
@@ -102,7 +120,7 @@ bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& lin
 // ones of a cohesive bed. False at the end of the file and at a line too
 // long.
 bool read_hydro_line(FreeformReader& reader, HydroLine& line,
-                     std::vector<InputNote>* notes = nullptr, int line_offset = 0);
+                     NoteList* notes = nullptr, int line_offset = 0);
 
 // The codes of a hydrodynamic line (err is cleared first): checkin on the
 // line, the current bed and the current concentrations (kg/m3), then 20 when

@@ -34,15 +34,18 @@ namespace {
 // begin after it.
 template <typename DataLine>
 void run_with_notes(Simulation& simulation, std::span<const DataLine> lines,
-                    std::span<const InputNote> notes, Sink& sink) {
+                    const InputNotes& notes, Sink& sink) {
+  const std::vector<InputNote>& shown = notes.shown;
   std::size_t next_note = 0;
   for (const DataLine& line : lines) {
-    for (; next_note < notes.size() && notes[next_note].first_line <= line.input_line; ++next_note) {
-      sink.note(notes[next_note]);
+    for (; next_note < shown.size() && shown[next_note].first_line <= line.input_line;
+         ++next_note) {
+      sink.note(shown[next_note]);
     }
     simulation.run_line(line, sink);
   }
-  for (; next_note < notes.size(); ++next_note) sink.note(notes[next_note]);
+  for (; next_note < shown.size(); ++next_note) sink.note(shown[next_note]);
+  if (notes.lines_left > 0) sink.note(InputNote{0, 0, more_notes_line(notes.lines_left)});
 }
 
 }  // namespace

@@ -37,15 +37,11 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
   }();
   Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0,
                         {}};
-  if (!experiment.input.notes().empty()) {
-    long long lines = 0;
-    for (const InputNote& note : experiment.input.notes()) {
-      lines += note.last_line - note.first_line + 1;
-    }
-    experiment.warnings.push_back(
-        plan.input_where + ": " + plan.input.string() + ": " + std::to_string(lines) +
-        " input lines were passed over or joined (first: line " +
-        std::to_string(experiment.input.notes().front().first_line) + ")");
+  if (const InputNotes& notes = experiment.input.notes(); !notes.shown.empty()) {
+    experiment.warnings.push_back(plan.input_where + ": " + plan.input.string() + ": " +
+                                  std::to_string(notes.lines()) +
+                                  " input lines were passed over or joined (first: line " +
+                                  std::to_string(notes.shown.front().first_line) + ")");
   }
   if (!plan.params.empty()) {
     try {

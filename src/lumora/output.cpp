@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <new>
 #include <span>
 #include <string_view>
 
@@ -274,7 +273,8 @@ void Output::rejected(int input_line, const ErrList& codes) {
 }
 
 void Output::note(const InputNote& note) {
-  if (notes_.shown(note)) txt_->write_line(note.text);
+  txt_->write_line(note.text);
+  noted_ = true;
 }
 
 namespace {
@@ -287,12 +287,6 @@ namespace {
 
 void Output::finish_files() {
   closed_ = true;
-  try {
-    const std::string closing = notes_.closing_line();
-    if (!closing.empty()) txt_->write_line(closing);
-  } catch (const std::bad_alloc&) {
-    // Short of memory on the way out: the files matter more than the count.
-  }
   rows_->finish();
   for (const auto& file : files_) file->flush();
   if (!failed()) return;

@@ -81,11 +81,10 @@ class Output : public Sink {
   void line(const CohesiveLine& line, const CoreLine* core) override;
   // The codes of a rejected data line, in the .txt file.
   void rejected(int input_line, const ErrList& codes) override;
-  // A note about input lines, in the .txt file: as NoteLines says, the
-  // closing line as the files are closed.
+  // A line of the reader's notes, in the .txt file.
   void note(const InputNote& note) override;
   // Whether the .txt file holds a note.
-  bool noted() const { return notes_.any(); }
+  bool noted() const { return noted_; }
 
   // The .txt file, where the parameter-file log goes too.
   OutputFile& txt() { return *txt_; }
@@ -113,7 +112,7 @@ class Output : public Sink {
   // line of its own.
   alignas(OutputFile::kCacheLine) std::atomic<bool> any_failed_ = false;
   std::int32_t last_time_ = 0;  // s, of the last line written
-  NoteLines notes_;
+  bool noted_ = false;
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.
   std::unique_ptr<RowPipeline> rows_;

@@ -170,6 +170,10 @@ void Run::stop_if_asked(int input_line) {
 }
 
 void Run::finish() {
+  // The count of the notes past those shown closes them.
+  if (input_ && output_ && input_->note_lines_left() > 0) {
+    output_->note(InputNote{0, 0, more_notes_line(input_->note_lines_left())});
+  }
   input_.reset();
   // Closed once: a write error it reports is not reported again.
   const std::unique_ptr<Output> output = std::move(output_);

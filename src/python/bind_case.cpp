@@ -196,19 +196,24 @@ std::vector<Line> lines_from_bytes(const py::bytes& bytes) {
   return lines;
 }
 
-// The notes of the reader as (first line, last line, text).
+// The notes of the reader shown as (first line, last line, text).
 py::list note_tuples(const Case& c) {
   py::list notes;
-  for (const InputNote& n : c.notes()) notes.append(py::make_tuple(n.first_line, n.last_line, n.text));
+  for (const InputNote& n : c.notes().shown) {
+    notes.append(py::make_tuple(n.first_line, n.last_line, n.text));
+  }
   return notes;
 }
 
-std::vector<InputNote> notes_from(const py::handle& tuples) {
-  std::vector<InputNote> notes;
+// As pickled: the notes shown and the lines of the rest.
+InputNotes notes_from(const py::tuple& state) {
+  if (state.size() != 2) throw py::value_error("not the state of a Case");
+  InputNotes notes;
   for (const auto& [first, last, text] :
-       tuples.cast<std::vector<std::tuple<int, int, std::string>>>()) {
-    notes.push_back(InputNote{first, last, text});
+       state[0].cast<std::vector<std::tuple<int, int, std::string>>>()) {
+    notes.shown.push_back(InputNote{first, last, text});
   }
+  notes.lines_left = state[1].cast<std::int64_t>();
   return notes;
 }
 
@@ -218,13 +223,13 @@ py::tuple case_state(const py::object& self) {
   return py::make_tuple(
       first_line_state(c.first()), c.hydrodynamic(),
       c.hydrodynamic() ? line_bytes(c.hydro_lines()) : line_bytes(c.stress_lines()),
-      note_tuples(c), self.attr("__dict__"));
+      py::make_tuple(note_tuples(c), c.notes().lines_left), self.attr("__dict__"));
 }
 
 std::pair<Case, py::dict> case_from_state(const py::tuple& state) {
   if (state.size() != 5) throw py::value_error("not the state of a Case");
   const FirstLine first = first_line_from_state(state[0].cast<py::tuple>());
-  std::vector<InputNote> notes = notes_from(state[3]);
+  InputNotes notes = notes_from(state[3].cast<py::tuple>());
   py::dict attributes = state[4].cast<py::dict>();
   if (state[1].cast<bool>()) {
     return {Case(first, lines_from_bytes<HydroLine>(state[2]), std::move(notes)), attributes};
@@ -353,7 +358,11 @@ void bind_case(py::module_& m) {
            })
       .def_property_readonly("notes", &note_tuples,
                              "what the reader said of the input lines it passed over or joined: "
-                             "(first line, last line, text), as the .txt file has them")
+                             "(first line, last line, text), the first 100 notes, as the .txt "
+                             "file has them")
+      .def_property_readonly(
+          "notes_left", [](const Case& c) { return c.notes().lines_left; },
+          "the input lines of the notes past the first 100 (the .txt file counts them)")
       .def("_line_columns", &line_columns)
       .def("_line_codes", &line_codes)
       .def_static("_code_text", [](std::int32_t code) {

@@ -33,16 +33,9 @@ class FlatSink : public Sink {
   void rejected(int input_line, const ErrList& codes) override {
     code_lines_.push_back(code_line(input_line, codes));
   }
-  void note(const InputNote& note) override {
-    if (notes_.shown(note)) code_lines_.push_back(note.text);
-  }
-  // The .txt lines: the code lines and the notes, with the closing line of
-  // the notes, as the program's file has them.
-  const std::vector<std::string>& txt_lines() {
-    const std::string closing = notes_.closing_line();
-    if (!closing.empty()) code_lines_.push_back(closing);
-    return code_lines_;
-  }
+  void note(const InputNote& note) override { code_lines_.push_back(note.text); }
+  // The .txt lines: the code lines and the notes, as the program's file has them.
+  const std::vector<std::string>& txt_lines() const { return code_lines_; }
 
   py::array tab() { return table(tab_, table_columns().size()); }
   py::array da1() { return table(da1_, da1_columns().size()); }
@@ -67,7 +60,6 @@ class FlatSink : public Sink {
   std::unique_ptr<Block> da1_ = std::make_unique<Block>();
   std::unique_ptr<Block> da2_ = std::make_unique<Block>();
   std::vector<std::string> code_lines_;
-  NoteLines notes_;
 };
 
 py::tuple run(const Case& input, const Parameters& parameters) {

@@ -140,11 +140,11 @@ TEST(NoteRead, NotesLinesThatLostAValueOrBeganLikeANumber) {
     std::istringstream in(c.text);
     FreeformReader reader(in);
     StressLine line;
-    std::vector<InputNote> notes;
+    NoteList notes;
     while (read_stress_line(reader, 10, line, &notes, 0)) {
     }
     std::vector<std::pair<int, int>> noted;
-    for (const InputNote& n : notes) noted.emplace_back(n.first_line, n.last_line);
+    for (const InputNote& n : notes.take()) noted.emplace_back(n.first_line, n.last_line);
     EXPECT_EQ(noted, c.noted) << c.text;
   }
 }

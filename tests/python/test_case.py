@@ -24,6 +24,18 @@ def test_notes_of_the_reader_travel_with_the_case():
     assert lumora.run(case).log == "".join(text + "\n" for _, _, text in notes)
 
 
+def test_past_one_hundred_notes_the_case_counts_the_lines_of_the_rest():
+    text = first_line(10)[0] + "60 x\n" * 130 + "60 0.1\n"
+    with pytest.warns(UserWarning, match=r"^130 input lines were passed over or joined "
+                                         r"\(first: line 3\)"):
+        case = lumora.Case.from_text(text)
+    assert (len(case.notes), case.notes_left) == (100, 30)
+    assert pickle.loads(pickle.dumps(case)).notes_left == 30
+    assert lumora.run(case).log.endswith(
+        "Input line 102 was passed over: a data line could not be read from it.\n"
+        "... and 30 more input lines passed over or joined.\n")
+
+
 def test_a_file_of_comment_lines_and_data_lines_has_no_notes(tmp_path):
     path = tmp_path / "quiet.in"
     path.write_text(first_line(10)[0] + "DT TAUCWS: words are comments\n60 0.1\n")

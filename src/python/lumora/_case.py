@@ -352,7 +352,7 @@ def _warn_of_notes(case):
     """One UserWarning when the reader passed over or joined input lines."""
     notes = case.notes
     if notes:
-        lines = sum(last - first + 1 for first, last, _ in notes)
+        lines = sum(last - first + 1 for first, last, _ in notes) + case.notes_left
         warnings.warn(f"{lines} input lines were passed over or joined (first: line "
                       f"{notes[0][0]}); Case.notes says which", UserWarning, stacklevel=3)
     return case
