@@ -116,6 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Status status = reader.read(targets.items);
     ++calls;
     require(calls <= lines + 1);  // more calls than lines: a read that takes nothing
+    // What the read took lies in the lines it has seen, first before last.
+    if (!targets.items.empty()) {
+      const FreeformReader::Span& span = reader.last_span();
+      require(span.first_line <= span.last_line && span.last_line <= reader.line_number());
+      require(status == Status::end_of_file || span.first_line >= 1);
+      require(status != Status::ok || span.first_line == reader.last_read_line());
+    }
     if (status == Status::end_of_file) {
       require(targets.unchanged());
       break;

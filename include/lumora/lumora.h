@@ -111,6 +111,30 @@ struct FirstLine {
   Bed bedcha;             // the rows as given: depth (m), critical stress (Pa), density (kg/m3)
 };
 
+// What the reader of an input file tells the user about lines it passed over
+// or joined into one data line: one line of the .txt file.
+struct InputNote {
+  int first_line = 0;  // 1-based lines of the input file the note is about
+  int last_line = 0;
+  std::string text;    // without line end
+};
+
+// The reader's notes of an input file as the .txt file shows them: the first
+// 100, then one closing line that counts the input lines of the rest (which
+// are not kept, so that a file of a million such lines costs no memory).
+struct InputNotes {
+  static constexpr int kShown = 100;
+  std::vector<InputNote> shown;
+  std::int64_t lines_left = 0;  // input lines of the notes past the first kShown
+
+  // The input lines of all notes.
+  std::int64_t lines() const;
+};
+
+// The closing line of the notes: "... and 4211 more input lines passed over
+// or joined."
+std::string more_notes_line(std::int64_t lines_left);
+
 // A data line of the stress modes: a period of dt seconds under the bed shear
 // stress taucws.
 struct StressLine {
@@ -152,8 +176,9 @@ class Case {
  public:
   // Throws Error with the program's message when the first line is unusable
   // (see CaseReader), or when the lines are not those of its mode.
-  Case(FirstLine first, std::vector<StressLine> lines);
-  Case(FirstLine first, std::vector<HydroLine> lines);
+  // `notes`: what the reader said about the input lines (see InputNotes).
+  Case(FirstLine first, std::vector<StressLine> lines, InputNotes notes = {});
+  Case(FirstLine first, std::vector<HydroLine> lines, InputNotes notes = {});
 
   // Reads a whole input file; throws Error as CaseReader does.
   static Case from_file(const std::string& path);
@@ -168,6 +193,8 @@ class Case {
   const Bed& initial_bed() const { return initial_bed_; }
   std::span<const StressLine> stress_lines() const;
   std::span<const HydroLine> hydro_lines() const;
+  // The notes of the input lines passed over or joined, in reading order.
+  const InputNotes& notes() const { return *notes_; }
 
  private:
   Case(FirstLine first, Bed initial_bed);
@@ -176,6 +203,7 @@ class Case {
   Bed initial_bed_;
   std::shared_ptr<const std::vector<StressLine>> stress_;
   std::shared_ptr<const std::vector<HydroLine>> hydro_;
+  std::shared_ptr<const InputNotes> notes_;
 };
 
 // Reads an input file a data line at a time, in little memory however long it
@@ -204,6 +232,11 @@ class CaseReader {
   // Error at a line longer than 1,048,576 characters, as soon as it is seen.
   bool next(StressLine& line);
   bool next(HydroLine& line);
+  // The notes of the lines read since the last call (the first lines' notes
+  // at the first call), in reading order: of the first InputNotes::kShown
+  // notes only; note_lines_left counts the input lines of the others.
+  std::vector<InputNote> take_notes();
+  std::int64_t note_lines_left() const;
 
  private:
   struct Impl;
@@ -267,6 +300,10 @@ class Sink {
     (void)input_line;
     (void)codes;
   }
+  // A line of the reader's notes about input lines passed over or joined:
+  // each before the lines of the data line whose reading made it, the
+  // closing line of InputNotes after the last line.
+  virtual void note(const InputNote& note) { (void)note; }
 };
 
 // Keeps every line as doubles in the order of the columns of its table.

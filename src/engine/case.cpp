@@ -25,16 +25,21 @@ Case::Case(FirstLine first, Bed initial_bed)
     : first_(std::move(first)),
       initial_bed_(initial_bed),
       stress_(std::make_shared<const std::vector<StressLine>>()),
-      hydro_(std::make_shared<const std::vector<HydroLine>>()) {}
+      hydro_(std::make_shared<const std::vector<HydroLine>>()),
+      notes_(std::make_shared<const InputNotes>()) {}
 
-Case::Case(FirstLine first, std::vector<StressLine> lines) : Case(first, checked_start(first)) {
+Case::Case(FirstLine first, std::vector<StressLine> lines, InputNotes notes)
+    : Case(first, checked_start(first)) {
+  notes_ = std::make_shared<const InputNotes>(std::move(notes));
   if (hydrodynamic() && !lines.empty()) {
     throw Error("MODE " + std::to_string(mode()) + " takes hydrodynamic data lines.");
   }
   stress_ = std::make_shared<const std::vector<StressLine>>(std::move(lines));
 }
 
-Case::Case(FirstLine first, std::vector<HydroLine> lines) : Case(first, checked_start(first)) {
+Case::Case(FirstLine first, std::vector<HydroLine> lines, InputNotes notes)
+    : Case(first, checked_start(first)) {
+  notes_ = std::make_shared<const InputNotes>(std::move(notes));
   if (!hydrodynamic() && !lines.empty()) {
     throw Error("MODE " + std::to_string(mode()) + " takes stress data lines.");
   }
@@ -51,11 +56,11 @@ Case read_whole(CaseReader reader) {
   if (first.mode <= 9) {
     std::vector<HydroLine> lines;
     for (HydroLine line; reader.next(line);) lines.push_back(line);
-    return Case(first, std::move(lines));
+    return Case(first, std::move(lines), InputNotes{reader.take_notes(), reader.note_lines_left()});
   }
   std::vector<StressLine> lines;
   for (StressLine line; reader.next(line);) lines.push_back(line);
-  return Case(first, std::move(lines));
+  return Case(first, std::move(lines), InputNotes{reader.take_notes(), reader.note_lines_left()});
 }
 
 }  // namespace
@@ -97,7 +102,8 @@ const FirstLine& CaseReader::first() const { return impl_->first; }
 const Case& CaseReader::start() const { return impl_->start; }
 
 bool CaseReader::next(StressLine& line) {
-  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress)) {
+  if (!read_stress_line(impl_->file.data(), impl_->first.mode, impl_->stress,
+                        &impl_->file.notes(), impl_->file.line_offset())) {
     impl_->file.check_line_length();
     return false;
   }
@@ -107,7 +113,8 @@ bool CaseReader::next(StressLine& line) {
 }
 
 bool CaseReader::next(HydroLine& line) {
-  if (!read_hydro_line(impl_->file.data(), impl_->hydro)) {
+  if (!read_hydro_line(impl_->file.data(), impl_->hydro, &impl_->file.notes(),
+                       impl_->file.line_offset())) {
     impl_->file.check_line_length();
     return false;
   }
@@ -115,5 +122,18 @@ bool CaseReader::next(HydroLine& line) {
   line = impl_->hydro;
   return true;
 }
+
+std::int64_t InputNotes::lines() const {
+  std::int64_t all = lines_left;
+  for (const InputNote& note : shown) all += note.last_line - note.first_line + 1;
+  return all;
+}
+
+std::string more_notes_line(std::int64_t lines_left) {
+  return "... and " + std::to_string(lines_left) + " more input lines passed over or joined.";
+}
+
+std::vector<InputNote> CaseReader::take_notes() { return impl_->file.notes().take(); }
+std::int64_t CaseReader::note_lines_left() const { return impl_->file.notes().lines_left(); }
 
 }  // namespace lumora

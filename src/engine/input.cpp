@@ -187,6 +187,9 @@ bool InputFile::read_first_data_line(FirstLine& first) {
     if (status != Status::line_too_long) return;
     stop_with(line_too_long_message(lines_before(*in_, start) + reader.line_number(), name_));
   };
+  // The lines before each attempt: the comment line, then those of the
+  // attempts that failed (a reader takes no line beyond the one it ends on).
+  int offset = 1;
   for (;;) {
     const std::streampos start = position(*in_);
     FirstLine head = first;
@@ -194,7 +197,11 @@ bool InputFile::read_first_data_line(FirstLine& first) {
     Status status = head_reader.read(head_items(head));
     check_length(status, head_reader, start);
     if (status == Status::end_of_file) return false;
-    if (status == Status::error) continue;
+    if (status == Status::error) {
+      note_read(head_reader.last_span(), status, offset, notes_);
+      offset += head_reader.line_number();
+      continue;
+    }
 
     const int rows = std::clamp(head.nbed, 0, first.bedcha.maxbed);
     std::vector<Item> items = head_items(first);
@@ -206,8 +213,10 @@ bool InputFile::read_first_data_line(FirstLine& first) {
     FreeformReader reader(*in_);
     status = reader.read(items);
     check_length(status, reader, start);
+    if (status != Status::end_of_file) note_read(reader.last_span(), status, offset, notes_);
     if (status == Status::ok) return true;
     if (status == Status::end_of_file) return false;
+    offset += reader.line_number();
   }
 }
 
@@ -238,19 +247,78 @@ void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err) 
   }
 }
 
-bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line) {
+void NoteList::add(InputNote note) {
+  if (keeps()) {
+    kept_.push_back(std::move(note));
+  } else {
+    lines_left_ += note.last_line - note.first_line + 1;
+  }
+  ++made_;
+}
+
+void note_read(const FreeformReader::Span& span, Status status, int line_offset,
+               NoteList& notes) {
+  const int first = line_offset + span.first_line;
+  const int last = line_offset + span.last_line;
+  // The text only of a note that is kept: a file of a million such lines
+  // costs neither the time nor the memory of its texts.
+  const auto add = [&](int from, int to, const auto& text) {
+    notes.add(InputNote{from, to, notes.keeps() ? text() : std::string()});
+  };
+  const auto passed_over = [](int from, int to) {
+    if (from == to) {
+      return "Input line " + std::to_string(from) +
+             " was passed over: a data line could not be read from it.";
+    }
+    return "Input lines " + std::to_string(from) + " to " + std::to_string(to) +
+           " were passed over: a data line could not be read from them.";
+  };
+  switch (status) {
+    case Status::error:
+      if (!span.took_value && !span.failed_on_number) return;
+      add(first, last, [&] { return passed_over(first, last); });
+      return;
+    case Status::end_of_file:
+      if (!span.took_value) return;
+      add(first, last, [&] {
+        return "Input line " + std::to_string(first) +
+               " was not read: the input file ended before its data line was complete.";
+      });
+      return;
+    case Status::ok:
+      if (span.only_slash) {
+        add(first, last, [&] {
+          return "Input line " + std::to_string(first) +
+                 " was read as a data line that takes all its values from the line before.";
+        });
+      } else if (last > first) {
+        add(first, last, [&] {
+          return "Input lines " + std::to_string(first) + " to " + std::to_string(last) +
+                 " were read as one data line.";
+        });
+      }
+      return;
+    case Status::line_too_long:
+      return;  // an error of its own
+  }
+}
+
+bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line,
+                      NoteList* notes, int line_offset) {
   const Item items[] = {Item::integer(line.dt), Item::real(line.taucws), Item::real(line.sscmes),
                         Item::real(line.obs2), Item::real(line.rot)};
   const std::size_t count = mode == 14 ? 5 : mode == 12 ? 3 : 2;
   for (;;) {
     const Status status = reader.read(std::span(items, count));
+    if (notes != nullptr) note_read(reader.last_span(), status, line_offset, *notes);
     if (status == Status::ok) return true;
     // A line that cannot be read (a comment line) is passed over.
     if (status != Status::error) return false;
   }
 }
 
-bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
+bool read_hydro_line(FreeformReader& reader, HydroLine& line, NoteList* notes,
+                     int line_offset) {
   const Item items[] = {Item::integer(line.dt), Item::integer(line.iopt1), Item::real(line.d),
                         Item::real(line.uz),    Item::real(line.z),        Item::real(line.cdir),
                         Item::real(line.ht),    Item::real(line.per),      Item::real(line.wdir),
@@ -259,6 +327,7 @@ bool read_hydro_line(FreeformReader& reader, HydroLine& line) {
                         Item::real(line.temp),  Item::real(line.timedr),   Item::real(line.aulva)};
   for (;;) {
     const Status status = reader.read(items);
+    if (notes != nullptr) note_read(reader.last_span(), status, line_offset, *notes);
     if (status == Status::ok) break;
     // A line that cannot be read (a comment line) is passed over.
     if (status != Status::error) return false;

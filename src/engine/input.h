@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
@@ -24,6 +26,23 @@ std::unique_ptr<std::istream> open_input(const std::string& name);
 
 // The message of a line of `file` longer than kMaxLineLength characters.
 std::string line_too_long_message(int line, const std::string& file);
+
+// The notes of a reader as they are made: the first InputNotes::kShown kept
+// until taken, the input lines of the others counted.
+class NoteList {
+ public:
+  // Whether a note made now is kept (else only its lines are counted).
+  bool keeps() const { return made_ < InputNotes::kShown; }
+  void add(InputNote note);
+  // The notes kept since the last call.
+  std::vector<InputNote> take() { return std::exchange(kept_, {}); }
+  std::int64_t lines_left() const { return lines_left_; }
+
+ private:
+  std::vector<InputNote> kept_;
+  int made_ = 0;
+  std::int64_t lines_left_ = 0;
+};
 
 class InputFile {
  public:
@@ -43,6 +62,12 @@ class InputFile {
   // Error when the data reader met a line longer than kMaxLineLength.
   void check_line_length() const;
 
+  // The lines of the file before the data reader's first line.
+  int line_offset() const { return line_offset_; }
+  // The notes of the lines read so far (see note_read), the first lines'
+  // among them; the caller takes them away.
+  NoteList& notes() { return notes_; }
+
  private:
   bool read_first_data_line(FirstLine& first);
 
@@ -50,7 +75,19 @@ class InputFile {
   std::string name_;
   std::optional<FreeformReader> data_;
   int line_offset_ = 0;  // lines of the file before the data reader's first line
+  NoteList notes_;
 };
+
+// Adds to `notes` what the user is told of one read of a data line that ended
+// with `status` (lines of the read counted after `line_offset` lines):
+// - a failed read that took a value, or failed on a value that begins like a
+//   number, passed its lines over, from the line of its first value to the
+//   line it failed on (a line of words is a comment, not noted);
+// - a read whose values came from more than one line joined them;
+// - a read of only a "/" took all its values from the line before;
+// - the end of the file inside a data line left it unread.
+void note_read(const FreeformReader::Span& span, FreeformReader::Status status, int line_offset,
+               NoteList& notes);
 
 // True when two consecutive used rows of the bed are at the same depth.
 bool has_empty_layer(const Bed& bedcha);
@@ -73,14 +110,17 @@ void check_stress_line(std::int32_t mode, const StressLine& line, ErrList& err);
 // values a mode does not read, or that a "/" leaves unread, keep theirs.
 // Lines that cannot be read are passed over. False at the end of the file
 // and at a line too long (see FreeformReader::met_line_too_long).
-bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line);
+// Each read's notes go to `notes` when given (see note_read).
+bool read_stress_line(FreeformReader& reader, std::int32_t mode, StressLine& line,
+                      NoteList* notes = nullptr, int line_offset = 0);
 
 // Reads the next hydrodynamic data line into line (values that a "/" leaves
 // unread keep theirs), passing over the lines that cannot be read, then
 // replaces the bed option, grain size and sediment density read by the fixed
 // ones of a cohesive bed. False at the end of the file and at a line too
 // long.
-bool read_hydro_line(FreeformReader& reader, HydroLine& line);
+bool read_hydro_line(FreeformReader& reader, HydroLine& line,
+                     NoteList* notes = nullptr, int line_offset = 0);
 
 // The codes of a hydrodynamic line (err is cleared first): checkin on the
 // line, the current bed and the current concentrations (kg/m3), then 20 when

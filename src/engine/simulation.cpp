@@ -39,11 +39,34 @@ Simulation::Simulation(const Parameters& parameters, const Case& input)
   for (double c : state_.conc) state_.tconc += c;
 }
 
+namespace {
+
+// Hands the sink each note before the data line whose reading made it: the
+// notes of a read are about its lines and those before it, the next read's
+// begin after it.
+template <typename DataLine>
+void run_with_notes(Simulation& simulation, std::span<const DataLine> lines,
+                    const InputNotes& notes, Sink& sink) {
+  const std::vector<InputNote>& shown = notes.shown;
+  std::size_t next_note = 0;
+  for (const DataLine& line : lines) {
+    for (; next_note < shown.size() && shown[next_note].first_line <= line.input_line;
+         ++next_note) {
+      sink.note(shown[next_note]);
+    }
+    simulation.run_line(line, sink);
+  }
+  for (; next_note < shown.size(); ++next_note) sink.note(shown[next_note]);
+  if (notes.lines_left > 0) sink.note(InputNote{0, 0, more_notes_line(notes.lines_left)});
+}
+
+}  // namespace
+
 void Simulation::run(Sink& sink) {
   if (case_.hydrodynamic()) {
-    for (const HydroLine& line : case_.hydro_lines()) run_line(line, sink);
+    run_with_notes(*this, case_.hydro_lines(), case_.notes(), sink);
   } else {
-    for (const StressLine& line : case_.stress_lines()) run_line(line, sink);
+    run_with_notes(*this, case_.stress_lines(), case_.notes(), sink);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <new>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -281,6 +280,11 @@ void Output::line(const CohesiveLine& line, const CoreLine* core) {
 
 void Output::rejected(int input_line, const ErrList& codes) {
   txt_->write_line(code_line(input_line, codes));
+}
+
+void Output::note(const InputNote& note) {
+  txt_->write_line(note.text);
+  noted_ = true;
 }
 
 namespace {

@@ -75,6 +75,10 @@ class Output : public Sink {
   void line(const CohesiveLine& line, const CoreLine* core) override;
   // The codes of a rejected data line, in the .txt file.
   void rejected(int input_line, const ErrList& codes) override;
+  // A line of the reader's notes, in the .txt file.
+  void note(const InputNote& note) override;
+  // Whether the .txt file holds a note.
+  bool noted() const { return noted_; }
 
   // The .txt file, where the parameter-file log goes too.
   OutputFile& txt() { return *txt_; }
@@ -101,6 +105,7 @@ class Output : public Sink {
   // Set by any file whose write fails; read after every sub-step, on a cache
   // line of its own.
   alignas(OutputFile::kCacheLine) std::atomic<bool> any_failed_ = false;
+  bool noted_ = false;
   // Lines on their way to tab_, dat_, da1_ and da2_. Declared after files_:
   // it finishes writing before they close.
   std::unique_ptr<RowPipeline> rows_;

@@ -93,6 +93,7 @@ void fit(const std::string& study_path, const RunOptions& options, std::ostream&
   const Study study = read_study(study_path);
   refuse_overwriting_inputs(study, fit_result_files(study));
   const Problem problem(study);  // checks every experiment; nothing written before this
+  problem.warn(err);
   Store store(with_suffix(study.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
   finish_fit(problem, store, options, out, err);
 }
@@ -104,6 +105,7 @@ void fit_shard(const std::string& study_path, const Shard& shard, const RunOptio
   const std::filesystem::path path = shard_store_path(study.out, shard);
   refuse_overwriting_inputs(study, store_files(path));
   const Problem problem(study);
+  problem.warn(err);
   Store store(path, problem, fingerprint(problem), options.fresh, shard);
   const FitResult result = run_with_progress(problem, store, options, err, shard);
   out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
@@ -115,6 +117,7 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
   refuse_dds(study, "merged from shards");
   refuse_overwriting_inputs(study, fit_result_files(study));
   const Problem problem(study);
+  problem.warn(err);
   const std::string hash = fingerprint(problem);
   // Every check before the first file is written.
   const std::vector<RunRecord> runs =
@@ -130,6 +133,7 @@ void slurm(const std::string& study_path, const SlurmOptions& options, std::ostr
   const std::filesystem::path base = std::filesystem::absolute(study.out).lexically_normal();
   refuse_overwriting_inputs(study, {array_script_path(base), merge_script_path(base)});
   const Problem problem(study);  // a study the tasks would reject is refused now
+  problem.warn(out);
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
   const SlurmJobs jobs =
       slurm_jobs(program, std::filesystem::absolute(study.path).lexically_normal(), base, options);

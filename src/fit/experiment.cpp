@@ -36,7 +36,14 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
       throw fail(plan.input.string() + ": " + error.what());
     }
   }();
-  Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0};
+  Experiment experiment{plan, std::move(input), Parameters(), column_index(plan.quantity), {}, 0,
+                        {}};
+  if (const InputNotes& notes = experiment.input.notes(); !notes.shown.empty()) {
+    experiment.warnings.push_back(plan.input_where + ": " + plan.input.string() + ": " +
+                                  std::to_string(notes.lines()) +
+                                  " input lines were passed over or joined (first: line " +
+                                  std::to_string(notes.shown.front().first_line) + ")");
+  }
   if (!plan.params.empty()) {
     try {
       experiment.base.apply_file(plan.params.string());
@@ -48,7 +55,8 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
   for (double c : experiment.input.first().conc) experiment.baseline += c;
 
   if (!plan.observed.empty()) {
-    experiment.observations = read_observations(plan.observed);
+    experiment.observations =
+        read_observations(plan.observed, plan.observed_format, &experiment.warnings);
   } else if (experiment.input.mode() != 12 && experiment.input.mode() != 14) {
     throw fail(plan.input.string() + " is a MODE " + std::to_string(experiment.input.mode()) +
                " input without measured concentrations: name a table of them (observed = \"...\")");

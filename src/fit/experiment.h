@@ -19,6 +19,10 @@ struct Experiment {
   std::size_t column = 0;  // of the quantity in the .tab table
   std::vector<Observation> observations;  // empty: the MODE 12/14 measurements
   double baseline = 0;                    // kg/m3, the initial total concentration (bss)
+  // What the user is told of lines the readers passed over: "fit.toml:9:
+  // flume.in: 3 input lines were passed over or joined (first: line 17)", and
+  // a cut last line of the observations.
+  std::vector<std::string> warnings;
 };
 
 // Loads an experiment and checks it: its files as the program reads them

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "lumora/lumora.h"
@@ -17,12 +19,39 @@ struct Observation {
   double weight = 1;
 };
 
-// A table of observations: columns time (s), value and an optional weight,
-// separated by tabs, blanks or commas; a first line that does not start with a
-// number is a header, lines starting with # are comments. Sorted by time on return.
-// Throws FitError naming the file and line of a bad line, a negative weight
-// or a file without observations.
-std::vector<Observation> read_observations(const std::filesystem::path& path);
+// How a table of observations is read: the study's `observed` key.
+struct ObservationFormat {
+  std::string where;  // "fit.toml:7" of the observed key, which messages begin with
+  // The columns by their names in the header line: time (default the
+  // column named "time", else the first), value (default "value", else the
+  // second) and weight (only a column named so: default "weight", else none).
+  std::string time, value, weight;
+  double scale = 1;  // multiplies the values (mg/L to kg/m3: 0.001)
+  // s since 1970-01-01T00:00:00Z of the input's first data line: times may
+  // then be ISO 8601 time stamps.
+  std::optional<double> start;
+};
+
+// Reads a table of observations, in file order:
+// - lines that are empty or start with # are passed over;
+// - the first line that is not decides the separator: a tab if it holds one,
+//   else a semicolon, else a comma, else runs of blanks;
+// - a header is a line no field of which is a number; it may only be the
+//   first, and a line that mixes names and numbers is refused;
+// - without a header the columns are time, value and an optional weight;
+// - a time is seconds from the start of the run, or with a start an ISO 8601
+//   time stamp; times must not go backwards;
+// - empty, NA and nan values are gaps, left out; a number with a decimal
+//   comma is refused unless the file is semicolon-separated (where it is one);
+// - a last line without line end (a file cut short) is left out, with a note
+//   in `notes`.
+// The file must be a regular file of lines of at most kMaxLineLength
+// characters. Throws FitError, its message starting with format.where, then
+// the file and line: a time that does not parse, times that go backwards, a
+// negative weight, a table without a usable observation.
+std::vector<Observation> read_observations(const std::filesystem::path& path,
+                                           const ObservationFormat& format = {},
+                                           std::vector<std::string>* notes = nullptr);
 
 // A modelled value matched with an observed one.
 struct Match {

@@ -13,6 +13,12 @@ Problem::Problem(const Study& study) : study_(study) {
   }
 }
 
+void Problem::warn(std::ostream& out) const {
+  for (const Experiment& experiment : experiments_) {
+    for (const std::string& warning : experiment.warnings) out << warning << "\n";
+  }
+}
+
 double Problem::objective(const std::vector<MetricValues>& metrics) const {
   double sum = 0, weights = 0;
   for (std::size_t e = 0; e < experiments_.size(); ++e) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ class Problem {
 
   const Study& study() const { return study_; }
   const std::vector<Experiment>& experiments() const { return experiments_; }
+  // Prints the warnings of the experiments' inputs, one line each.
+  void warn(std::ostream& out) const;
   std::size_t dimensions() const { return study_.fitted.size(); }
 
   // Runs every experiment at the unit point. Safe to call from many threads.

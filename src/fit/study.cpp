@@ -11,6 +11,7 @@
 
 #include "engine/input.h"
 #include "fit/fit_error.h"
+#include "fit/iso_time.h"
 #include "lumora/lumora.h"
 
 namespace lumora::fit {
@@ -189,25 +190,67 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
   study.fitted.push_back(fitted);
 }
 
+// observed = "ssc.tsv", or a table: { file = "ssc.csv", time = "Date",
+// value = "SSC_mg_l", scale = 0.001, weight = "w" }.
+void read_observed(const Where& where, const toml::node& node, const std::filesystem::path& folder,
+                   ExperimentPlan& experiment) {
+  ObservationFormat& format = experiment.observed_format;
+  format.where = where.at(node);
+  if (node.is_string()) {
+    experiment.observed =
+        folder / file_name(where, node, "observed", "a table of observations (or be left out)");
+    return;
+  }
+  const toml::table* table = node.as_table();
+  if (table == nullptr) where.fail(node, "observed must be a file name or { file = \"...\" }");
+  check_keys(where, *table, "observed", {"file", "time", "value", "weight", "scale"});
+  const toml::node* file = table->get("file");
+  if (file == nullptr) where.fail(node, "observed needs its file (file = \"...\")");
+  experiment.observed =
+      folder / file_name(where, *file, "observed.file", "a table of observations");
+  if (const toml::node* n = table->get("time")) format.time = text(where, *n, "observed.time");
+  if (const toml::node* n = table->get("value")) format.value = text(where, *n, "observed.value");
+  if (const toml::node* n = table->get("weight")) {
+    format.weight = text(where, *n, "observed.weight");
+  }
+  if (const toml::node* n = table->get("scale")) {
+    format.scale = number(where, *n, "observed.scale");
+    if (!(format.scale > 0) || !std::isfinite(format.scale)) {
+      where.fail(*n, "observed.scale must be a finite number greater than 0");
+    }
+  }
+}
+
 ExperimentPlan read_experiment(const Where& where, const toml::node& node,
                                const std::filesystem::path& folder) {
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
   check_keys(where, *table, "[[experiment]]",
-             {"input", "params", "observed", "quantity", "weight", "window"});
+             {"input", "params", "observed", "start", "quantity", "weight", "window"});
   ExperimentPlan experiment;
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
   if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
   experiment.input = folder / file_name(where, *input, "input", "an input file");
+  experiment.input_where = where.at(*input);
   experiment.label = experiment.input.stem().string();
   if (const toml::node* params = table->get("params")) {
     experiment.params =
         folder / file_name(where, *params, "params", "a parameter file (or be left out)");
   }
   if (const toml::node* observed = table->get("observed")) {
-    experiment.observed = folder / file_name(where, *observed, "observed",
-                                             "a table of observations (or be left out)");
+    read_observed(where, *observed, folder, experiment);
+  }
+  if (const toml::node* start = table->get("start")) {
+    const std::string stamp = text(where, *start, "start");
+    experiment.observed_format.start = parse_iso_time(stamp);
+    if (!experiment.observed_format.start) {
+      where.fail(*start, "start = \"" + stamp +
+                             "\" is no ISO 8601 time such as \"2026-03-01T00:00:00Z\"");
+    }
+    if (experiment.observed.empty()) {
+      where.fail(*start, "start dates the observations: it needs observed");
+    }
   }
   if (const toml::node* quantity = table->get("quantity")) {
     experiment.quantity = text(where, *quantity, "quantity");

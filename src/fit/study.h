@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fit/metrics.h"
+#include "fit/observations.h"
 
 namespace lumora::fit {
 
@@ -33,11 +34,13 @@ struct ExperimentPlan {
   std::filesystem::path input;     // a Lumora input file
   std::filesystem::path params;    // optional parameter file; empty: none
   std::filesystem::path observed;  // optional table of observations; empty: the MODE 12/14 lines
+  ObservationFormat observed_format;  // how it is read
   std::string quantity = "tconc";  // a column of the .dat table
   double weight = 1.0;             // of this experiment in the objective
   std::optional<double> window_begin;  // s
   std::optional<double> window_end;    // s
   std::string where;                   // "fit.toml:3" of its [[experiment]], for messages
+  std::string input_where;             // "fit.toml:4" of its input key
 };
 
 enum class Method { lhs, grid, dds, morris, sobol };

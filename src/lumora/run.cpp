@@ -55,7 +55,12 @@ int Run::execute(std::span<const std::string> args) {
     start_run(args.empty());
     while (next_line()) {
     }
+    const bool noted = output_->noted();
     finish();
+    if (noted) {
+      console_ << " Some input lines were passed over or joined: see "
+               << trimmed_name(names_.outfile) << ".txt.\n";
+    }
     return 0;
   } catch (const Interrupted& stop) {
     try {
@@ -141,7 +146,9 @@ bool Run::next_line() {
 template <typename DataLine>
 bool Run::run_line() {
   DataLine line;
-  if (!input_->next(line)) return false;
+  const bool more = input_->next(line);
+  for (const InputNote& note : input_->take_notes()) output_->note(note);
+  if (!more) return false;
   simulation_->begin_line(line, *output_);
   do {
     stop_if_asked(line.input_line);
@@ -162,6 +169,10 @@ void Run::stop_if_asked(int input_line) {
 }
 
 void Run::finish() {
+  // The count of the notes past those shown closes them.
+  if (input_ && output_ && input_->note_lines_left() > 0) {
+    output_->note(InputNote{0, 0, more_notes_line(input_->note_lines_left())});
+  }
   input_.reset();
   // Closed once: a write error it reports is not reported again.
   const std::unique_ptr<Output> output = std::move(output_);

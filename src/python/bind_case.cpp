@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/input.h"
@@ -197,17 +201,97 @@ std::vector<Line> lines_from_bytes(const py::bytes& bytes) {
   return lines;
 }
 
-py::tuple case_state(const Case& c) {
-  return py::make_tuple(
-      first_line_state(c.first()), c.hydrodynamic(),
-      c.hydrodynamic() ? line_bytes(c.hydro_lines()) : line_bytes(c.stress_lines()));
+// The notes of the reader shown as (first line, last line, text).
+py::list note_tuples(const Case& c) {
+  py::list notes;
+  for (const InputNote& n : c.notes().shown) {
+    notes.append(py::make_tuple(n.first_line, n.last_line, n.text));
+  }
+  return notes;
 }
 
-Case case_from_state(const py::tuple& state) {
-  if (state.size() != 3) throw py::value_error("not the state of a Case");
+// As pickled: the notes shown and the lines of the rest.
+InputNotes notes_from(const py::tuple& state) {
+  if (state.size() != 2) throw py::value_error("not the state of a Case");
+  InputNotes notes;
+  for (const auto& [first, last, text] :
+       state[0].cast<std::vector<std::tuple<int, int, std::string>>>()) {
+    notes.shown.push_back(InputNote{first, last, text});
+  }
+  notes.lines_left = state[1].cast<std::int64_t>();
+  return notes;
+}
+
+// The attributes set in Python (the start time) travel in the last item.
+py::tuple case_state(const py::object& self) {
+  const Case& c = self.cast<const Case&>();
+  return py::make_tuple(
+      first_line_state(c.first()), c.hydrodynamic(),
+      c.hydrodynamic() ? line_bytes(c.hydro_lines()) : line_bytes(c.stress_lines()),
+      py::make_tuple(note_tuples(c), c.notes().lines_left), self.attr("__dict__"));
+}
+
+std::pair<Case, py::dict> case_from_state(const py::tuple& state) {
+  if (state.size() != 5) throw py::value_error("not the state of a Case");
   const FirstLine first = first_line_from_state(state[0].cast<py::tuple>());
-  if (state[1].cast<bool>()) return Case(first, lines_from_bytes<HydroLine>(state[2]));
-  return Case(first, lines_from_bytes<StressLine>(state[2]));
+  InputNotes notes = notes_from(state[3].cast<py::tuple>());
+  py::dict attributes = state[4].cast<py::dict>();
+  if (state[1].cast<bool>()) {
+    return {Case(first, lines_from_bytes<HydroLine>(state[2]), std::move(notes)), attributes};
+  }
+  return {Case(first, lines_from_bytes<StressLine>(state[2]), std::move(notes)), attributes};
+}
+
+// The codes each data line would get from the first lines' bed and
+// concentrations: those of the values alone (the others depend on the state
+// the run reaches).
+py::list line_codes(const Case& c) {
+  py::list all;
+  const auto add = [&all](const ErrList& err) {
+    py::list codes;
+    for (const std::int32_t code : err) {
+      if (code != 0) codes.append(code);
+    }
+    all.append(codes);
+  };
+  ErrList err{};
+  if (c.hydrodynamic()) {
+    for (const HydroLine& line : c.hydro_lines()) {
+      double rhow = 0, visc = 0;
+      accept_hydro_line(line, c.initial_bed(), c.first().conc, err, rhow, visc);
+      add(err);
+    }
+  } else {
+    for (const StressLine& line : c.stress_lines()) {
+      check_stress_line(c.mode(), line, err);
+      add(err);
+    }
+  }
+  return all;
+}
+
+// A FirstLine to start from: no suspended sediment, a bed of soft mud over
+// firmer mud.
+FirstLine new_first_line(const std::string& comment, std::int32_t mode, double d, double salin,
+                         double temp, const std::optional<std::vector<double>>& conc,
+                         const std::optional<std::vector<std::vector<double>>>& bed) {
+  FirstLine f;
+  f.comment = comment.substr(0, kTitleLength);
+  f.comment.resize(kTitleLength, ' ');
+  f.mode = mode;
+  f.d = d;
+  f.salin = salin;
+  f.temp = temp;
+  if (conc) {
+    if (conc->size() != f.conc.size()) {
+      throw py::value_error("conc takes 21 concentrations (kg/m3), one per settling class");
+    }
+    std::copy(conc->begin(), conc->end(), f.conc.begin());
+  }
+  set_bed_rows(f, bed ? *bed
+                      : std::vector<std::vector<double>>{
+                            {0.0, 0.2, 150.0}, {0.01, 0.4, 250.0}, {0.05, 0.8, 400.0}});
+  return f;
 }
 
 }  // namespace
@@ -216,7 +300,13 @@ void bind_case(py::module_& m) {
   py::class_<FirstLine>(m, "FirstLine",
                         "The first lines of an input file: the comment line and the first data "
                         "line (mode, water, initial concentrations, initial bed).")
-      .def(py::init<>())
+      .def(py::init(&new_first_line), py::arg("comment") = "", py::arg("mode") = 10,
+           py::arg("d") = 2.0, py::arg("salin") = 30.0, py::arg("temp") = 10.0,
+           py::arg("conc") = py::none(), py::arg("bed") = py::none(),
+           "The first lines of a case. The defaults are a start: MODE 10 in 2 m of water of "
+           "salinity 30 at 10 degrees C, no suspended sediment (conc: 21 zeros), and a bed of "
+           "three rows of (depth m, critical erosion stress Pa, dry density kg/m3): "
+           "[(0, 0.2, 150), (0.01, 0.4, 250), (0.05, 0.8, 400)].")
       .def_property(
           "comment",
           [](const FirstLine& f) {
@@ -254,7 +344,8 @@ void bind_case(py::module_& m) {
                ")";
       });
 
-  py::class_<Case>(m, "Case", "What an input file holds: the first lines and the data lines.")
+  py::class_<Case>(m, "Case", py::dynamic_attr(),
+                   "What an input file holds: the first lines and the data lines.")
       .def_static(
           "from_file", [](py::handle path) { return Case::from_file(fspath(path)); },
           py::arg("path"), "Reads an input file.")
@@ -270,7 +361,19 @@ void bind_case(py::module_& m) {
            [](const Case& c) {
              return c.hydrodynamic() ? c.hydro_lines().size() : c.stress_lines().size();
            })
+      .def_property_readonly("notes", &note_tuples,
+                             "what the reader said of the input lines it passed over or joined: "
+                             "(first line, last line, text), the first 100 notes, as the .txt "
+                             "file has them")
+      .def_property_readonly(
+          "notes_left", [](const Case& c) { return c.notes().lines_left; },
+          "the input lines of the notes past the first 100 (the .txt file counts them)")
       .def("_line_columns", &line_columns)
+      .def("_line_codes", &line_codes)
+      .def_static("_code_text", [](std::int32_t code) {
+        const std::string text = errtext(code);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+      })
       .def(py::pickle(&case_state, &case_from_state));
   pickle_from_protocol_2(m.attr("FirstLine"));
   pickle_from_protocol_2(m.attr("Case"));

@@ -56,6 +56,8 @@ class RunTables : public Sink {
   explicit RunTables(Keep keep);
   void line(const CohesiveLine& line, const CoreLine* core) override;
   void rejected(int input_line, const ErrList& codes) override;
+  // The reader's notes stand among the code lines, as in the program's .txt.
+  void note(const InputNote& note) override { code_lines_.push_back(note.text); }
 
   // finish() without the GIL, then arrays() with it: (tab, da1, da2, code
   // lines), da1 and da2 None for a stress mode.

@@ -14,6 +14,15 @@ constexpr std::int64_t kMaxExponent = 99999999;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the text at `pos` begins like a number: a digit, or a sign or a
+// point followed by a digit.
+bool begins_like_number(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return false;
+  if (is_digit(text[pos])) return true;
+  const char c = text[pos];
+  return (c == '+' || c == '-' || c == '.') && pos + 1 < text.size() && is_digit(text[pos + 1]);
+}
+
 // The characters that end a bare value: blank, tab, comma and slash.
 bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
@@ -335,16 +344,20 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
   // Only the items a read reaches are touched, so that a failing line costs
   // the items it filled, not the length of the list.
   if (pending_.size() < items.size()) pending_.resize(items.size());
-  const auto fail = [this](Status status) {
-    if (status == Status::error) has_line_ = false;  // skip the rest of the line
-    return status;
-  };
-
   After after = After::start;
   std::size_t repeat = 0;
   bool empty_repeat = false;
   int start_line = 0;
   std::size_t reached = 0;
+  bool on_number = false;  // the value being scanned begins like a number
+  const auto fail = [&](Status status) {
+    if (status == Status::error) has_line_ = false;  // skip the rest of the line
+    const bool took = reached > 0 || (status != Status::error && start_line != 0);
+    span_ = Span{took ? start_line : line_number_, line_number_, took,
+                 status == Status::error && on_number, false};
+    return status;
+  };
+  bool slash = false;
   for (; reached < items.size(); ++reached) {
     const std::size_t i = reached;
     pending_[i].set = false;
@@ -352,8 +365,12 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
       const Next next = find_next(after);
       if (next == Next::end_of_file) return fail(end_status());
       if (start_line == 0) start_line = line_number_;
-      if (next == Next::slash) break;
+      if (next == Next::slash) {
+        slash = true;
+        break;
+      }
       if (next == Next::empty) continue;
+      on_number = begins_like_number(line_, pos_);
       const Scan scan = scan_value(items[i], repeat, empty_repeat);
       after = After::value;
       if (scan == Scan::error) return fail(Status::error);
@@ -368,9 +385,11 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
   }
   has_line_ = false;  // the rest of the line where the read ended
 
+  bool any_set = false;
   for (std::size_t i = 0; i < reached; ++i) {
     const Pending& pending = pending_[i];
     if (!pending.set) continue;
+    any_set = true;
     const Item& item = items[i];
     switch (item.kind) {
       case Item::Kind::integer:
@@ -386,6 +405,7 @@ FreeformReader::Status FreeformReader::read(std::span<const Item> items) {
     }
   }
   last_read_line_ = start_line;
+  span_ = Span{start_line, line_number_, true, false, slash && !any_set};
   return Status::ok;
 }
 

@@ -118,6 +118,23 @@ class FreeformReader {
   // Whether a line longer than kMaxLineLength was met.
   bool met_line_too_long() const { return too_long_; }
 
+  // What the last read (of any outcome) took from the input, so that a caller
+  // can tell the user about lines it passed over or joined.
+  struct Span {
+    int first_line = 0;  // 1-based: where it took its first value; for a read
+                         // that took none, the line it failed or ended on
+    int last_line = 0;   // the line it ended or failed on
+    // It took a value before it failed or ended: an item's value, an empty
+    // value or a repeat count.
+    bool took_value = false;
+    // The value it failed on begins like a number: a digit, or a sign or a
+    // point followed by a digit.
+    bool failed_on_number = false;
+    // A "/" ended it before any item got a value.
+    bool only_slash = false;
+  };
+  const Span& last_span() const { return span_; }
+
  private:
   // What stands where the next value of a read is looked for.
   enum class Next { value, empty, slash, end_of_file };
@@ -142,6 +159,7 @@ class FreeformReader {
   int line_number_ = 0;    // lines taken from the input so far
   int last_read_line_ = 0;
   bool too_long_ = false;  // a line was longer than kMaxLineLength
+  Span span_;
 
   // The value just scanned: a bare word, seen in line_ where it stands (the
   // line stays until the value is stored), or the contents of a quoted

@@ -55,6 +55,18 @@ struct BadInput {
     check = std::move(checks);
     return *this;
   }
+  // A run that ends normally and tells of input lines passed over or joined:
+  // the .txt file holds `txt` (unless empty: any notes), the console says so.
+  BadInput& noted(std::string txt = "") {
+    console = " Some input lines were passed over or joined: see out.txt.\n";
+    check = [checks = std::move(check), txt = std::move(txt)](const Files& files) {
+      if (checks) checks(files);
+      if (!txt.empty()) {
+        EXPECT_EQ(files.at("out.txt"), txt);
+      }
+    };
+    return *this;
+  }
 };
 
 // Test names and failures show a case by its name.
@@ -135,13 +147,16 @@ std::vector<BadInput> cases() {
           .runs(three_lines));
   all.push_back(
       bad_input("truncated_after_the_duration", whole.substr(0, whole.size() - 5))  // "120"
-          .runs(lines_are({"0\t0", "60\t0"})));
+          .runs(lines_are({"0\t0", "60\t0"}))
+          .noted("Input line 4 was not read: the input file ended before its data line was "
+                 "complete.\n"));
 
   // Binary garbage: as the whole file, and between data lines (passed over).
   all.push_back(bad_input("binary_garbage", garbage(20000, true), kNoFirstLine));
   all.push_back(bad_input("binary_garbage_between_data_lines",
                           mode10_input("60 0.1\n" + garbage(20000, false) + "\n120 0.2\n"))
-                    .runs(three_lines));
+                    .runs(three_lines)
+                    .noted());  // a comma of the garbage is an empty value
 
   // Huge numbers: a stress of 1e308 is a stress; -1e308 fails its check;
   // "1d99999" is a real too large for 64 bits (infinity) or, as an integer, no
@@ -167,7 +182,9 @@ std::vector<BadInput> cases() {
     all.push_back(c);
   }
   all.push_back(bad_input("duration_of_1d99999", mode10_input("1d99999 0.5\n" + two_lines))
-                    .runs(three_lines));
+                    .runs(three_lines)
+                    .noted("Input line 3 was passed over: a data line could not be read from "
+                           "it.\n"));
   all.push_back(
       bad_input("concentration_of_1d99999",
                 "Bad input\n" + first_data_line("10", "2.5", "12.", "1d99999") + two_lines,
@@ -180,7 +197,10 @@ std::vector<BadInput> cases() {
   // over like a comment line.
   all.push_back(bad_input("nan_and_infinity_in_data_lines",
                           mode10_input("60 NaN\n60 Infinity\nnan 0.1\n-Inf 0.1\n" + two_lines))
-                    .runs(three_lines));
+                    .runs(three_lines)
+                    .noted("Input line 3 was passed over: a data line could not be read from "
+                           "it.\nInput line 4 was passed over: a data line could not be read "
+                           "from it.\n"));  // lines that begin with a word are comments
   all.push_back(bad_input("infinity_in_the_first_data_line",
                           "Bad input\n" + first_data_line("10", "2.5", "Infinity") + two_lines,
                           kNoFirstLine));
@@ -190,7 +210,10 @@ std::vector<BadInput> cases() {
   // Integers beyond 32 bits are no integers; the largest one is one.
   all.push_back(bad_input("duration_beyond_32_bits",
                           mode10_input("2147483648 0.1\n-2147483649 0.1\n" + two_lines))
-                    .runs(three_lines));
+                    .runs(three_lines)
+                    .noted("Input line 3 was passed over: a data line could not be read from "
+                           "it.\nInput line 4 was passed over: a data line could not be read "
+                           "from it.\n"));
   all.push_back(bad_input("largest_duration", mode10_input("2147483647 0.1\n"))
                     .runs(lines_are({"0.\t20", "0.\t20"})));  // not a whole number of minutes
   all.push_back(bad_input("mode_beyond_32_bits",
@@ -221,7 +244,9 @@ std::vector<BadInput> cases() {
   all.push_back(bad_input("data_line_of_100000_characters",
                           mode10_input("60 0.1" + std::string(100000, ' ') + "tail\n" +
                                        std::string(100000, '9') + " 0.1\n120 0.2\n"))
-                    .runs(three_lines));
+                    .runs(three_lines)
+                    .noted("Input line 4 was passed over: a data line could not be read from "
+                           "it.\n"));
 
   // Lines of more than 1,048,576 characters (the line end not counted) stop
   // the run as soon as they are seen: before any output file when they come
@@ -314,8 +339,11 @@ std::vector<BadInput> cases() {
       EXPECT_EQ(times_and_codes(files.at("out.da1")),
                 (std::vector<std::string>{"DT\tERR", "60\t0", "60\t1"}));
       EXPECT_EQ(lines_of(files.at("out.da2")).size(), 3u);
-      EXPECT_EQ(files.at("out.txt"), "Input line 5: error/warning codes 1 3 5 9\n");
     });
+    c.noted(
+        "Input line 3 was passed over: a data line could not be read from it.\n"
+        "Input line 5: error/warning codes 1 3 5 9\n"
+        "Input line 6 was not read: the input file ended before its data line was complete.\n");
     c.created.insert({"out.da1", "out.da2"});
     all.push_back(c);
   }

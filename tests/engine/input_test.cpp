@@ -119,6 +119,36 @@ TEST(ReadStressLine, PassesOverLinesThatCannotBeRead) {
   EXPECT_EQ(lines[4].line, 9);
 }
 
+// What the reader notes of lines it passes over: a failing line that gave a
+// value (an empty one and a repeat count too), or whose failing value begins
+// like a number. Lines counted from the first data line's reader (line 1).
+TEST(NoteRead, NotesLinesThatLostAValueOrBeganLikeANumber) {
+  const struct {
+    const char* text;
+    std::vector<std::pair<int, int>> noted;  // first and last line of each note
+  } cases[] = {
+      {"word 60\n-x 1\n+.5 1\n60 1\n", {}},  // words and signs before no digit: comments
+      {", word\n60 1\n", {{1, 1}}},             // an empty value is a value
+      {"1* word\n60 1\n", {{1, 1}}},            // so is a repeat count
+      {"-5x 1\n.5 1\n60 1\n", {{1, 1}, {2, 2}}},  // one note a failed read
+      {"60\n\n x\n60 1\n", {{1, 3}}},              // from its first value to the failure
+      {"60 x\nc\n60 y\n60 1\n", {{1, 1}, {3, 3}}},
+      {"60\n\n 1\n", {{1, 3}}},                 // an empty line inside a data line
+      {"60 1\n60", {{2, 2}}},                    // the file ends inside a data line
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    FreeformReader reader(in);
+    StressLine line;
+    NoteList notes;
+    while (read_stress_line(reader, 10, line, &notes, 0)) {
+    }
+    std::vector<std::pair<int, int>> noted;
+    for (const InputNote& n : notes.take()) noted.emplace_back(n.first_line, n.last_line);
+    EXPECT_EQ(noted, c.noted) << c.text;
+  }
+}
+
 TEST(ReadStressLine, ReadsTheValuesOfTheMode) {
   const std::string text = "60 0.5 0.3 20 1.5\n";
   std::vector<StressValues> lines = read_all(text, 10);

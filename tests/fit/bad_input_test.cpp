@@ -77,7 +77,7 @@ std::vector<BadCase> bad_cases() {
        "with"},
       {"bad observation line",
        "[[experiment]]\ninput = \"mode10.in\"\nobserved = \"bad.tsv\"\n" + p,
-       "FOLDER/bad.tsv:3: expected time (s), value and an optional weight"},
+       "fit.toml:3: FOLDER/bad.tsv:3: \"120\tabc\" mixes names and numbers"},
       // The program's command-line hint is not lumora-fit's.
       {"input file missing", "[[experiment]]\ninput = \"missing.in\"\n" + p,
        "fit.toml:1: FOLDER/missing.in: Error during opening of the file FOLDER/missing.in"},

@@ -89,6 +89,23 @@ TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
   fs::remove_all(folder);
 }
 
+TEST(Fit, StudyCheckWarnsOfInputLinesPassedOverOrJoined) {
+  const fs::path folder = fresh_folder("notes");
+  const fs::path study = write_twin(folder, 0.0);
+  std::string input = read_text(folder / "twin.in");
+  // After the comment line and the first data line: a value that is no
+  // number, and a data line over two lines.
+  std::size_t third = input.find('\n', input.find('\n') + 1) + 1;
+  input.insert(third, "60 0.1 nan\n60\n0.1 0.001\n");
+  write_text(folder / "twin.in", input);
+  const Problem problem(read_study(study));
+  std::ostringstream out;
+  problem.warn(out);
+  EXPECT_EQ(out.str(), study.string() + ":3: " + (folder / "twin.in").string() +
+                           ": 3 input lines were passed over or joined (first: line 3)\n");
+  fs::remove_all(folder);
+}
+
 std::string runs_of(const fs::path& folder, const std::string& study_text, int threads) {
   write_text(folder / "fit.toml", study_text);
   const Outcome o = fit(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fit/fit_error.h"
 #include "twin_fixture.h"
 
 namespace lumora::fit {
@@ -85,6 +86,45 @@ TEST(Study, DefaultsAndTheOutOfItsOwnName) {
   EXPECT_EQ(study.polish, Polish::none);
   EXPECT_EQ(study.behavioural_share, 0.05);
   EXPECT_FALSE(study.experiments[0].window_begin);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Study, ObservationsAsATableOfNamedColumnsWithAStart) {
+  const auto folder = fresh_folder("study-observed");
+  const std::string head = "[[experiment]]\ninput = \"a.in\"\n";
+  const std::string tail = "\n[parameters]\nE0 = { min = 1e-6, max = 1e-4 }\n";
+  write_text(folder / "s.toml", head +
+                                    "observed = { file = \"ssc.csv\", time = \"Date\", value = "
+                                    "\"SSC_mg_l\", scale = 0.001, weight = \"w\" }\n"
+                                    "start = \"2026-03-01T00:00:00Z\"" +
+                                    tail);
+  const ExperimentPlan plan = read_study(folder / "s.toml").experiments[0];
+  EXPECT_EQ(plan.observed, folder / "ssc.csv");
+  const ObservationFormat& f = plan.observed_format;
+  EXPECT_EQ(f.where, (folder / "s.toml").string() + ":3");
+  EXPECT_EQ(std::vector<std::string>({f.time, f.value, f.weight}),
+            std::vector<std::string>({"Date", "SSC_mg_l", "w"}));
+  EXPECT_EQ(f.scale, 0.001);
+  EXPECT_EQ(f.start, 1772323200.0);
+
+  const std::pair<std::string, std::string> bad[] = {
+      {"observed = { file = \"o.csv\", colour = 1 }", ":3: unknown key \"colour\" in observed"},
+      {"observed = { time = \"t\" }", ":3: observed needs its file (file = \"...\")"},
+      {"observed = { file = \"o.csv\", scale = 0 }",
+       ":3: observed.scale must be a finite number greater than 0"},
+      {"observed = \"o.csv\"\nstart = \"1 March\"",
+       ":4: start = \"1 March\" is no ISO 8601 time such as \"2026-03-01T00:00:00Z\""},
+      {"start = \"2026-03-01\"", ":3: start dates the observations: it needs observed"},
+  };
+  for (const auto& [lines, message] : bad) {
+    write_text(folder / "s.toml", head + lines + tail);
+    try {
+      read_study(folder / "s.toml");
+      ADD_FAILURE() << lines;
+    } catch (const FitError& error) {
+      EXPECT_EQ(error.what(), (folder / "s.toml").string() + message);
+    }
+  }
   std::filesystem::remove_all(folder);
 }
 

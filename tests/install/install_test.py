@@ -44,6 +44,19 @@ class InstallTest(unittest.TestCase):
                     self.assertIn("\n" + heading + "\n", r.stdout)
                 self.assertIn("--version", r.stdout)
 
+    def test_the_input_format_has_a_manual_page_of_its_own(self):
+        page = os.path.join(self.prefix, "share", "man", "man5", "lumora.5")
+        r = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                           env=dict(os.environ, MANWIDTH="80"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr, "")  # no groff warning
+        for heading in ("THE COMMENT LINE", "THE FIRST DATA LINE", "SUB-STEPS",
+                        "COMMENTS, PASSED-OVER AND JOINED LINES", "THE PARAMETER FILE"):
+            self.assertIn("\n" + heading + "\n", r.stdout)
+        # The notes as the .txt file has them, whole (man may break a line).
+        text = " ".join(r.stdout.split())
+        self.assertIn('"Input lines N to M were read as one data line."', text)
+
 
 if __name__ == "__main__":
     sys.exit(unittest.main())

@@ -15,7 +15,8 @@ from conftest import EXAMPLES, copy_case, first_line, run_program
 
 # e2e cases whose input runs: (case folder, number of .tab lines it has at least).
 E2E_RUNS = ["error_lines", "flume_correction", "mode14_codes", "mode7_rejected_lines",
-            "param_consolidation", "mode12_freeform_syntax", "mode7_current_waves_both"]
+            "param_consolidation", "mode12_freeform_syntax", "mode7_current_waves_both",
+            "notes_of_the_reader", "notes_past_one_hundred", "mode7_line_over_two_lines"]
 
 
 def _split(args):
@@ -101,10 +102,11 @@ def test_the_parameter_table_is_that_of_lumora_fit():
         assert line[2:] == [row["unit"], row["fit"], row["domain"], row["meaning"]]
 
 
-STRESS_LINES = "120 0.3\n90 0.5\n60 0.6\n600 0.05\n"
+# Valid lines: a frame refuses the rows that would be error lines.
+STRESS_LINES = "120 0.3\n45 0.5\n60 0.6\n600 0.05\n"
 HYDRO_LINES = ("300 7 2. 0.5 1. 0. 0.4 5. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
-               "120 7 2. -0.5 1. 0. 0.4 5. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
-               "150 7 2.5 0.8 1. 45. 0. 0. 0. 0. 0. 0. 0. 0. 31. 12. 0. 0.1\n")
+               "120 7 2. 0.2 1. 0. 0.4 5. 30. 0. 0. 0. 0. 0. 30. 10. 0. 0.\n"
+               "180 7 2.5 0.8 1. 45. 0. 0. 0. 0. 0. 0. 0. 0. 31. 12. 0. 0.1\n")
 
 
 def _frame_of(lines, names):
@@ -114,7 +116,7 @@ def _frame_of(lines, names):
 
 @pytest.mark.parametrize("mode, lines, names", [
     (10, STRESS_LINES, ["dt", "taucws"]),
-    (12, "120 0.3 0.01\n90 0.5 0.02\n60 0.6 0.03\n", ["DT", "TauCWS", "SSCmes"]),
+    (12, "120 0.3 0.01\n30 0.5 0.02\n60 0.6 0.03\n", ["DT", "TauCWS", "SSCmes"]),
     (14, "60 0.5 0.08 0.01 1.0\n120 0.4 0.07 0.01 1.0\n", ["dt", "taucws", "sscmes", "obs2", "rot"]),
     (7, HYDRO_LINES, "DT iopt1 D UZ Z CDIR HT PER WDIR gd RHINP RLINP BETA RHOS SALIN TEMP timedr "
                      "AULVA".split()),
@@ -131,7 +133,7 @@ def test_a_case_from_a_frame_runs_as_its_text(mode, lines, names, folder):
         assert a.log == b.log
         if mode <= 9:
             assert a.da1.equals(b.da1) and a.da2.equals(b.da2)
-    # The files too, rejected lines numbered as in the text.
+    # The files too.
     lumora.run(case).write(folder / "frame")
     lumora.run(from_text).write(folder / "text")
     for ext in (".tab", ".dat", ".txt"):

@@ -14,9 +14,12 @@ LUMORA = os.environ["LUMORA_BINARY"]
 
 
 def readme_example():
+    """The python block of the README's section on reading the results."""
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        blocks = re.findall(r"^```python\n(.*?)^```$", f.read(), re.S | re.M)
-    assert len(blocks) == 1, "README.md should hold one python block, not %d" % len(blocks)
+        text = f.read()
+    section = re.split(r"\n##+ ", text.split("\n### Reading the results\n", 1)[1], 1)[0]
+    blocks = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
+    assert len(blocks) == 1, "the section should hold one python block, not %d" % len(blocks)
     return blocks[0]
 
 

@@ -197,7 +197,14 @@ class Result:
     def _framed(self, name):
         if name not in self._frames:
             blocks = self._blocks[name]
-            self._frames[name] = None if blocks is None else _frame(blocks, _TABLES[name])
+            frame = None if blocks is None else _frame(blocks, _TABLES[name])
+            if name == "table" and self.case.start is not None:
+                # The time of each line from the start of the case; none for error lines.
+                import pandas as pd
+
+                stamps = self.case.start + pd.to_timedelta(frame["time"].to_numpy(np.int64), unit="s")
+                frame["datetime"] = stamps.where(frame["Error"].to_numpy() == 0)
+            self._frames[name] = frame
         return self._frames[name]
 
     def __getstate__(self):
@@ -253,7 +260,9 @@ class Result:
     def to_xarray(self):
         """The simulated lines (error lines left out) as an xarray Dataset over
         time (s), with the 21 settling classes and the 20 bed rows as
-        dimensions and CF attributes (units, long_name)."""
+        dimensions and CF attributes (units, long_name). For a case with a
+        start time (Case.from_frame with datetimes) time is a CF time axis,
+        "seconds since START" (UTC), which xarray.decode_cf turns into dates."""
         return _to_xarray(self)
 
 
@@ -339,10 +348,15 @@ def _to_xarray(result):
     kept = np.flatnonzero(tab[:, index["Error"]] == 0)
     rows = tab[kept]
 
+    time_attrs = {"units": "s", "long_name": "time from the start of the run",
+                  "standard_name": "time", "axis": "T"}
+    start = result.case.start
+    if start is not None:
+        # A CF time axis: readers of the file see dates.
+        time_attrs = {"units": f"seconds since {start:%Y-%m-%d %H:%M:%S}", "calendar": "standard",
+                      "standard_name": "time", "long_name": "time", "axis": "T"}
     coords = {
-        "time": ("time", rows[:, index["time"]],
-                 {"units": "s", "long_name": "time from the start of the run",
-                  "standard_name": "time", "axis": "T"}),
+        "time": ("time", rows[:, index["time"]], time_attrs),
         "settling_class": ("settling_class", np.arange(1, 22, dtype=np.int32),
                            {"long_name": "settling-velocity class", "units": "1"}),
         "bed_row": ("bed_row", np.arange(1, 21, dtype=np.int32),

@@ -208,13 +208,14 @@ def cohesive_with_sedm(conc, bed, timedr, ustcws, u100, d, rhow):
     return tau0eff, edrate, zs, tconc, sedm
 
 
-def hydro_run(title, first, lines, z0coh=Z0COH):
+def hydro_run(title, first, lines, z0coh=Z0COH, notes=()):
     """The .tab, .dat, .txt, .da1 and .da2 texts of a run, and whether a line
     was rejected because its boundary layer did not converge (code 25: an
     error line, and the run goes on from the state before that line).
 
     first: dict with conc (21 values), bed (rows of z, tau, rho).
-    lines: (input line number, dict of the 18 values) of every data line read."""
+    lines: (input line number, dict of the 18 values) of every data line read.
+    notes: the reader's notes, (first line, last line, text)."""
     conc = list(first["conc"])
     bed = ref.Bed(first["bed"])
     tconc = ref.total(conc)
@@ -260,7 +261,7 @@ def hydro_run(title, first, lines, z0coh=Z0COH):
         h2 = ("IRUN AB WL USTCRB USTCRS USTUP Z0C PHIB PHI100 DELTACW USTCS USTWS USTCWSE USTCWSB "
               "USTC USTW RPLCOEF TB1 TB2 TS1 TS2 PERBED PERSUSP C0 TAOCWS RHOW VISC").replace(
             " ", "\t")
-        return (body, dat, "".join(l + "\n" for l in txt),
+        return (body, dat, ref.txt_text("", txt, list(notes)),
                 h1 + "\n" + "".join(l + "\n" for l in da1),
                 h2 + "\n" + "".join(l + "\n" for l in da2))
 
@@ -280,7 +281,8 @@ def hydro_run(title, first, lines, z0coh=Z0COH):
                 not_converged = True
         err = codes[0] if codes else 0
         if codes:
-            txt.append("Input line %d: error/warning codes %s" % (number, " ".join(map(str, codes))))
+            txt.append((number, "Input line %d: error/warning codes %s"
+                        % (number, " ".join(map(str, codes)))))
         else:
             rhow, visc = ref.densvisc(line["temp"], line["salin"])
         if first_pass:

@@ -54,13 +54,48 @@ def write_case(name, args=(), inputs=None, expected=None, console="", status=0, 
                 f.write(text)
 
 
-def run_files(base, mode, title, first, lines):
-    tab, dat, txt = reference.stress_run(mode, title, first, lines)
+# What the program says at the end of a run whose .txt file holds notes.
+def noted_console(base):
+    return " Some input lines were passed over or joined: see %s.txt.\n" % base
+
+
+def passed_over(first, last=None):
+    """The note of input lines the reader passed over."""
+    last = first if last is None else last
+    if first == last:
+        text = "Input line %d was passed over: a data line could not be read from it." % first
+    else:
+        text = ("Input lines %d to %d were passed over: a data line could not be read from them."
+                % (first, last))
+    return (first, last, text)
+
+
+def joined(first, last):
+    """The note of input lines read as one data line."""
+    return (first, last, "Input lines %d to %d were read as one data line." % (first, last))
+
+
+def repeated(line):
+    """The note of a line of only a "/"."""
+    return (line, line,
+            "Input line %d was read as a data line that takes all its values from the line before."
+            % line)
+
+
+def not_read(line):
+    """The note of a data line the end of the file cut short."""
+    return (line, line, "Input line %d was not read: the input file ended before its data line "
+                        "was complete." % line)
+
+
+def run_files(base, mode, title, first, lines, notes=()):
+    tab, dat, txt = reference.stress_run(mode, title, first, lines, notes=notes)
     return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt}
 
 
-def hydro_files(base, title, first, lines):
-    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, lines)
+def hydro_files(base, title, first, lines, notes=()):
+    tab, dat, txt, da1, da2, not_converged = hydro_reference.hydro_run(title, first, lines,
+                                                                       notes=notes)
     assert not not_converged
     return {base + ".tab": tab, base + ".dat": dat, base + ".txt": txt, base + ".da1": da1,
             base + ".da2": da2}
@@ -256,8 +291,10 @@ def main():
     lines = [data(8, 60, 0.0, 0.5), data(9, 120, 0.0, 0.25), data(10, 60, 0.0, 0.25),
              data(12, 60, 0.0, 0.25), data(14, 60, 0.0, 0.0), data(15, 60, 0.0, 0.4),
              data(16, 30, -0.1, 0.0), data(17, 30, 0.0, 0.125)]
+    notes = [joined(3, 5), passed_over(13), joined(17, 18)]
     write_case("mode12_freeform_syntax", args=["syntax.inp"], inputs={"syntax.inp": text},
-               expected=run_files("syntax", 12, title, first, lines))
+               expected=run_files("syntax", 12, title, first, lines, notes),
+               console=noted_console("syntax"))
 
     # MODE 14: the title announces the flume correction; codes 22 to 24.
     title = "Flume\trun\t\t3"
@@ -269,6 +306,62 @@ def main():
                                   [data(3, 60, 0.0, 0.2, 10.0, 0.5), data(4, 90, 0.0, 0.1, 150.0, 1.0),
                                    data(5, 60, 0.0, -0.1, 10.0, -1.0),
                                    data(6, 120, 0.0, 0.3, 100.0, 0.0)]))
+
+    # The reader's notes: lines passed over that begin like numbers or lose a
+    # value, lines joined into one data line (the first data line over three
+    # lines, an empty line inside), lines of only a "/", a data line cut by the
+    # end of the file. Comment lines of words are not noted. The reading is as
+    # it always was; only the .txt file and the console tell of it.
+    title = "Notes of the reader"
+    bed = [(0.0, 0.5, 300.0), (0.01, 1.0, 350.0), (0.05, 2.0, 400.0)]
+    first = dict(d=2.5, salin=30.0, temp=10.0, conc=ZERO, bed=bed)
+    head = first_line(10, 2.5, 30.0, 10.0, ZERO, bed).split("  ")
+    text = "\n".join([
+        title,                                  # 1
+        "  ".join(head[:4]),                    # 2: the first data line starts here,
+        head[4],                                # 3
+        "  ".join(head[5:]),                    # 4: ... and ends here
+        "item 3: stresses every ten minutes",   # 5: words, not noted
+        "600 0.3",                              # 6
+        "600 nan",                              # 7: passed over
+        "600 NA",                               # 8: passed over
+        "600",                                  # 9: passed over from here
+        "0.5x",                                 # 10: ... to here
+        "a comment line",                       # 11
+        "600.5 0.3",                            # 12: not an integer
+        "a comment line",                       # 13
+        "120.",                                 # 14
+        "a comment line",                       # 15
+        "2 word",                               # 16
+        "60 ",                                  # 17: the stress is missing, so
+        "1 0.3",                                # 18: this line's 1 is taken as it
+        "/",                                    # 19: all values of line 17
+        "// a comment that repeats the line",   # 20
+        "60",                                   # 21
+        "",                                     # 22
+        "0.1",                                  # 23
+        "60",                                   # 24: the file ends inside it
+    ]) + "\n"
+    lines = [data(6, 600, 0.3), data(17, 60, 1.0), data(19, 60, 1.0), data(20, 60, 1.0),
+             data(21, 60, 0.1)]
+    notes = [joined(2, 4), passed_over(7), passed_over(8), passed_over(9, 10), passed_over(12),
+             passed_over(14), passed_over(16), joined(17, 18), repeated(19), repeated(20),
+             joined(21, 23), not_read(24)]
+    write_case("notes_of_the_reader", args=["notes.in"], inputs={"notes.in": text},
+               expected=run_files("notes", 10, title, first, lines, notes),
+               console=noted_console("notes"))
+
+    # Past 100 notes, one closing line counts the input lines of the rest.
+    body = []
+    for _ in range(120):
+        body += ["60 word", "a comment line"]
+    body.append("60 0.1")
+    lines = [data(3 + len(body) - 1, 60, 0.1)]
+    notes = [passed_over(3 + 2 * k) for k in range(120)]
+    write_case("notes_past_one_hundred", args=["many.in"],
+               inputs={"many.in": simple_input(title, 10, first, body)},
+               expected=run_files("many", 10, title, first, lines, notes),
+               console=noted_console("many"))
 
     # --- hydrodynamic runs: a bed that resists, little mud in suspension
     conc = list(ZERO)
@@ -284,6 +377,17 @@ def main():
     ])
     write_case("mode7_current_waves_both", args=["tide7.in"], inputs={"tide7.in": text},
                expected=hydro_files("tide7", title, first, read))
+
+    # A hydrodynamic line over two lines is one data line, and noted.
+    title = "MODE 7: a data line over two lines"
+    line_text, values = hydro(120, 10.0, 0.3, 1.0, 40.0, 0.5, 6.0, 70.0)
+    split = line_text.split(" ")
+    text, read = hydro_input(title, first, [" ".join(split[:7]), " ".join(split[7:]),
+                                            hydro(60, 10.0, 0.2, 1.0, 40.0, 0.0, 0.0, 0.0)])
+    read = [(3, values)] + read
+    write_case("mode7_line_over_two_lines", args=["split7.in"], inputs={"split7.in": text},
+               expected=hydro_files("split7", title, first, read, [joined(3, 4)]),
+               console=noted_console("split7"))
 
     title = "MODE 7: rejected lines keep the time; codes in the .txt file"
     text, read = hydro_input(title, first, [

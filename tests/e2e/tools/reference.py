@@ -334,12 +334,35 @@ def dat_header():
     return "\t".join(names + ["SSCmeasured"])
 
 
-def stress_run(mode, title, first, lines, docompact=0, log=""):
+MAX_NOTES = 100
+
+
+def txt_text(log, code_lines, notes):
+    """The .txt text: the parameter-file log, then the code lines and the
+    reader's notes in reading order.
+
+    code_lines: (input line number, text); notes: (first input line, last
+    input line, text). A note comes before the code line of the data line
+    whose reading made it: the lines of a read are its own and those before
+    it. Past MAX_NOTES notes one closing line counts the input lines of the
+    rest."""
+    merged = sorted([(first, 0, text) for first, _, text in notes[:MAX_NOTES]] +
+                    [(number, 1, text) for number, text in code_lines],
+                    key=lambda entry: entry[:2])
+    text = log + "".join(entry[2] + "\n" for entry in merged)
+    rest = sum(last - first + 1 for first, last, _ in notes[MAX_NOTES:])
+    if rest:
+        text += "... and %d more input lines passed over or joined.\n" % rest
+    return text
+
+
+def stress_run(mode, title, first, lines, docompact=0, log="", notes=()):
     """The .tab, .dat and .txt texts of a run.
 
     first: dict with d, salin, temp, conc (21 values), bed (rows of z, tau, rho).
     lines: (input line number, dt, taucws, sscmes, obs2, rot) of every data line read.
-    docompact: the switch as a parameter file sets it; log: that file's log."""
+    docompact: the switch as a parameter file sets it; log: that file's log;
+    notes: the reader's notes, (first line, last line, text)."""
     d = first["d"]
     rhow, visc = densvisc(first["temp"], first["salin"])
     conc = list(first["conc"])
@@ -376,7 +399,8 @@ def stress_run(mode, title, first, lines, docompact=0, log=""):
         shown_sscmes = sscmes if mode in (12, 14) else 0.0
         err = codes[0] if codes else 0
         if codes:
-            txt.append("Input line %d: error/warning codes %s" % (number, " ".join(map(str, codes))))
+            txt.append((number, "Input line %d: error/warning codes %s"
+                        % (number, " ".join(map(str, codes)))))
         if first_pass:
             tab.append(line(0, err, 0.0, 0.0, 0.0, shown_sscmes))
             first_pass = False
@@ -406,5 +430,4 @@ def stress_run(mode, title, first, lines, docompact=0, log=""):
         title = (title.replace("\t", " ").rstrip(" ") or " ")
         title = (title + " (corrected for diffusion from Gyroflume)")[:80].rstrip(" ")
     dat_text = title + "\n" + dat_header() + "\n" + tab_text
-    txt_text = log + "".join(l + "\n" for l in txt)
-    return tab_text, dat_text, txt_text
+    return tab_text, dat_text, txt_text(log, txt, list(notes))
