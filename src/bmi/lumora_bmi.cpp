@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include "bmi/bmi_config.h"
-#include "engine/checkin.h"
-#include "engine/columns.h"
-#include "engine/input.h"
-#include "engine/substeps.h"
+#include "lumora/lumora.h"
 
 namespace lumora {
 
@@ -62,41 +59,6 @@ double* field(HydroLine& line, BmiForcing forcing) {
   }
 }
 
-std::string codes_text(const ErrList& err) {
-  std::string text;
-  for (std::int32_t code : err) {
-    if (code != 0) text += ' ' + std::to_string(code);
-  }
-  return text;
-}
-
-// The forcing set for a sub-step must pass what a data line's checks ask of
-// those values, or the model would run on values it was never meant for.
-void check_forcing(std::int32_t mode, const StressLine& line) {
-  ErrList err;
-  check_stress_line(mode, line, err);
-  if (!std::isfinite(line.taucws) || std::find(err.begin(), err.end(), 21) != err.end()) {
-    throw Error(" The bed shear stress set for the next sub-step is not one (Pa, 0 or more).\n");
-  }
-}
-
-void check_forcing(const HydroLine& line, const State& state) {
-  for (double value : {line.d, line.uz, line.cdir, line.ht, line.per, line.wdir}) {
-    if (!std::isfinite(value)) throw Error(" A forcing set for the next sub-step is not finite.\n");
-  }
-  ErrList err;
-  checkin(line, state.bedcha, state.conc, err);
-  ErrList forcing_codes{};
-  std::size_t used = 0;
-  for (std::int32_t code : err) {
-    if (code >= 1 && code <= 7) forcing_codes[used++] = code;  // depth, current, waves
-  }
-  if (used > 0) {
-    throw Error(" The forcing set for the next sub-step fails the checks of a data line: codes" +
-                codes_text(forcing_codes) + "\n");
-  }
-}
-
 }  // namespace
 
 LumoraBmi::LumoraBmi() = default;
@@ -125,26 +87,10 @@ void LumoraBmi::Initialize(std::string config_file) {
     slots.push_back(std::move(slot));
   }
 
-  // The time the run reaches when every line is simulated.
-  std::int64_t end = 0;
-  const std::int32_t mode = input.mode();
-  auto add_line = [&end, mode](std::int32_t code, std::int32_t dt) {
-    const SubSteps substeps = choose_substeps(code, dt, mode);
-    if (code == 0 && !passes_time_limit(static_cast<std::int32_t>(end), substeps)) {
-      end += substeps.nbstep * static_cast<std::int64_t>(substeps.timedr);
-    }
-  };
-  for (const StressLine& line : input.stress_lines()) {
-    ErrList err;
-    check_stress_line(mode, line, err);
-    add_line(err[0], line.dt);
-  }
-  for (const HydroLine& line : input.hydro_lines()) add_line(line.dt > 0 ? 0 : 20, line.dt);
-
   case_.emplace(std::move(input));
   simulation_.emplace(parameters, *case_);
   slots_ = std::move(slots);
-  end_time_ = static_cast<double>(end);
+  end_time_ = simulation_->end_time();
   last_ = std::make_unique<LastLine>();
   if (!case_->stress_lines().empty()) stress_ = case_->stress_lines()[0];
   if (!case_->hydro_lines().empty()) hydro_ = case_->hydro_lines()[0];
@@ -154,8 +100,8 @@ void LumoraBmi::Initialize(std::string config_file) {
   CohesiveLine initial;
   initial.z = state.zbed;
   initial.tconc = state.tconc;
-  initial.conc = &state.conc;
-  initial.bedcha = &state.bedcha;
+  initial.conc = state.conc;
+  initial.bedcha = state.bedcha;
   initial.sscmes = hydro ? 0.0 : stress_.sscmes;
   last_->line(initial, nullptr);
   show();
@@ -193,12 +139,12 @@ void LumoraBmi::Update() {
   if (substeps_left_ == 0) {
     if (case_->hydrodynamic()) {
       const HydroLine line = with_forcing_set(case_->hydro_lines()[next_line_]);
-      if (set) check_forcing(line, run.state());
+      if (set) run.check_forcing(line);
       substeps_left_ = run.begin_line(line, *last_);
       hydro_ = line;
     } else {
       const StressLine line = with_forcing_set(case_->stress_lines()[next_line_]);
-      if (set) check_forcing(case_->mode(), line);
+      if (set) run.check_forcing(line);
       substeps_left_ = run.begin_line(line, *last_);
       stress_ = line;
     }
@@ -206,12 +152,12 @@ void LumoraBmi::Update() {
   } else if (set) {
     if (case_->hydrodynamic()) {
       const HydroLine line = with_forcing_set(hydro_);
-      check_forcing(line, run.state());
+      run.check_forcing(line);
       run.replace_forcing(line);
       hydro_ = line;
     } else {
       const StressLine line = with_forcing_set(stress_);
-      check_forcing(case_->mode(), line);
+      run.check_forcing(line);
       run.replace_forcing(line);
       stress_ = line;
     }
@@ -323,22 +269,7 @@ double LumoraBmi::GetEndTime() {
 
 std::string LumoraBmi::GetTimeUnits() { return "s"; }
 
-double LumoraBmi::GetTimeStep() {
-  const Simulation& run = simulation();
-  const std::int32_t mode = case_->mode();
-  if (substeps_left_ > 0) {
-    const std::int32_t dt = case_->hydrodynamic() ? hydro_.dt : stress_.dt;
-    return choose_substeps(run.state().err[0], dt, mode).timedr;
-  }
-  if (finished()) return 0.0;
-  if (case_->hydrodynamic()) {
-    const std::int32_t dt = case_->hydro_lines()[next_line_].dt;
-    return choose_substeps(dt > 0 ? 0 : 20, dt, mode).timedr;
-  }
-  ErrList err;
-  check_stress_line(mode, case_->stress_lines()[next_line_], err);
-  return choose_substeps(err[0], case_->stress_lines()[next_line_].dt, mode).timedr;
-}
+double LumoraBmi::GetTimeStep() { return simulation().time_step(); }
 
 void LumoraBmi::GetValue(std::string name, void* dest) {
   Slot& s = slot(name);

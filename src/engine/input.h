@@ -16,8 +16,6 @@
 
 namespace lumora {
 
-constexpr std::size_t kTitleLength = 80;  // characters kept of the comment line
-
 // Opens the file `name` for reading. When it is not a regular file that can
 // be opened (a folder, a pipe): Error with the program's message.
 std::unique_ptr<std::istream> open_input(const std::string& name);

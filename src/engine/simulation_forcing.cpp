@@ -6,7 +6,7 @@
 #include "cohesive/water.h"
 #include "engine/checkin.h"
 #include "engine/input.h"
-#include "lumora/lumora.h"
+#include "engine/simulation_impl.h"
 
 namespace lumora {
 namespace {
@@ -26,7 +26,7 @@ bool reads_forcing(std::int32_t code) { return (code >= 1 && code <= 7) || code 
 
 }  // namespace
 
-void Simulation::check_forcing(const StressLine& line) const {
+void Simulation::Impl::check_forcing(const StressLine& line) const {
   if (case_.hydrodynamic()) {
     throw Error(" MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.\n");
   }
@@ -37,7 +37,7 @@ void Simulation::check_forcing(const StressLine& line) const {
   }
 }
 
-void Simulation::check_forcing(const HydroLine& line) const {
+void Simulation::Impl::check_forcing(const HydroLine& line) const {
   if (!case_.hydrodynamic()) {
     throw Error(" MODE " + std::to_string(case_.mode()) + " takes stress data lines.\n");
   }
@@ -67,7 +67,7 @@ void Simulation::check_forcing(const HydroLine& line) const {
   }
 }
 
-void Simulation::replace_forcing(const StressLine& line) {
+void Simulation::Impl::replace_forcing(const StressLine& line) {
   if (case_.hydrodynamic()) {
     throw Error(" MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.\n");
   }
@@ -77,7 +77,7 @@ void Simulation::replace_forcing(const StressLine& line) {
   stress_.dt = kept.dt;
 }
 
-void Simulation::replace_forcing(const HydroLine& line) {
+void Simulation::Impl::replace_forcing(const HydroLine& line) {
   if (!case_.hydrodynamic()) {
     throw Error(" MODE " + std::to_string(case_.mode()) + " takes stress data lines.\n");
   }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/columns.h"
+#include "lumora/columns.h"
 #include "fit/fit_error.h"
 
 namespace lumora::fit {
@@ -86,12 +86,27 @@ std::size_t column_index(std::string_view name) {
   return columns.size();
 }
 
+namespace {
+
+// Whether a column shows a value of the bed profile (z1 to r20).
+bool is_bed_column(std::size_t column) {
+  return column >= column_index("z1") && column <= column_index("r20");
+}
+
+}  // namespace
+
 ObservationSink::ObservationSink(std::size_t column, std::span<const Observation> observations)
-    : column_(column), from_lines_(false), observations_(observations) {
+    : column_(column),
+      reads_bed_(is_bed_column(column)),
+      from_lines_(false),
+      observations_(observations) {
   matches_.reserve(observations.size());
 }
 
-ObservationSink::ObservationSink(std::size_t column) : column_(column), from_lines_(true) {}
+ObservationSink::ObservationSink(std::size_t column)
+    : column_(column), reads_bed_(is_bed_column(column)), from_lines_(true) {}
+
+bool ObservationSink::reads_bed() const { return reads_bed_; }
 
 double ObservationSink::value_of(const CohesiveLine& line) const {
   // The common columns straight from the line; the others as the files show them.

@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/input.h"
 #include "lumora/lumora.h"
 #include "python/bindings.h"
 
@@ -124,7 +123,7 @@ py::dict line_columns(const Case& input) {
 
 py::list bed_rows(const FirstLine& first) {
   py::list rows;
-  const int count = std::clamp(first.nbed, 0, first.bedcha.maxbed);
+  const int count = std::clamp(first.nbed, 0, kBedRows);
   for (int i = 1; i <= count; ++i) {
     rows.append(py::make_tuple(first.bedcha.z(i), first.bedcha.tau(i), first.bedcha.rho(i)));
   }
@@ -132,9 +131,9 @@ py::list bed_rows(const FirstLine& first) {
 }
 
 void set_bed_rows(FirstLine& first, const std::vector<std::vector<double>>& rows) {
-  Bed bed;
+  BedProfile bed;
   const int given = static_cast<int>(rows.size());
-  for (int i = 1; i <= std::min(given, bed.maxbed); ++i) {
+  for (int i = 1; i <= std::min(given, kBedRows); ++i) {
     const std::vector<double>& row = rows[i - 1];
     if (row.size() != 3) {
       throw py::value_error(
@@ -154,7 +153,7 @@ static_assert(std::is_trivially_copyable_v<StressLine> && std::is_trivially_copy
 
 py::tuple first_line_state(const FirstLine& f) {
   return py::make_tuple(f.comment, f.mode, f.d, f.salin, f.temp,
-                        std::vector<double>(f.conc.begin(), f.conc.end()), f.nbed, f.bedcha.maxbed,
+                        std::vector<double>(f.conc.begin(), f.conc.end()), f.nbed, kBedRows,
                         std::vector<double>(f.bedcha.values.begin(), f.bedcha.values.end()));
 }
 
@@ -171,9 +170,10 @@ FirstLine first_line_from_state(const py::tuple& state) {
   if (conc.size() != f.conc.size() || bed.size() != f.bedcha.values.size()) {
     throw py::value_error("not the state of a FirstLine");
   }
+  // The bed has kBedRows rows, no more and no fewer.
+  if (state[7].cast<int>() != kBedRows) throw py::value_error("not the state of a FirstLine");
   std::copy(conc.begin(), conc.end(), f.conc.begin());
   f.nbed = state[6].cast<std::int32_t>();
-  f.bedcha.maxbed = state[7].cast<int>();
   std::copy(bed.begin(), bed.end(), f.bedcha.values.begin());
   return f;
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/columns.h"
+#include "lumora/columns.h"
 #include "files/output.h"
 #include "files/output_lines.h"
 #include "lumora/lumora.h"

@@ -214,8 +214,6 @@ TEST(Simulation, ALineWhoseBoundaryLayerDoesNotConvergeIsRejectedWithCode25) {
   EXPECT_EQ(after.bedcha.values, before.bedcha.values);
   EXPECT_EQ(after.rhow, before.rhow);
   EXPECT_EQ(after.visc, before.visc);
-  EXPECT_EQ(std::memcmp(&after.core, &before.core, sizeof before.core), 0);
-  EXPECT_EQ(std::memcmp(&after.blocks, &before.blocks, sizeof before.blocks), 0);
   EXPECT_EQ(after.err[0], 25);
   ASSERT_EQ(sink.rows().size(), 3u);
   EXPECT_EQ(sink.rows()[2][1], 25.0);

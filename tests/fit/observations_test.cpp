@@ -52,10 +52,6 @@ TEST(ObservationSink, OtherColumnsAsTheTablesShowThem) {
   ObservationSink sink(column_index("TauCWS"), observations);
   CohesiveLine line = line_at(60, 1.0);
   line.taucws = 0.25;
-  Conc conc{};
-  Bed bed;
-  line.conc = &conc;
-  line.bedcha = &bed;
   sink.line(line, nullptr);
   ASSERT_EQ(sink.matches().size(), 1u);
   EXPECT_EQ(sink.matches()[0].model, 0.25);
