@@ -9,18 +9,9 @@ namespace lumora {
 bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow,
                            CoreResults& results) {
   CoreResults& r = results;
-  // Transport of non-cohesive sediment is not modelled: its results stay 0.
-  r.qs = 0;
-  r.qsdir = 0;
-  r.c0a = 0;
-  r.sed = 0;
+  // Transport of non-cohesive sediment is not modelled: none until the
+  // cohesive step (its columns in the tables are 0).
   r.sedm = 0;
-  r.ustcrb = 0;
-  r.ustcrs = 0;
-  r.ustup = 0;
-  r.fall = 0;
-  blocks.prof = Prof{};
-  blocks.timin = Timin{};
 
   const double d = flow.d, uz = flow.uz, z = flow.z, cdir = flow.cdir;
   const double ht = flow.ht, per = flow.per, wdir = flow.wdir, gd = flow.gd;

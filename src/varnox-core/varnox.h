@@ -11,26 +11,22 @@ namespace lumora {
 // What a core step returns besides the blocks of the Model. rheight and
 // rlength (m) go in holding the ripples of the data line and come back unchanged.
 struct CoreResults {
-  double ustcrb = 0, ustcrs = 0, ustup = 0;  // m/s, always 0
-  double ub = 0;                             // m/s, bottom wave orbital velocity
-  double fcw = 0;                            // bottom (skin) friction factor
-  double ua = 0;                             // m/s, current used in the bottom stress
-  double u100 = 0;                           // m/s, current at 1 m
-  double ustcws = 0;                         // m/s, combined skin-friction shear velocity
-  double ustcw = 0;                          // m/s, combined total shear velocity
-  double z0 = 0;                             // m, bed roughness length
-  double rheight = 0;                        // m, ripple height (in/out)
-  double rlength = 0;                        // m, ripple length (in/out)
-  double qs = 0, qsdir = 0;                  // always 0
-  double sedm = 0;                           // kg/s/m, from the cohesive step
-  double sed = 0;                            // always 0
-  double seddir = 0;                         // degrees, the current direction
-  double fall = 0, c0a = 0;                  // always 0
-  double edrate = 0;                         // kg/m2/s, from the cohesive step
-  double zs = 0;                             // m, from the cohesive step
-  double taos = 0;                           // Pa, from the cohesive step
-  double tconc = 0;                          // kg/m3, from the cohesive step
-  double tau0eff = 0;                        // Pa, from the cohesive step
+  double ub = 0;       // m/s, bottom wave orbital velocity
+  double fcw = 0;      // bottom (skin) friction factor
+  double ua = 0;       // m/s, current used in the bottom stress
+  double u100 = 0;     // m/s, current at 1 m
+  double ustcws = 0;   // m/s, combined skin-friction shear velocity
+  double ustcw = 0;    // m/s, combined total shear velocity
+  double z0 = 0;       // m, bed roughness length
+  double rheight = 0;  // m, ripple height (in/out)
+  double rlength = 0;  // m, ripple length (in/out)
+  double sedm = 0;     // kg/s/m, from the cohesive step
+  double seddir = 0;   // degrees, the current direction
+  double edrate = 0;   // kg/m2/s, from the cohesive step
+  double zs = 0;       // m, from the cohesive step
+  double taos = 0;     // Pa, from the cohesive step
+  double tconc = 0;    // kg/m3, from the cohesive step
+  double tau0eff = 0;  // Pa, from the cohesive step
 };
 
 // The waves and current of a hydrodynamic data line.

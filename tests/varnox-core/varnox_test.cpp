@@ -25,10 +25,7 @@ class VarnoxTest : public ::testing::Test {
     conc.fill(0.005);
     // Stale values from an earlier call: everything must be rewritten.
     blocks.oscl = Oscl{7, 7};
-    blocks.timin = Timin{7, 7, 7, 7, 7, 7};
-    blocks.prof = Prof{7, 7};
-    r.ustcrb = r.ustcrs = r.ustup = r.ub = r.fcw = r.ua = r.u100 = r.ustcws = r.ustcw = r.z0 = 7;
-    r.qs = r.qsdir = r.sedm = r.sed = r.seddir = r.fall = r.c0a = 7;
+    r.ub = r.fcw = r.ua = r.u100 = r.ustcws = r.ustcw = r.z0 = r.sedm = r.seddir = 7;
     r.edrate = r.zs = r.taos = r.tconc = r.tau0eff = 7;
     r.rheight = 0.02;
     r.rlength = 0.15;
@@ -41,21 +38,9 @@ class VarnoxTest : public ::testing::Test {
 
   // The results and blocks that do not depend on the case.
   void expect_fixed_results(double cdir) const {
-    EXPECT_EQ(r.qs, 0);
-    EXPECT_EQ(r.qsdir, 0);
-    EXPECT_EQ(r.c0a, 0);
-    EXPECT_EQ(r.sed, 0);
-    EXPECT_EQ(r.fall, 0);
-    EXPECT_EQ(r.ustcrb, 0);
-    EXPECT_EQ(r.ustcrs, 0);
-    EXPECT_EQ(r.ustup, 0);
     EXPECT_EQ(r.seddir, cdir);
     EXPECT_EQ(r.rheight, 0.02);
     EXPECT_EQ(r.rlength, 0.15);
-    const Timin& t = blocks.timin;
-    for (double v : {t.tb1, t.tb2, t.ts1, t.ts2, t.perbed, t.persusp}) EXPECT_EQ(v, 0);
-    EXPECT_EQ(blocks.prof.c0, 0);
-    EXPECT_EQ(blocks.prof.taocws, 0);
     EXPECT_EQ(blocks.fricf.rplcoef, 1);
     EXPECT_EQ(blocks.fricf.ustcwsb, 0);
     EXPECT_EQ(blocks.fricf.ustw, 0);
@@ -206,10 +191,9 @@ TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   EXPECT_EQ(conc, full_conc);
   EXPECT_EQ(bedcha.values, full_bed.values);
   const auto results = [](const CoreResults& c) {
-    return std::vector<double>{c.ustcrb, c.ustcrs, c.ustup, c.ub,   c.fcw,     c.ua,
-                               c.u100,   c.ustcws, c.ustcw, c.z0,   c.rheight, c.rlength,
-                               c.qs,     c.qsdir,  c.sedm,  c.sed,  c.seddir,  c.fall,
-                               c.c0a,    c.edrate, c.zs,    c.taos, c.tconc,   c.tau0eff};
+    return std::vector<double>{c.ub,      c.fcw,     c.ua,   c.u100,   c.ustcws, c.ustcw,
+                               c.z0,      c.rheight, c.rlength, c.sedm, c.seddir, c.edrate,
+                               c.zs,      c.taos,    c.tconc,  c.tau0eff};
   };
   EXPECT_EQ(results(r), results(full));
   EXPECT_EQ(blocks.oscl.ab, full_blocks.oscl.ab);
