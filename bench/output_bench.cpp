@@ -61,8 +61,17 @@ std::vector<Sample> samples(bool like_a_run) {
   }
   for (std::size_t n = 0; n < all.size(); ++n) {
     Sample& s = all[n];
-    s.line = CohesiveLine{static_cast<std::int32_t>(60 * n), 0, value(), value(), -value(),
-                          value(), -value(), value(), s.conc, s.bed, 0.0};
+    s.line = CohesiveLine{static_cast<std::int32_t>(60 * n),
+                          0,
+                          value(),
+                          value(),
+                          -value(),
+                          value(),
+                          -value(),
+                          value(),
+                          s.conc,
+                          s.bed,
+                          0.0};
   }
   return all;
 }

@@ -17,8 +17,8 @@
 
 namespace lumora {
 
-constexpr int kClassCount = 21;  // settling-velocity classes
-constexpr int kBedRows = 20;     // rows of the bed profile
+constexpr int kClassCount = 21;           // settling-velocity classes
+constexpr int kBedRows = 20;              // rows of the bed profile
 constexpr std::size_t kTitleLength = 80;  // characters kept of the comment line
 
 // Suspended concentration per class (kg/m3); element i-1 is class i.

@@ -23,7 +23,7 @@ std::string errtext(std::int32_t code);
 // The values of one .tab/.dat line. An error line (error not 0) is written as
 // time 0 and zeros after its code.
 struct CohesiveLine {
-  std::int32_t time = 0;  // s from the start of the run
+  std::int32_t time = 0;   // s from the start of the run
   std::int32_t error = 0;  // first code of the data line
   double tau0eff = 0;      // Pa, effective bed stress
   double taucws = 0;       // Pa, bed shear stress

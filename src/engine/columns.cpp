@@ -90,8 +90,7 @@ std::vector<Entry<CoreValue>> make_da1() {
                  [](C c, int) { return c.ustcws; });
   add<CoreValue>(e, "USTCW", "m/s", "combined total shear velocity", false,
                  [](C c, int) { return c.ustcw; });
-  add<CoreValue>(e, "Z0", "m", "bed roughness length", false,
-                 [](C c, int) { return c.z0; });
+  add<CoreValue>(e, "Z0", "m", "bed roughness length", false, [](C c, int) { return c.z0; });
   add<CoreValue>(e, "FALL", "m/s", "settling velocity of sand (not modelled: 0)", false,
                  [](C, int) { return 0.0; });
   add<CoreValue>(e, "RHEIGHT", "m", "ripple height, as given", false,

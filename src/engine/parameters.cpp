@@ -216,9 +216,10 @@ void Parameters::apply_file(const std::string& path) {
   }
   // The parameters are final now: their fixed powers serve every step.
   fix_powers(cconst);
-  impl_->log = log.empty() ? log
-                     : "Following default parameters for the cohesive algorithm were modified\n" +
-                           log + "\n\n";
+  impl_->log = log.empty()
+                   ? log
+                   : "Following default parameters for the cohesive algorithm were modified\n" +
+                         log + "\n\n";
 }
 
 void Parameters::set(std::string_view key, double value) {

@@ -92,7 +92,8 @@ bool Simulation::Impl::start_boundary_layer() {
   return true;
 }
 
-bool Simulation::Impl::boundary_layer(const HydroLine& h, CoreResults& core, CoreBlocks& blocks) const {
+bool Simulation::Impl::boundary_layer(const HydroLine& h, CoreResults& core,
+                                      CoreBlocks& blocks) const {
   core.rheight = h.rhinp;
   core.rlength = h.rlinp;
   const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
@@ -127,8 +128,8 @@ bool Simulation::Impl::next_substep(Sink& sink, std::int32_t until) {
   if (next_substep_ >= substeps_) return false;
   const std::int64_t time = state_.time;
   if (until < time || (until == time && next_length_ > 0)) {
-    throw Error(" The next sub-step cannot end at " + std::to_string(until) +
-                " s: the run is at " + std::to_string(time) + " s.\n");
+    throw Error(" The next sub-step cannot end at " + std::to_string(until) + " s: the run is at " +
+                std::to_string(time) + " s.\n");
   }
   const double length = static_cast<double>(until - time);
   if (length >= next_length_) {

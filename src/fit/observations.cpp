@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "lumora/columns.h"
 #include "fit/fit_error.h"
+#include "lumora/columns.h"
 
 namespace lumora::fit {
 

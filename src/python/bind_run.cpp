@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "lumora/columns.h"
 #include "files/output.h"
 #include "files/output_lines.h"
+#include "lumora/columns.h"
 #include "lumora/lumora.h"
 #include "python/bindings.h"
 

@@ -17,13 +17,18 @@ bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, const WaveCur
   const double ht = flow.ht, per = flow.per, wdir = flow.wdir, gd = flow.gd;
   // The bed is always the cohesive one (iopt1 7).
   oscil(model.mconst, blocks.oscl, ht, per, d, r.ub);
-  if (!fricfac(model.cconst, model.mconst, blocks.oscl, blocks.fricf, uz, z, cdir, r.ub, per, wdir,
-               gd, r.z0, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw)) {
-    return false;  // the boundary layer has no answer: leave the bed alone
-  }
+  const FricfacResult friction =
+      fricfac(model.cconst, model.mconst, blocks.oscl, {uz, z, cdir, r.ub, per, wdir, gd});
+  if (!friction.converged) return false;  // the boundary layer has no answer: leave the bed alone
+  blocks.fricf = friction.fricf;
+  r.z0 = friction.z0;
+  r.fcw = friction.fcw;
+  r.ua = friction.ua;
+  r.u100 = friction.u100;
+  r.ustcws = friction.ustcws;
 
   const Fricf& f = blocks.fricf;
-  if (r.ustcw == 0) r.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
+  r.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
   if (r.ustcws == 0) r.ustcws = f.ustcs >= f.ustws ? f.ustcs : f.ustws;
   r.seddir = cdir;
   return true;

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 
 #include "lumora/run.h"
@@ -135,14 +135,14 @@ TEST(CohesiveLine, NormalLineHas92Columns) {
 
 // The fields of a core line in the order of the .da1 and the .da2 columns
 // that show them (the columns of constant 0 have none).
-constexpr double CoreLine::*kDa1Fields[] = {
-    &CoreLine::ub,      &CoreLine::fcw,  &CoreLine::ua,     &CoreLine::u100,
-    &CoreLine::ustcws,  &CoreLine::ustcw, &CoreLine::z0,    &CoreLine::rheight,
-    &CoreLine::rlength, &CoreLine::sedm, &CoreLine::seddir};
+constexpr double CoreLine::*kDa1Fields[] = {&CoreLine::ub,   &CoreLine::fcw,     &CoreLine::ua,
+                                            &CoreLine::u100, &CoreLine::ustcws,  &CoreLine::ustcw,
+                                            &CoreLine::z0,   &CoreLine::rheight, &CoreLine::rlength,
+                                            &CoreLine::sedm, &CoreLine::seddir};
 constexpr double CoreLine::*kDa2Fields[] = {
-    &CoreLine::ab,      &CoreLine::wl,      &CoreLine::z0c,     &CoreLine::phib,
-    &CoreLine::phi100,  &CoreLine::deltacw, &CoreLine::ustcs,   &CoreLine::ustws,
-    &CoreLine::ustcwse, &CoreLine::ustcwsb, &CoreLine::ustc,    &CoreLine::ustw,
+    &CoreLine::ab,      &CoreLine::wl,      &CoreLine::z0c,   &CoreLine::phib,
+    &CoreLine::phi100,  &CoreLine::deltacw, &CoreLine::ustcs, &CoreLine::ustws,
+    &CoreLine::ustcwse, &CoreLine::ustcwsb, &CoreLine::ustc,  &CoreLine::ustw,
     &CoreLine::rplcoef, &CoreLine::rhow,    &CoreLine::visc};
 
 // A core line with a distinct value in every field: field k holds k + 0.5,
@@ -152,7 +152,7 @@ CoreLine distinct_core(std::int32_t time, std::int32_t error) {
   line.time = time;
   line.error = error;
   double next = 1.5;
-  using Fields = std::span<double CoreLine::* const>;
+  using Fields = std::span<double CoreLine::*const>;
   for (Fields fields : {Fields(kDa1Fields), Fields(kDa2Fields)}) {
     for (double CoreLine::*field : fields) {
       line.*field = next;

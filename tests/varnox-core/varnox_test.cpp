@@ -191,9 +191,9 @@ TEST_F(VarnoxTest, LaterSubStepsOfALineMayReuseTheBoundaryLayer) {
   EXPECT_EQ(conc, full_conc);
   EXPECT_EQ(bedcha.values, full_bed.values);
   const auto results = [](const CoreResults& c) {
-    return std::vector<double>{c.ub,      c.fcw,     c.ua,   c.u100,   c.ustcws, c.ustcw,
-                               c.z0,      c.rheight, c.rlength, c.sedm, c.seddir, c.edrate,
-                               c.zs,      c.taos,    c.tconc,  c.tau0eff};
+    return std::vector<double>{c.ub, c.fcw,     c.ua,      c.u100,   c.ustcws, c.ustcw,
+                               c.z0, c.rheight, c.rlength, c.sedm,   c.seddir, c.edrate,
+                               c.zs, c.taos,    c.tconc,   c.tau0eff};
   };
   EXPECT_EQ(results(r), results(full));
   EXPECT_EQ(blocks.oscl.ab, full_blocks.oscl.ab);
