@@ -202,8 +202,8 @@ void Simulation::Impl::stress_substep(double length, double& sscmes) {
   RunState& s = state_;
   s.taucws = stress_.taucws;
   s.ustcws = std::pow(s.taucws / s.rhow, 0.5);
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, s.conc, s.bedcha, length,
-                                       s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_);
+  const CohesiveInput in = {length, s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_};
+  const CohesiveResult step = cohesive(model.cconst, model.wsclass, in, s.conc, s.bedcha);
   keep_step(step);
   if (case_.mode() == 14) {
     gyrodiff(s.tconc, s.conc, length, sscmes, stress_.obs2, stress_.rot, s.gyroflume);

@@ -38,8 +38,8 @@ void varnox_cohesive_step(const Model& model, double d, double rhow, double visc
                           Bed& bedcha, double timedr, double aulva, CoreResults& results) {
   CoreResults& r = results;
   const double visk = visc / rhow;  // kinematic viscosity, m2/s
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, conc, bedcha, timedr, r.ustcws,
-                                       r.u100, d, rhow, visk, aulva);
+  const CohesiveResult step = cohesive(
+      model.cconst, model.wsclass, {timedr, r.ustcws, r.u100, d, rhow, visk, aulva}, conc, bedcha);
   r.edrate = step.edrate;
   r.zs = step.zs;
   r.sedm = step.sedm;

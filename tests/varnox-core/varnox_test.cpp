@@ -54,8 +54,9 @@ class VarnoxTest : public ::testing::Test {
     iniconst(reference.cconst, reference.wsclass, reference.mconst);
     Conc c = conc0;
     Bed b = bed0;
-    const CohesiveResult step = cohesive(reference.cconst, reference.wsclass, c, b, kTimedr, ustcws,
-                                         u100, kD, rhow, visc / rhow, kAulva);
+    const CohesiveResult step =
+        cohesive(reference.cconst, reference.wsclass,
+                 {kTimedr, ustcws, u100, kD, rhow, visc / rhow, kAulva}, c, b);
     EXPECT_EQ(c, conc);
     EXPECT_EQ(b.values, bedcha.values);
     EXPECT_EQ(r.edrate, step.edrate);
