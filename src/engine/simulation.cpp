@@ -82,22 +82,24 @@ void Simulation::Impl::add_time_limit_code() {
 
 bool Simulation::Impl::start_boundary_layer() {
   // The boundary layer follows from the data line alone: every sub-step of
-  // the line reuses it, bit for bit. It is worked out on copies, so that a
+  // the line reuses it, bit for bit. It is worked out on a copy, so that a
   // line it fails for leaves the state as it was.
-  CoreResults core = state_.core;
-  CoreBlocks blocks = state_.blocks;
-  if (!boundary_layer(hydro_, core, blocks)) return false;
+  CoreRecord core = state_.core;
+  if (!boundary_layer(hydro_, core)) return false;
   state_.core = core;
-  state_.blocks = blocks;
   return true;
 }
 
-bool Simulation::Impl::boundary_layer(const HydroLine& h, CoreResults& core,
-                                      CoreBlocks& blocks) const {
+bool Simulation::Impl::boundary_layer(const HydroLine& h, CoreRecord& core) const {
+  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
+  const BoundaryLayer layer = varnox_boundary_layer(model_of(parameters_), flow);
+  if (!layer.converged) return false;
+  core.layer = layer;
   core.rheight = h.rhinp;
   core.rlength = h.rlinp;
-  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
-  return varnox_boundary_layer(model_of(parameters_), blocks, flow, core);
+  core.sedm = 0;  // no transport until the cohesive step
+  core.seddir = h.cdir;
+  return true;
 }
 
 int Simulation::Impl::begin_checked_line(Sink& sink, int input_line) {
@@ -223,18 +225,21 @@ void Simulation::Impl::keep_step(const CohesiveResult& step) {
 void Simulation::Impl::hydro_substep(double length, bool first_of_line) {
   const Model& model = model_of(parameters_);
   RunState& s = state_;
-  CoreResults& core = s.core;
-  // Every later sub-step starts from the ripples of the data line (the first
-  // one from those the boundary layer left, see start_boundary_layer).
+  CoreRecord& core = s.core;
+  // Every later sub-step shows the ripples of the data line (the first one
+  // those of its boundary layer, see start_boundary_layer).
   if (!first_of_line) {
     core.rheight = hydro_.rhinp;
     core.rlength = hydro_.rlinp;
   }
   const HydroLine& h = hydro_;
-  varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, length, h.aulva, core);
-  s.ustcws = core.ustcws;
-  s.u100 = core.u100;
-  keep_step({core.edrate, core.zs, core.sedm, core.tconc, core.taos, core.tau0eff});
+  const BoundaryLayer& layer = core.layer;
+  const CohesiveResult step = varnox_cohesive_step(
+      model, {h.d, s.rhow, s.visc, length, h.aulva, layer.ustcws, layer.u100}, s.conc, s.bedcha);
+  core.sedm = step.sedm;
+  s.ustcws = layer.ustcws;
+  s.u100 = layer.u100;
+  keep_step(step);
   s.taucws = std::pow(s.ustcws, 2.0) * s.rhow;
 }
 
@@ -266,17 +271,18 @@ void Simulation::Impl::write_line(Sink& sink, std::int32_t time, double taucws, 
 }
 
 void Simulation::Impl::fill_core_line() {
-  const CoreResults& r = state_.core;
-  const Oscl& o = state_.blocks.oscl;
-  const Fricf& f = state_.blocks.fricf;
+  const CoreRecord& r = state_.core;
+  const BoundaryLayer& l = r.layer;
+  const Oscl& o = l.oscl;
+  const Fricf& f = l.fricf;
   CoreLine& core = core_line_;
-  core.ub = r.ub;
-  core.fcw = r.fcw;
-  core.ua = r.ua;
-  core.u100 = r.u100;
-  core.ustcws = r.ustcws;
-  core.ustcw = r.ustcw;
-  core.z0 = r.z0;
+  core.ub = l.ub;
+  core.fcw = l.fcw;
+  core.ua = l.ua;
+  core.u100 = l.u100;
+  core.ustcws = l.ustcws;
+  core.ustcw = l.ustcw;
+  core.z0 = l.z0;
   core.rheight = r.rheight;
   core.rlength = r.rlength;
   core.sedm = r.sedm;

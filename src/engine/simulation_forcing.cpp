@@ -58,9 +58,8 @@ void Simulation::Impl::check_forcing(const HydroLine& line) const {
   // A line rejected for the state it meets is not simulated: its boundary
   // layer does not matter.
   if (err[0] != 0) return;
-  CoreResults core = state_.core;
-  CoreBlocks blocks = state_.blocks;
-  if (!boundary_layer(line, core, blocks)) {
+  CoreRecord core = state_.core;
+  if (!boundary_layer(line, core)) {
     throw Error(
         " The wave-current boundary layer does not converge for the forcing of the next "
         "sub-step.\n");

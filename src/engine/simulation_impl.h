@@ -15,7 +15,14 @@
 
 namespace lumora {
 
-struct CohesiveResult;  // cohesive/cohesive.h
+// What the last hydrodynamic sub-step left for its .da1 and .da2 lines.
+struct CoreRecord {
+  BoundaryLayer layer;  // of the forcing of the sub-step
+  double rheight = 0;   // m, ripple height of the data line
+  double rlength = 0;   // m, ripple length of the data line
+  double sedm = 0;      // kg/s/m, suspended transport of the cohesive step (0 before it)
+  double seddir = 0;    // degrees, the current direction
+};
 
 // What evolves over a run, and what the last sub-step left, as the model
 // routines take it.
@@ -39,8 +46,7 @@ struct RunState {
   double edrate = 0;   // kg/m2/s, positive for erosion
   double sedm = 0;     // kg/s/m, suspended transport
   double taos = 0;     // Pa, stress passed on by an Ulva cover
-  CoreResults core;    // hydrodynamic modes: the boundary layer and the step
-  CoreBlocks blocks;   // hydrodynamic modes: the core's result blocks
+  CoreRecord core;     // hydrodynamic modes: the boundary layer and the step
 };
 
 class Simulation::Impl {
@@ -68,7 +74,8 @@ class Simulation::Impl {
  private:
   void add_time_limit_code();
   bool start_boundary_layer();
-  bool boundary_layer(const HydroLine& line, CoreResults& core, CoreBlocks& blocks) const;
+  // The record of the boundary layer of `line`; false when it does not converge.
+  bool boundary_layer(const HydroLine& line, CoreRecord& core) const;
   int begin_checked_line(Sink& sink, int input_line);
   std::size_t case_line_count() const;
   void run_line(const StressLine& line, Sink& sink);
