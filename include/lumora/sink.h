@@ -87,8 +87,8 @@ class Sink {
     (void)codes;
   }
   // False for a sink that never reads the bed profile of a line, or the
-  // boundary-layer values of a core line: its lines then carry zeros in
-  // their place, and the simulation saves copying them on every sub-step
+  // boundary-layer values of a core line: its lines then carry no current
+  // values there, and the simulation saves copying them on every sub-step
   // (most of the cost of handing a line over).
   virtual bool reads_bed() const { return true; }
   virtual bool reads_core() const { return true; }

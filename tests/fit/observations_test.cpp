@@ -105,5 +105,30 @@ TEST(ReadObservations, HeaderCommentsSeparatorsAndOrder) {
   std::filesystem::remove_all(folder);
 }
 
+// The sink asks for the bed profile only when its column shows it: a column
+// of the profile, or one beside it, matches the run's own table.
+TEST(ObservationSink, BedColumnsComeFromTheRun) {
+  const Case input = Case::from_file(std::string(LUMORA_SOURCE_DIR) + "/examples/tidal.in");
+  MemorySink table;
+  Simulation(Parameters(), input).run(table);
+  for (const char* name : {"r2", "z3", "tconc"}) {
+    const std::size_t column = column_index(name);
+    std::vector<Observation> at;
+    for (const std::vector<double>& row : table.rows()) {
+      if (row[1] == 0 && (at.empty() || row[0] > at.back().time)) at.push_back({row[0], 0, 1});
+    }
+    ObservationSink sink(column, at);
+    Simulation(Parameters(), input).run(sink);
+    ASSERT_EQ(sink.matches().size(), at.size()) << name;
+    std::size_t k = 0;
+    for (const std::vector<double>& row : table.rows()) {
+      if (k < at.size() && row[1] == 0 && row[0] == at[k].time) {
+        EXPECT_EQ(sink.matches()[k++].model, row[column]) << name;
+      }
+    }
+    EXPECT_EQ(sink.reads_bed(), std::string(name) != "tconc");
+  }
+}
+
 }  // namespace
 }  // namespace lumora::fit
