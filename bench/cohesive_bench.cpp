@@ -36,8 +36,9 @@ void run(benchmark::State& state, int docompact) {
   for (auto _ : state) {
     s.conc = start.conc;
     s.bed = start.bed;
-    benchmark::DoNotOptimize(cohesive(s.cconst, s.wsclass, s.conc, s.bed, 60.0,
-                                      std::sqrt(0.35 / 1025.0), 0.4, 3.0, 1025.0, 1.1e-6, 0.0));
+    benchmark::DoNotOptimize(
+        cohesive(s.cconst, s.wsclass,
+                 {60.0, std::sqrt(0.35 / 1025.0), 0.4, 3.0, 1025.0, 1.1e-6, 0.0}, s.conc, s.bed));
     benchmark::DoNotOptimize(s.bed);
     benchmark::DoNotOptimize(s.conc);
   }

@@ -21,7 +21,7 @@ namespace {
 
 struct Sample {
   Conc conc;
-  Bed bed;
+  BedProfile bed;
   CohesiveLine line;
 };
 
@@ -56,13 +56,22 @@ std::vector<Sample> samples(bool like_a_run) {
       s.bed = state.bed;
     } else {
       for (double& c : s.conc) c = value();
-      for (int i = 0; i < 3 * kMaxbed; ++i) s.bed.values[i] = value();
+      for (double& v : s.bed.values) v = value();
     }
   }
   for (std::size_t n = 0; n < all.size(); ++n) {
     Sample& s = all[n];
-    s.line = CohesiveLine{static_cast<std::int32_t>(60 * n), 0, value(), value(), -value(),
-                          value(), -value(), value(), &s.conc, &s.bed, 0.0};
+    s.line = CohesiveLine{static_cast<std::int32_t>(60 * n),
+                          0,
+                          value(),
+                          value(),
+                          -value(),
+                          value(),
+                          -value(),
+                          value(),
+                          s.conc,
+                          s.bed,
+                          0.0};
   }
   return all;
 }
@@ -111,10 +120,10 @@ void BM_LineByFreeformWriter(benchmark::State& state) {
                      s.line.tconc}) {
       writer.real(x);
     }
-    writer.integer(nbconc);
+    writer.integer(kClassCount);
     for (double c : s.conc) writer.real(c);
-    writer.integer(kMaxbed);
-    for (int k = 0; k < 3 * kMaxbed; ++k) writer.real(s.bed.values[k]);
+    writer.integer(kBedRows);
+    for (double v : s.bed.values) writer.real(v);
     writer.real(s.line.sscmes);
     std::string buffer = writer.finish();
     linetab(buffer);

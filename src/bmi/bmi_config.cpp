@@ -9,9 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/input.h"
 #include "lumora/lumora.h"
-#include "text/freeform_read.h"
 
 namespace lumora {
 
@@ -213,7 +211,7 @@ BmiConfig parse_bmi_config(std::string_view text, const std::string& name,
       const auto rows = parser.array(array_text(value_text, lines, index, parser), key == "bed");
       if (key == "concentrations") {
         first.concentrations = rows[0];
-        if (first.concentrations.size() > static_cast<std::size_t>(nbconc)) {
+        if (first.concentrations.size() > static_cast<std::size_t>(kClassCount)) {
           parser.fail("concentrations holds at most 21 values (kg/m3, one per class)");
         }
       } else {
@@ -296,8 +294,8 @@ Case bmi_case(const BmiConfig& config, const std::string& name) {
   first.temp = given.temperature;
   std::copy(given.concentrations.begin(), given.concentrations.end(), first.conc.begin());
   first.nbed = static_cast<std::int32_t>(given.bed.size());
-  if (given.bed.size() > static_cast<std::size_t>(first.bedcha.maxbed)) {
-    throw Error(name + ": bed holds at most " + std::to_string(first.bedcha.maxbed) + " rows");
+  if (given.bed.size() > static_cast<std::size_t>(kBedRows)) {
+    throw Error(name + ": bed holds at most " + std::to_string(kBedRows) + " rows");
   }
   for (std::size_t i = 0; i < given.bed.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -335,7 +333,7 @@ BmiConfig read_bmi_config(const std::string& path) {
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
-    if (line.size() > kMaxLineLength) throw Error(line_too_long_message(number, path));
+    if (line.size() > kMaxInputLineLength) throw Error(line_too_long_message(number, path));
     text += line;
     text += '\n';
   }

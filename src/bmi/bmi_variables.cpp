@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "cohesive/bed.h"
-#include "cohesive/params.h"
+#include "lumora/lumora.h"
 
 namespace lumora {
 
@@ -12,9 +11,9 @@ int bmi_grid_size(int grid) {
     case kScalarGrid:
       return 1;
     case kClassGrid:
-      return nbconc;
+      return kClassCount;
     case kBedGrid:
-      return kMaxbed;
+      return kBedRows;
     default:
       return 0;
   }

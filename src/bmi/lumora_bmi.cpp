@@ -6,10 +6,7 @@
 #include <utility>
 
 #include "bmi/bmi_config.h"
-#include "engine/checkin.h"
-#include "engine/columns.h"
-#include "engine/input.h"
-#include "engine/substeps.h"
+#include "lumora/lumora.h"
 
 namespace lumora {
 
@@ -137,8 +134,8 @@ void LumoraBmi::Initialize(std::string config_file) {
   CohesiveLine initial;
   initial.z = state.zbed;
   initial.tconc = state.tconc;
-  initial.conc = &state.conc;
-  initial.bedcha = &state.bedcha;
+  initial.conc = state.conc;
+  initial.bedcha = state.bedcha;
   initial.sscmes = hydro ? 0.0 : progress_.stress.sscmes;
   last_->line(initial, nullptr);
   show();
@@ -484,10 +481,10 @@ void LumoraBmi::GetGridOrigin(const int grid, double*) {
 void LumoraBmi::GetGridX(const int grid, double* x) {
   check_grid(grid);
   if (grid == kClassGrid) {
-    const auto& wsc = simulation().parameters().model().wsclass.wsc;
-    std::copy_n(wsc.begin(), nbconc, x);
+    const auto velocities = simulation().parameters().settling_velocities();
+    std::copy(velocities.begin(), velocities.end(), x);
   } else if (grid == kBedGrid) {
-    std::fill_n(x, kMaxbed, 0.0);  // every row lies below the model's one place
+    std::fill_n(x, kBedRows, 0.0);  // every row lies below the model's one place
   } else {
     no_axis(grid, "x");
   }
@@ -496,14 +493,14 @@ void LumoraBmi::GetGridX(const int grid, double* x) {
 void LumoraBmi::GetGridY(const int grid, double* y) {
   check_grid(grid);
   if (grid != kBedGrid) no_axis(grid, "y");
-  std::fill_n(y, kMaxbed, 0.0);
+  std::fill_n(y, kBedRows, 0.0);
 }
 
 void LumoraBmi::GetGridZ(const int grid, double* z) {
   check_grid(grid);
   if (grid != kBedGrid) no_axis(grid, "z");
-  const Bed& bed = simulation().state().bedcha;
-  for (int row = 1; row <= kMaxbed; ++row) z[row - 1] = row <= bed.maxbed ? bed.z(row) : 0.0;
+  const BedProfile& bed = simulation().state().bedcha;
+  for (int row = 1; row <= kBedRows; ++row) z[row - 1] = bed.z(row);
 }
 
 int LumoraBmi::GetGridNodeCount(const int grid) { return GetGridSize(grid); }

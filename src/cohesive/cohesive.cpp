@@ -37,9 +37,10 @@ void solulva(const Cconst& cconst, double& tau0, double aulva, double& taos) {
   }
 }
 
-CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha,
-                        double timedr, double ustcws, double u100, double d, double rhow,
-                        double visk, double aulva) {
+CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, const CohesiveInput& in,
+                        Conc& conc, Bed& bedcha) {
+  const double timedr = in.timedr, ustcws = in.ustcws, u100 = in.u100, d = in.d;
+  const double rhow = in.rhow, visk = in.visk, aulva = in.aulva;
   CohesiveResult result;
   double& zs = result.zs;
   double& tconc = result.tconc;
@@ -69,7 +70,9 @@ CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, Conc& conc
   if (tconc1 == 0.0) {
     tconc = 0.0;
   } else {
-    depos(cconst, wsclass, d, timedr, conc, tau0, rhow, tconc1, tconc, visk, dmass);
+    const DeposResult settled = depos(cconst, wsclass, {d, timedr, tau0, rhow, tconc1, visk}, conc);
+    tconc = settled.tconc2;
+    dmass = settled.dmass;
     beddep(cconst, nbed, bedcha, tau0, dmass, zs);
   }
 

@@ -16,13 +16,20 @@ struct CohesiveResult {
   double tau0eff = 0;  // Pa, effective bed stress (drag reduction and Ulva included)
 };
 
-// Advances conc (kg/m3) and bedcha by one step of timedr seconds under the
-// skin-friction shear velocity ustcws (m/s). u100 (m/s) is the current at 1 m,
-// d (m) the depth, rhow (kg/m3) the water density, visk (m2/s) the kinematic
-// viscosity, aulva (0..1) the Ulva cover.
-CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, Conc& conc, Bed& bedcha,
-                        double timedr, double ustcws, double u100, double d, double rhow,
-                        double visk, double aulva);
+// What one cohesive step runs under.
+struct CohesiveInput {
+  double timedr = 0;  // s, the length of the step
+  double ustcws = 0;  // m/s, skin-friction shear velocity
+  double u100 = 0;    // m/s, current at 1 m
+  double d = 0;       // m, depth
+  double rhow = 0;    // kg/m3, water density
+  double visk = 0;    // m2/s, kinematic viscosity
+  double aulva = 0;   // 0..1, Ulva cover
+};
+
+// Advances conc (kg/m3) and bedcha by one step.
+CohesiveResult cohesive(const Cconst& cconst, const Wsclass& wsclass, const CohesiveInput& in,
+                        Conc& conc, Bed& bedcha);
 
 // Drag reduction by suspended sediment: scales the bed stress tau0 (Pa) for
 // the total concentration tconc1 (kg/m3) and sets the erosion limit of the

@@ -25,8 +25,9 @@ double floc_velocity(const Cconst& cconst, double tconc1, double rhow, double vi
   return 1e-05;
 }
 
-void depos(const Cconst& cconst, const Wsclass& wsclass, double d, double timedr, Conc& conc,
-           double tau0, double rhow, double tconc1, double& tconc2, double visk, double& dmass) {
+DeposResult depos(const Cconst& cconst, const Wsclass& wsclass, const DeposInput& in, Conc& conc) {
+  const double d = in.d, timedr = in.timedr, tau0 = in.tau0, rhow = in.rhow;
+  const double tconc1 = in.tconc1, visk = in.visk;
   const bool flocs = tconc1 > cconst.clim1;
   double wsfloc = 0.0;
   double meanws = 0.0;  // m/s, concentration-weighted geometric mean
@@ -55,12 +56,11 @@ void depos(const Cconst& cconst, const Wsclass& wsclass, double d, double timedr
     if (conc[i - 1] <= 1e-05) conc[i - 1] = 0.0;
   }
 
-  // Summed in a local: the compiler cannot tell that tconc2 is not an element
-  // of conc, and would store and reload at every addition.
+  // Summed in a local: the compiler cannot tell that the result is not an
+  // element of conc, and would store and reload at every addition.
   double total = 0.0;
   for (int i = 1; i <= nbconc; ++i) total = total + conc[i - 1];
-  tconc2 = total;
-  dmass = (tconc1 - tconc2) * d;
+  return {total, (tconc1 - total) * d};
 }
 
 void beddep(const Cconst& cconst, int& nbed, Bed& bedcha, double tau0, double dmass, double& zs) {

@@ -3,7 +3,9 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/bed_profile.h"
 #include "engine/input.h"
+#include "engine/parameters_access.h"
 #include "lumora/lumora.h"
 
 namespace lumora {
@@ -13,15 +15,15 @@ namespace {
 // The bed the run starts from, built (for a one-row bed) with the profile
 // laws of the defaults: the program reads the input before any parameter
 // file.
-Bed checked_start(const FirstLine& first) {
-  const Bed bed = prepare_first_line(first, Parameters().model().cconst);
+BedProfile checked_start(const FirstLine& first) {
+  const Bed bed = prepare_first_line(first, model_of(Parameters()).cconst);
   check_run_mode(first);
-  return bed;
+  return bed_profile(bed);
 }
 
 }  // namespace
 
-Case::Case(FirstLine first, Bed initial_bed)
+Case::Case(FirstLine first, BedProfile initial_bed)
     : first_(std::move(first)),
       initial_bed_(initial_bed),
       stress_(std::make_shared<const std::vector<StressLine>>()),

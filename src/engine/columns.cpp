@@ -1,5 +1,5 @@
 // The columns of the output tables, each with where its value comes from.
-#include "engine/columns.h"
+#include "lumora/columns.h"
 
 #include <string>
 
@@ -50,21 +50,21 @@ std::vector<Entry<LineValue>> make_cohesive() {
   add<LineValue>(e, "tconc", "kg/m3", "total suspended concentration", false,
                  [](L l, int) { return l.tconc; });
   add<LineValue>(e, "nbconc", "-", "number of settling classes (21)", true,
-                 [](L, int) { return double(nbconc); });
+                 [](L, int) { return double(kClassCount); });
   add<LineValue>(
       e, "c", "kg/m3", "suspended concentration of the settling class", false,
-      [](L l, int i) { return (*l.conc)[i - 1]; }, nbconc);
+      [](L l, int i) { return l.conc[i - 1]; }, kClassCount);
   add<LineValue>(e, "maxbed", "-", "number of bed rows (20)", true,
-                 [](L l, int) { return double(l.bedcha->maxbed); });
+                 [](L, int) { return double(kBedRows); });
   add<LineValue>(
       e, "z", "m", "depth of the bed row below the surface", false,
-      [](L l, int i) { return l.bedcha->z(i); }, kMaxbed);
+      [](L l, int i) { return l.bedcha.z(i); }, kBedRows);
   add<LineValue>(
       e, "Te", "Pa", "critical erosion stress of the bed row", false,
-      [](L l, int i) { return l.bedcha->tau(i); }, kMaxbed);
+      [](L l, int i) { return l.bedcha.tau(i); }, kBedRows);
   add<LineValue>(
       e, "r", "kg/m3", "dry density of the bed row", false,
-      [](L l, int i) { return l.bedcha->rho(i); }, kMaxbed);
+      [](L l, int i) { return l.bedcha.rho(i); }, kBedRows);
   add<LineValue>(e, "SSCmeasured", "kg/m3",
                  "measured concentration of the data line (MODE 12, 14; 0 otherwise)", false,
                  [](L l, int) { return l.sscmes; });
@@ -79,37 +79,36 @@ std::vector<Entry<CoreValue>> make_da1() {
   add<CoreValue>(e, "ERR", "-", "first error/warning code of the data line", true,
                  [](C c, int) { return double(c.error); });
   add<CoreValue>(e, "UB", "m/s", "bottom wave orbital velocity", false,
-                 [](C c, int) { return c.results->ub; });
+                 [](C c, int) { return c.ub; });
   add<CoreValue>(e, "FCW", "-", "bottom (skin) friction factor", false,
-                 [](C c, int) { return c.results->fcw; });
+                 [](C c, int) { return c.fcw; });
   add<CoreValue>(e, "UA", "m/s", "current speed used in the bottom stress", false,
-                 [](C c, int) { return c.results->ua; });
+                 [](C c, int) { return c.ua; });
   add<CoreValue>(e, "U100", "m/s", "current speed 1 m above the bed", false,
-                 [](C c, int) { return c.results->u100; });
+                 [](C c, int) { return c.u100; });
   add<CoreValue>(e, "USTCWS", "m/s", "combined skin-friction shear velocity", false,
-                 [](C c, int) { return c.results->ustcws; });
+                 [](C c, int) { return c.ustcws; });
   add<CoreValue>(e, "USTCW", "m/s", "combined total shear velocity", false,
-                 [](C c, int) { return c.results->ustcw; });
-  add<CoreValue>(e, "Z0", "m", "bed roughness length", false,
-                 [](C c, int) { return c.results->z0; });
+                 [](C c, int) { return c.ustcw; });
+  add<CoreValue>(e, "Z0", "m", "bed roughness length", false, [](C c, int) { return c.z0; });
   add<CoreValue>(e, "FALL", "m/s", "settling velocity of sand (not modelled: 0)", false,
-                 [](C c, int) { return c.results->fall; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "RHEIGHT", "m", "ripple height, as given", false,
-                 [](C c, int) { return c.results->rheight; });
+                 [](C c, int) { return c.rheight; });
   add<CoreValue>(e, "RLENGTH", "m", "ripple length, as given", false,
-                 [](C c, int) { return c.results->rlength; });
+                 [](C c, int) { return c.rlength; });
   add<CoreValue>(e, "C0A", "kg/m3", "reference concentration of sand (not modelled: 0)", false,
-                 [](C c, int) { return c.results->c0a; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "QS", "kg/m/s", "suspended sand transport (not modelled: 0)", false,
-                 [](C c, int) { return c.results->qs; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "QSDIR", "degrees", "direction of the sand transport (not modelled: 0)", false,
-                 [](C c, int) { return c.results->qsdir; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "SEDM", "kg/s/m", "suspended mud transport", false,
-                 [](C c, int) { return c.results->sedm; });
+                 [](C c, int) { return c.sedm; });
   add<CoreValue>(e, "SED", "m3/s/m", "net transport as volume (not modelled: 0)", false,
-                 [](C c, int) { return c.results->sed; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "SEDDIR", "degrees", "direction of the net transport (the current's)", false,
-                 [](C c, int) { return c.results->seddir; });
+                 [](C c, int) { return c.seddir; });
   return e;
 }
 
@@ -119,53 +118,53 @@ std::vector<Entry<CoreValue>> make_da2() {
   add<CoreValue>(e, "IRUN", "s", "time from the start of the run", true,
                  [](C c, int) { return double(c.time); });
   add<CoreValue>(e, "AB", "m", "excursion amplitude of the bottom wave orbit", false,
-                 [](C c, int) { return c.blocks->oscl.ab; });
+                 [](C c, int) { return c.ab; });
   add<CoreValue>(e, "WL", "m", "wave length at the water depth", false,
-                 [](C c, int) { return c.blocks->oscl.wl; });
+                 [](C c, int) { return c.wl; });
   add<CoreValue>(e, "USTCRB", "m/s", "critical shear velocity of bedload (not modelled: 0)", false,
-                 [](C c, int) { return c.results->ustcrb; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "USTCRS", "m/s", "critical shear velocity of suspension (not modelled: 0)",
-                 false, [](C c, int) { return c.results->ustcrs; });
+                 false, [](C, int) { return 0.0; });
   add<CoreValue>(e, "USTUP", "m/s", "critical shear velocity of sheet flow (not modelled: 0)",
-                 false, [](C c, int) { return c.results->ustup; });
+                 false, [](C, int) { return 0.0; });
   add<CoreValue>(e, "Z0C", "m", "apparent roughness length seen by the current", false,
-                 [](C c, int) { return c.blocks->fricf.z0c; });
+                 [](C c, int) { return c.z0c; });
   add<CoreValue>(e, "PHIB", "rad", "wave-current angle in the boundary layer", false,
-                 [](C c, int) { return c.blocks->fricf.phib; });
+                 [](C c, int) { return c.phib; });
   add<CoreValue>(e, "PHI100", "rad", "wave-current angle 1 m above the bed", false,
-                 [](C c, int) { return c.blocks->fricf.phi100; });
+                 [](C c, int) { return c.phi100; });
   add<CoreValue>(e, "DELTACW", "m", "height of the wave-current boundary layer", false,
-                 [](C c, int) { return c.blocks->fricf.deltacw; });
+                 [](C c, int) { return c.deltacw; });
   add<CoreValue>(e, "USTCS", "m/s", "current skin-friction shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.ustcs; });
+                 [](C c, int) { return c.ustcs; });
   add<CoreValue>(e, "USTWS", "m/s", "wave skin-friction shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.ustws; });
+                 [](C c, int) { return c.ustws; });
   add<CoreValue>(e, "USTCWSE", "m/s", "effective combined skin-friction shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.ustcwse; });
+                 [](C c, int) { return c.ustcwse; });
   add<CoreValue>(e, "USTCWSB", "m/s", "transport-related combined shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.ustcwsb; });
+                 [](C c, int) { return c.ustcwsb; });
   add<CoreValue>(e, "USTC", "m/s", "total current shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.ustc; });
+                 [](C c, int) { return c.ustc; });
   add<CoreValue>(e, "USTW", "m/s", "total wave shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.ustw; });
+                 [](C c, int) { return c.ustw; });
   add<CoreValue>(e, "RPLCOEF", "-", "ripple coefficient of the shear velocity", false,
-                 [](C c, int) { return c.blocks->fricf.rplcoef; });
+                 [](C c, int) { return c.rplcoef; });
   add<CoreValue>(e, "TB1", "s", "time at which bedload ceases (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->timin.tb1; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "TB2", "s", "time at which bedload recommences (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->timin.tb2; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "TS1", "s", "time at which suspension ceases (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->timin.ts1; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "TS2", "s", "time at which suspension recommences (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->timin.ts2; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "PERBED", "%", "share of time in bedload only (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->timin.perbed; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "PERSUSP", "%", "share of time in suspension (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->timin.persusp; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "C0", "kg/m3", "reference concentration (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->prof.c0; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "TAOCWS", "Pa", "averaged effective shear stress (not modelled: 0)", false,
-                 [](C c, int) { return c.blocks->prof.taocws; });
+                 [](C, int) { return 0.0; });
   add<CoreValue>(e, "RHOW", "kg/m3", "water density", false, [](C c, int) { return c.rhow; });
   add<CoreValue>(e, "VISC", "Pa s", "dynamic viscosity of the water", false,
                  [](C c, int) { return c.visc; });

@@ -23,17 +23,6 @@ std::uint64_t not_finite_bits(const double (&values)[N]) {
   return bits;
 }
 
-// The first N doubles of a block of them (the values its lines show), read
-// where they lie, two at a time: gathering the fields one by one into an
-// array first cost a third more in the hydrodynamic modes.
-template <std::size_t N, typename Block>
-std::uint64_t not_finite_bits_of_first(const Block& block) {
-  static_assert(std::is_trivially_copyable_v<Block> && N * sizeof(double) <= sizeof(Block));
-  double values[N];
-  std::memcpy(values, &block, sizeof values);
-  return not_finite_bits(values);
-}
-
 std::uint64_t not_finite_bits(const double* values, std::size_t count) {
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < count; ++i) bits |= not_finite_bits(values[i]);
@@ -45,31 +34,25 @@ bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
 
 }  // namespace
 
-bool shows_only_finite(const CohesiveLine& line, const CoreLine* core) {
+bool shows_only_finite(const CohesiveLine& line, const Bed& bed, const CoreLine* core) {
   std::uint64_t bits = 0;
   if (line.error == 0) {
     const double scalars[] = {line.tau0eff, line.taucws, line.z,     line.zs,
                               line.edrate,  line.tconc,  line.sscmes};
     bits |= not_finite_bits(scalars);
-    bits |= not_finite_bits(line.conc->data(), line.conc->size());
-    bits |= not_finite_bits(line.bedcha->values.data(),
-                            static_cast<std::size_t>(3 * line.bedcha->maxbed));
+    bits |= not_finite_bits(line.conc.data(), line.conc.size());
+    bits |= not_finite_bits(bed.values.data(), static_cast<std::size_t>(3 * bed.maxbed));
   }
   if (core != nullptr && !is_critical(core->error)) {
-    // What the .da1 and .da2 lines show: the first fields of each block.
-    static_assert(offsetof(CoreResults, ustcrb) == 0 &&
-                  offsetof(CoreResults, c0a) == 18 * sizeof(double));
-    static_assert(offsetof(Oscl, wl) == sizeof(double));
-    static_assert(offsetof(Fricf, z0c) == 0 && offsetof(Fricf, rplcoef) == 10 * sizeof(double));
-    static_assert(offsetof(Timin, tb1) == 0 && offsetof(Timin, persusp) == 5 * sizeof(double));
-    static_assert(offsetof(Prof, taocws) == sizeof(double));
-    const CoreBlocks& blocks = *core->blocks;
-    bits |= not_finite_bits_of_first<19>(*core->results);
-    bits |= not_finite_bits_of_first<2>(blocks.oscl);
-    bits |= not_finite_bits_of_first<11>(blocks.fricf);
-    bits |= not_finite_bits_of_first<6>(blocks.timin);
-    bits |= not_finite_bits_of_first<2>(blocks.prof);
-    bits |= not_finite_bits(core->rhow) | not_finite_bits(core->visc);
+    // What the .da1 and .da2 lines show: every real of the line, which lie
+    // one after another from ub to visc.
+    static_assert(std::is_standard_layout_v<CoreLine>);
+    constexpr std::size_t first = offsetof(CoreLine, ub);
+    constexpr std::size_t count = (offsetof(CoreLine, visc) - first) / sizeof(double) + 1;
+    static_assert(count == 26 && first % alignof(double) == 0);
+    double values[count];
+    std::memcpy(values, reinterpret_cast<const char*>(core) + first, sizeof values);
+    bits |= not_finite_bits(values);
   }
   return bits == 0;
 }

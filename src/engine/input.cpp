@@ -10,6 +10,7 @@
 
 #include "cohesive/bed.h"
 #include "cohesive/water.h"
+#include "engine/bed_profile.h"
 #include "engine/checkin.h"
 #include "text/freeform_write.h"
 #include "text/record_format.h"
@@ -81,7 +82,7 @@ std::string shortest_text(double value) {
 }  // namespace
 
 Bed prepare_first_line(const FirstLine& first, const Cconst& cconst) {
-  Bed bed = first.bedcha;
+  Bed bed = model_bed(first.bedcha);
   if (first.nbed > bed.maxbed) {
     stop_with_values("NBED must not be larger than " + std::to_string(bed.maxbed) + ".",
                      "NBED must not be larger than ", bed.maxbed, ".");
@@ -203,7 +204,7 @@ bool InputFile::read_first_data_line(FirstLine& first) {
       continue;
     }
 
-    const int rows = std::clamp(head.nbed, 0, first.bedcha.maxbed);
+    const int rows = std::clamp(head.nbed, 0, kBedRows);
     std::vector<Item> items = head_items(first);
     for (int i = 1; i <= rows; ++i) items.push_back(Item::real(first.bedcha.z(i)));
     for (int i = 1; i <= rows; ++i) items.push_back(Item::real(first.bedcha.tau(i)));

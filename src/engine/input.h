@@ -18,14 +18,13 @@
 
 namespace lumora {
 
-constexpr std::size_t kTitleLength = 80;  // characters kept of the comment line
-
 // Opens the file `name` for reading. When it is not a regular file that can
 // be opened (a folder, a pipe): Error with the program's message.
 std::unique_ptr<std::istream> open_input(const std::string& name);
 
-// The message of a line of `file` longer than kMaxLineLength characters.
-std::string line_too_long_message(int line, const std::string& file);
+// line_too_long_message (lumora/case.h): the message of a line longer than
+// kMaxLineLength characters.
+static_assert(kMaxLineLength == kMaxInputLineLength);
 
 // The notes of a reader as they are made: the first InputNotes::kShown kept
 // until taken, the input lines of the others counted.

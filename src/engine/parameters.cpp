@@ -1,4 +1,5 @@
 // The parameter table, the parameters of a run and the parameter file.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "engine/input.h"
 #include "engine/parameter_fields.h"
+#include "engine/parameters_access.h"
 #include "lumora/lumora.h"
 #include "text/freeform_read.h"
 #include "text/freeform_write.h"
@@ -161,7 +163,25 @@ int checked_key(std::string_view key) {
 
 std::span<const ParameterInfo> parameter_table() { return kInfo; }
 
-Parameters::Parameters() { iniconst(model_.cconst, model_.wsclass, model_.mconst); }
+Parameters::Parameters() : impl_(std::make_unique<Impl>()) {
+  Model& model = impl_->model;
+  iniconst(model.cconst, model.wsclass, model.mconst);
+}
+
+Parameters::~Parameters() = default;
+Parameters::Parameters(const Parameters& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+Parameters& Parameters::operator=(const Parameters& other) {
+  if (this != &other) *impl_ = *other.impl_;
+  return *this;
+}
+
+const std::string& Parameters::log() const { return impl_->log; }
+
+std::array<double, kClassCount> Parameters::settling_velocities() const {
+  std::array<double, kClassCount> velocities;
+  std::copy_n(impl_->model.wsclass.wsc.begin(), kClassCount, velocities.begin());
+  return velocities;
+}
 
 Parameters Parameters::from_file(const std::string& path) {
   Parameters parameters;
@@ -189,7 +209,7 @@ void Parameters::apply_file(const std::string& path) {
   const std::int32_t wsclay = values.integers[0];
   if (wsclay != kPlaceholder && (wsclay < 0 || wsclay > kLastClass)) reject_wsclay();
 
-  Cconst& cconst = model_.cconst;
+  Cconst& cconst = impl_->model.cconst;
   std::string log;
   for (std::size_t i = 0; i < kRealParameters.size(); ++i) {
     if (values.reals[i] == kPlaceholder) continue;
@@ -203,14 +223,15 @@ void Parameters::apply_file(const std::string& path) {
   }
   // The parameters are final now: their fixed powers serve every step.
   fix_powers(cconst);
-  log_ = log.empty() ? log
-                     : "Following default parameters for the cohesive algorithm were modified\n" +
-                           log + "\n\n";
+  impl_->log = log.empty()
+                   ? log
+                   : "Following default parameters for the cohesive algorithm were modified\n" +
+                         log + "\n\n";
 }
 
 void Parameters::set(std::string_view key, double value) {
   const std::size_t index = static_cast<std::size_t>(checked_key(key));
-  Cconst& cconst = model_.cconst;
+  Cconst& cconst = impl_->model.cconst;
   if (index < kRealParameters.size()) {
     if (!in_domain(index, value)) reject_value(index, value, shortest_text(value));
     cconst.*kRealParameters[index].field = value;
@@ -228,7 +249,7 @@ void Parameters::set(std::string_view key, double value) {
 
 double Parameters::get(std::string_view key) const {
   const std::size_t index = static_cast<std::size_t>(checked_key(key));
-  const Cconst& cconst = model_.cconst;
+  const Cconst& cconst = impl_->model.cconst;
   if (index < kRealParameters.size()) return cconst.*kRealParameters[index].field;
   return cconst.*kIntegerParameters[index - kRealParameters.size()].field;
 }

@@ -3,12 +3,11 @@
 
 #include "cohesive/cohesive.h"
 #include "cohesive/water.h"
+#include "engine/bed_profile.h"
 #include "engine/finite_lines.h"
 #include "engine/input.h"
+#include "engine/simulation_impl.h"
 #include "engine/substeps.h"
-#include "lumora/lumora.h"
-#include "text/freeform_write.h"
-#include "varnox-core/varnox.h"
 
 namespace lumora {
 
@@ -23,11 +22,11 @@ namespace {
 
 }  // namespace
 
-Simulation::Simulation(const Parameters& parameters, const Case& input)
+Simulation::Impl::Impl(const Parameters& parameters, const Case& input)
     : parameters_(parameters), case_(input) {
   const FirstLine& first = case_.first();
   state_.conc = first.conc;
-  state_.bedcha = case_.initial_bed();
+  state_.bedcha = model_bed(case_.initial_bed());
   d_ = first.d;
   if (first.mode > 9) {
     // A stress line gives the stress alone: no seaweed, and the current at
@@ -62,27 +61,19 @@ void run_with_notes(Simulation& simulation, std::span<const DataLine> lines,
 
 }  // namespace
 
-void Simulation::run(Sink& sink) {
-  if (case_.hydrodynamic()) {
-    run_with_notes(*this, case_.hydro_lines(), case_.notes(), sink);
-  } else {
-    run_with_notes(*this, case_.stress_lines(), case_.notes(), sink);
-  }
-}
-
-void Simulation::run_line(const StressLine& line, Sink& sink) {
+void Simulation::Impl::run_line(const StressLine& line, Sink& sink) {
   begin_line(line, sink);
   while (next_substep(sink)) {
   }
 }
 
-void Simulation::run_line(const HydroLine& line, Sink& sink) {
+void Simulation::Impl::run_line(const HydroLine& line, Sink& sink) {
   begin_line(line, sink);
   while (next_substep(sink)) {
   }
 }
 
-int Simulation::begin_line(const StressLine& line, Sink& sink) {
+int Simulation::Impl::begin_line(const StressLine& line, Sink& sink) {
   if (case_.hydrodynamic()) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
   }
@@ -93,7 +84,7 @@ int Simulation::begin_line(const StressLine& line, Sink& sink) {
   return begin_checked_line(sink, line.input_line);
 }
 
-int Simulation::begin_line(const HydroLine& line, Sink& sink) {
+int Simulation::Impl::begin_line(const HydroLine& line, Sink& sink) {
   if (!case_.hydrodynamic()) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
   }
@@ -115,7 +106,7 @@ int Simulation::begin_line(const HydroLine& line, Sink& sink) {
   return begin_checked_line(sink, line.input_line);
 }
 
-void Simulation::add_time_limit_code() {
+void Simulation::Impl::add_time_limit_code() {
   // The time column counts seconds in 32 bits: a line that would run past it
   // is rejected for its duration.
   if (state_.err[0] == 0 &&
@@ -124,26 +115,29 @@ void Simulation::add_time_limit_code() {
   }
 }
 
-bool Simulation::start_boundary_layer() {
+bool Simulation::Impl::start_boundary_layer() {
   // The boundary layer follows from the data line alone: every sub-step of
-  // the line reuses it, bit for bit. It is worked out on copies, so that a
+  // the line reuses it, bit for bit. It is worked out on a copy, so that a
   // line it fails for leaves the state as it was.
-  CoreResults core = state_.core;
-  CoreBlocks blocks = state_.blocks;
-  if (!boundary_layer(hydro_, core, blocks)) return false;
+  CoreRecord core = state_.core;
+  if (!boundary_layer(hydro_, core)) return false;
   state_.core = core;
-  state_.blocks = blocks;
   return true;
 }
 
-bool Simulation::boundary_layer(const HydroLine& h, CoreResults& core, CoreBlocks& blocks) const {
+bool Simulation::Impl::boundary_layer(const HydroLine& h, CoreRecord& core) const {
+  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
+  const BoundaryLayer layer = varnox_boundary_layer(model_of(parameters_), flow);
+  if (!layer.converged) return false;
+  core.layer = layer;
   core.rheight = h.rhinp;
   core.rlength = h.rlinp;
-  const WaveCurrent flow = {h.d, h.uz, h.z, h.cdir, h.ht, h.per, h.wdir, h.gd};
-  return varnox_boundary_layer(parameters_.model(), blocks, flow, core);
+  core.sedm = 0;  // no transport until the cohesive step
+  core.seddir = h.cdir;
+  return true;
 }
 
-int Simulation::begin_checked_line(Sink& sink, int input_line) {
+int Simulation::Impl::begin_checked_line(Sink& sink, int input_line) {
   ErrList& err = state_.err;
   const std::int32_t mode = case_.mode();
   if (err[0] != 0) sink.rejected(input_line, err);
@@ -161,13 +155,13 @@ int Simulation::begin_checked_line(Sink& sink, int input_line) {
   return substeps_;
 }
 
-bool Simulation::next_substep(Sink& sink) {
+bool Simulation::Impl::next_substep(Sink& sink) {
   if (next_substep_ >= substeps_) return false;
   run_substep(sink, next_length_, true);
   return true;
 }
 
-bool Simulation::next_substep(Sink& sink, std::int32_t until) {
+bool Simulation::Impl::next_substep(Sink& sink, std::int32_t until) {
   if (next_substep_ >= substeps_) return false;
   const std::int64_t time = state_.time;
   if (until < time || (until == time && next_length_ > 0)) {
@@ -183,7 +177,7 @@ bool Simulation::next_substep(Sink& sink, std::int32_t until) {
   return true;
 }
 
-void Simulation::run_substep(Sink& sink, double length, bool whole) {
+void Simulation::Impl::run_substep(Sink& sink, double length, bool whole) {
   const int step = next_substep_;
   if (whole) {
     ++next_substep_;
@@ -208,12 +202,10 @@ void Simulation::run_substep(Sink& sink, double length, bool whole) {
   write_line(sink, state_.time, state_.taucws, state_.zs, state_.edrate, sscmes);
 }
 
-int Simulation::substeps_left() const { return substeps_ - next_substep_; }
-
-double Simulation::time_step() const {
+double Simulation::Impl::time_step() const {
   if (next_substep_ < substeps_) return next_length_;
   if (lines_begun_ >= case_line_count()) return 0.0;
-  Simulation next = *this;
+  Impl next = *this;
   CountingSink sink;
   if (case_.hydrodynamic()) {
     next.begin_line(case_.hydro_lines()[lines_begun_], sink);
@@ -223,8 +215,8 @@ double Simulation::time_step() const {
   return next.next_length_;
 }
 
-std::int32_t Simulation::end_time() const {
-  Simulation rest = *this;
+std::int32_t Simulation::Impl::end_time() const {
+  Impl rest = *this;
   CountingSink sink;
   while (rest.next_substep(sink)) {
   }
@@ -238,25 +230,25 @@ std::int32_t Simulation::end_time() const {
   return rest.state_.time;
 }
 
-std::size_t Simulation::case_line_count() const {
+std::size_t Simulation::Impl::case_line_count() const {
   return case_.hydrodynamic() ? case_.hydro_lines().size() : case_.stress_lines().size();
 }
 
-void Simulation::stress_substep(double length, double& sscmes) {
-  const Model& model = parameters_.model();
-  State& s = state_;
+void Simulation::Impl::stress_substep(double length, double& sscmes) {
+  const Model& model = model_of(parameters_);
+  RunState& s = state_;
   s.taucws = stress_.taucws;
   s.ustcws = std::pow(s.taucws / s.rhow, 0.5);
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, s.conc, s.bedcha, length,
-                                       s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_);
+  const CohesiveInput in = {length, s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_};
+  const CohesiveResult step = cohesive(model.cconst, model.wsclass, in, s.conc, s.bedcha);
   keep_step(step);
   if (case_.mode() == 14) {
     gyrodiff(s.tconc, s.conc, length, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
   }
 }
 
-void Simulation::keep_step(const CohesiveResult& step) {
-  State& s = state_;
+void Simulation::Impl::keep_step(const CohesiveResult& step) {
+  RunState& s = state_;
   s.edrate = step.edrate;
   s.zs = step.zs;
   s.sedm = step.sedm;
@@ -265,27 +257,30 @@ void Simulation::keep_step(const CohesiveResult& step) {
   s.tau0eff = step.tau0eff;
 }
 
-void Simulation::hydro_substep(double length, bool first_of_line) {
-  const Model& model = parameters_.model();
-  State& s = state_;
-  CoreResults& core = s.core;
-  // Every later sub-step starts from the ripples of the data line (the first
-  // one from those the boundary layer left, see start_boundary_layer).
+void Simulation::Impl::hydro_substep(double length, bool first_of_line) {
+  const Model& model = model_of(parameters_);
+  RunState& s = state_;
+  CoreRecord& core = s.core;
+  // Every later sub-step shows the ripples of the data line (the first one
+  // those of its boundary layer, see start_boundary_layer).
   if (!first_of_line) {
     core.rheight = hydro_.rhinp;
     core.rlength = hydro_.rlinp;
   }
   const HydroLine& h = hydro_;
-  varnox_cohesive_step(model, h.d, s.rhow, s.visc, s.conc, s.bedcha, length, h.aulva, core);
-  s.ustcws = core.ustcws;
-  s.u100 = core.u100;
-  keep_step({core.edrate, core.zs, core.sedm, core.tconc, core.taos, core.tau0eff});
+  const BoundaryLayer& layer = core.layer;
+  const CohesiveResult step = varnox_cohesive_step(
+      model, {h.d, s.rhow, s.visc, length, h.aulva, layer.ustcws, layer.u100}, s.conc, s.bedcha);
+  core.sedm = step.sedm;
+  s.ustcws = layer.ustcws;
+  s.u100 = layer.u100;
+  keep_step(step);
   s.taucws = std::pow(s.ustcws, 2.0) * s.rhow;
 }
 
-void Simulation::write_line(Sink& sink, std::int32_t time, double taucws, double zs, double edrate,
-                            double sscmes) {
-  CohesiveLine line;
+void Simulation::Impl::write_line(Sink& sink, std::int32_t time, double taucws, double zs,
+                                  double edrate, double sscmes) {
+  CohesiveLine& line = line_;
   line.time = time;
   line.error = state_.err[0];
   line.tau0eff = state_.tau0eff;
@@ -294,27 +289,153 @@ void Simulation::write_line(Sink& sink, std::int32_t time, double taucws, double
   line.zs = zs;
   line.edrate = edrate;
   line.tconc = state_.tconc;
-  line.conc = &state_.conc;
-  line.bedcha = &state_.bedcha;
+  line.conc = state_.conc;
+  if (sink.reads_bed()) copy_profile(state_.bedcha, line.bedcha);
   line.sscmes = sscmes;
   // The initial line has no boundary layer; every later one has in the
   // hydrodynamic modes.
   const bool with_core = case_.hydrodynamic() && state_.started;
-  CoreLine core;
+  CoreLine& core = core_line_;
   if (with_core) {
     core.time = time;
     core.error = state_.err[0];
-    core.results = &state_.core;
-    core.blocks = &state_.blocks;
-    core.rhow = state_.rhow;
-    core.visc = state_.visc;
+    // The check below reads every value of the line, so it is filled whether
+    // the sink reads it or not.
+    fill_core_line();
   }
-  if (!shows_only_finite(line, with_core ? &core : nullptr)) {
+  if (!shows_only_finite(line, state_.bedcha, with_core ? &core : nullptr)) {
     const int input_line = case_.hydrodynamic() ? hydro_.input_line : stress_.input_line;
     stop_not_finite(last_line_time_, input_line);
   }
   sink.line(line, with_core ? &core : nullptr);
   last_line_time_ = time;
 }
+
+void Simulation::Impl::fill_core_line() {
+  const CoreRecord& r = state_.core;
+  const BoundaryLayer& l = r.layer;
+  const Oscl& o = l.oscl;
+  const Fricf& f = l.fricf;
+  CoreLine& core = core_line_;
+  core.ub = l.ub;
+  core.fcw = l.fcw;
+  core.ua = l.ua;
+  core.u100 = l.u100;
+  core.ustcws = l.ustcws;
+  core.ustcw = l.ustcw;
+  core.z0 = l.z0;
+  core.rheight = r.rheight;
+  core.rlength = r.rlength;
+  core.sedm = r.sedm;
+  core.seddir = r.seddir;
+  core.ab = o.ab;
+  core.wl = o.wl;
+  core.z0c = f.z0c;
+  core.phib = f.phib;
+  core.phi100 = f.phi100;
+  core.deltacw = f.deltacw;
+  core.ustcs = f.ustcs;
+  core.ustws = f.ustws;
+  core.ustcwse = f.ustcwse;
+  core.ustcwsb = f.ustcwsb;
+  core.ustc = f.ustc;
+  core.ustw = f.ustw;
+  core.rplcoef = f.rplcoef;
+  core.rhow = state_.rhow;
+  core.visc = state_.visc;
+}
+
+State Simulation::Impl::state() const {
+  const RunState& s = state_;
+  State state;
+  state.time = s.time;
+  state.zbed = s.zbed;
+  state.conc = s.conc;
+  state.tconc = s.tconc;
+  state.bedcha = bed_profile(s.bedcha);
+  state.rhow = s.rhow;
+  state.visc = s.visc;
+  state.flume_loss = s.gyroflume.tdiff;
+  state.started = s.started;
+  state.err = s.err;
+  state.taucws = s.taucws;
+  state.ustcws = s.ustcws;
+  state.u100 = s.u100;
+  state.tau0eff = s.tau0eff;
+  state.zs = s.zs;
+  state.edrate = s.edrate;
+  state.sedm = s.sedm;
+  state.taos = s.taos;
+  return state;
+}
+
+// The public face: every call goes to the inside.
+
+Simulation::Simulation(const Parameters& parameters, const Case& input)
+    : impl_(std::make_unique<Impl>(parameters, input)) {}
+Simulation::~Simulation() = default;
+Simulation::Simulation(const Simulation& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+Simulation& Simulation::operator=(const Simulation& other) {
+  if (this != &other) *impl_ = *other.impl_;
+  return *this;
+}
+Simulation::Simulation(Simulation&&) noexcept = default;
+Simulation& Simulation::operator=(Simulation&&) noexcept = default;
+
+void Simulation::run(Sink& sink) {
+  const Case& input = impl_->input();
+  if (input.hydrodynamic()) {
+    run_with_notes(*this, input.hydro_lines(), input.notes(), sink);
+  } else {
+    run_with_notes(*this, input.stress_lines(), input.notes(), sink);
+  }
+}
+
+void Simulation::run_line(const StressLine& line, Sink& sink) {
+  impl_->begin_line(line, sink);
+  while (impl_->next_substep(sink)) {
+  }
+}
+
+void Simulation::run_line(const HydroLine& line, Sink& sink) {
+  impl_->begin_line(line, sink);
+  while (impl_->next_substep(sink)) {
+  }
+}
+
+int Simulation::begin_line(const StressLine& line, Sink& sink) {
+  return impl_->begin_line(line, sink);
+}
+int Simulation::begin_line(const HydroLine& line, Sink& sink) {
+  return impl_->begin_line(line, sink);
+}
+bool Simulation::next_substep(Sink& sink) { return impl_->next_substep(sink); }
+bool Simulation::next_substep(Sink& sink, std::int32_t until) {
+  return impl_->next_substep(sink, until);
+}
+int Simulation::substeps_left() const { return impl_->substeps_left(); }
+double Simulation::time_step() const { return impl_->time_step(); }
+std::int32_t Simulation::end_time() const { return impl_->end_time(); }
+std::size_t Simulation::lines_begun() const { return impl_->lines_begun(); }
+void Simulation::replace_forcing(const StressLine& line) { impl_->replace_forcing(line); }
+void Simulation::replace_forcing(const HydroLine& line) { impl_->replace_forcing(line); }
+void Simulation::check_forcing(const StressLine& line) const { impl_->check_forcing(line); }
+void Simulation::check_forcing(const HydroLine& line) const { impl_->check_forcing(line); }
+ErrList Simulation::line_codes(const StressLine& line) const {
+  ErrList err{};
+  check_stress_line(impl_->input().mode(), line, err);
+  return err;
+}
+ErrList Simulation::line_codes(const HydroLine& line) const {
+  ErrList err{};
+  double rhow = 0, visc = 0;  // kg/m3, Pa s: the water of a valid line, not kept
+  const RunState& state = impl_->run_state();
+  accept_hydro_line(line, state.bedcha, state.conc, err, rhow, visc);
+  return err;
+}
+State Simulation::state() const { return impl_->state(); }
+std::int32_t Simulation::time() const { return impl_->run_state().time; }
+const Parameters& Simulation::parameters() const { return impl_->parameters(); }
+const Case& Simulation::input() const { return impl_->input(); }
 
 }  // namespace lumora

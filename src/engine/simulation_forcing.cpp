@@ -6,7 +6,7 @@
 #include "cohesive/water.h"
 #include "engine/checkin.h"
 #include "engine/input.h"
-#include "lumora/lumora.h"
+#include "engine/simulation_impl.h"
 
 namespace lumora {
 namespace {
@@ -26,7 +26,7 @@ bool reads_forcing(std::int32_t code) { return (code >= 1 && code <= 7) || code 
 
 }  // namespace
 
-void Simulation::check_forcing(const StressLine& line) const {
+void Simulation::Impl::check_forcing(const StressLine& line) const {
   if (case_.hydrodynamic()) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
   }
@@ -37,7 +37,7 @@ void Simulation::check_forcing(const StressLine& line) const {
   }
 }
 
-void Simulation::check_forcing(const HydroLine& line) const {
+void Simulation::Impl::check_forcing(const HydroLine& line) const {
   if (!case_.hydrodynamic()) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
   }
@@ -58,16 +58,15 @@ void Simulation::check_forcing(const HydroLine& line) const {
   // A line rejected for the state it meets is not simulated: its boundary
   // layer does not matter.
   if (err[0] != 0) return;
-  CoreResults core = state_.core;
-  CoreBlocks blocks = state_.blocks;
-  if (!boundary_layer(line, core, blocks)) {
+  CoreRecord core = state_.core;
+  if (!boundary_layer(line, core)) {
     throw Error(
-        " The wave-current boundary layer does not converge for the forcing of the next "
+        "The wave-current boundary layer does not converge for the forcing of the next "
         "sub-step.");
   }
 }
 
-void Simulation::replace_forcing(const StressLine& line) {
+void Simulation::Impl::replace_forcing(const StressLine& line) {
   if (case_.hydrodynamic()) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes hydrodynamic data lines.");
   }
@@ -77,7 +76,7 @@ void Simulation::replace_forcing(const StressLine& line) {
   stress_.dt = kept.dt;
 }
 
-void Simulation::replace_forcing(const HydroLine& line) {
+void Simulation::Impl::replace_forcing(const HydroLine& line) {
   if (!case_.hydrodynamic()) {
     throw Error("MODE " + std::to_string(case_.mode()) + " takes stress data lines.");
   }
@@ -94,7 +93,7 @@ void Simulation::replace_forcing(const HydroLine& line) {
     if (!start_boundary_layer()) {
       hydro_ = kept;
       throw Error(
-          " The wave-current boundary layer does not converge for the forcing of the next "
+          "The wave-current boundary layer does not converge for the forcing of the next "
           "sub-step.");
     }
     densvisc(hydro_.temp, hydro_.salin, state_.rhow, state_.visc);

@@ -1,5 +1,5 @@
 // The sinks of the library: lines kept in memory, or only counted.
-#include "engine/columns.h"
+#include "lumora/columns.h"
 #include "lumora/lumora.h"
 
 namespace lumora {

@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/columns.h"
 #include "files/output_lines.h"
 #include "text/lines.h"
 
@@ -21,7 +20,7 @@ namespace lumora {
 
 namespace {
 
-static_assert(kCohesiveLineValues == 3 * kMaxbed + 32 && kCohesiveLineValues <= kMaxCells,
+static_assert(kCohesiveLineValues == 3 * kBedRows + 32 && kCohesiveLineValues <= kMaxCells,
               "a .tab line fits a row");
 static_assert(kDa1LineValues <= kMaxCells && kDa2LineValues <= kMaxCells, "so do the core lines");
 static_assert(kCohesiveLineValues + kDa1LineValues + kDa2LineValues <= kMaxRowCells,
@@ -43,17 +42,16 @@ void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows) {
     rows.real(line.zs);
     rows.real(line.edrate);
     rows.real(line.tconc);
-    rows.integer(nbconc);
-    rows.reals(line.conc->data(), nbconc);
-    const Bed& bed = *line.bedcha;
-    rows.integer(bed.maxbed);
-    rows.reals(bed.values.data(), 3 * bed.maxbed);
+    rows.integer(kClassCount);
+    rows.reals(line.conc.data(), kClassCount);
+    rows.integer(kBedRows);
+    rows.reals(line.bedcha.values.data(), 3 * kBedRows);
     rows.real(line.sscmes);
   } else {
     // An error line keeps the column count and shows time 0.
     rows.real(0.0);
     rows.integer(line.error);
-    for (int i = 0; i < 3 * line.bedcha->maxbed + 30; ++i) rows.real(0.0);
+    for (int i = 0; i < 3 * kBedRows + 30; ++i) rows.real(0.0);
   }
 }
 
@@ -65,24 +63,24 @@ void add_da1_values(const CoreLine& line, RowBuilder& rows) {
     for (int i = 2; i < kDa1LineValues; ++i) rows.integer(0);
   } else {
     // One call per value, not a loop over a list: the list would be one
-    // more copy of every value, on every sub-step.
-    const CoreResults& r = *line.results;
-    rows.real(r.ub);
-    rows.real(r.fcw);
-    rows.real(r.ua);
-    rows.real(r.u100);
-    rows.real(r.ustcws);
-    rows.real(r.ustcw);
-    rows.real(r.z0);
-    rows.real(r.fall);
-    rows.real(r.rheight);
-    rows.real(r.rlength);
-    rows.real(r.c0a);
-    rows.real(r.qs);
-    rows.real(r.qsdir);
-    rows.real(r.sedm);
-    rows.real(r.sed);
-    rows.real(r.seddir);
+    // more copy of every value, on every sub-step. The columns the model
+    // does not work out are 0.
+    rows.real(line.ub);
+    rows.real(line.fcw);
+    rows.real(line.ua);
+    rows.real(line.u100);
+    rows.real(line.ustcws);
+    rows.real(line.ustcw);
+    rows.real(line.z0);
+    rows.real(0.0);  // FALL
+    rows.real(line.rheight);
+    rows.real(line.rlength);
+    rows.real(0.0);  // C0A
+    rows.real(0.0);  // QS
+    rows.real(0.0);  // QSDIR
+    rows.real(line.sedm);
+    rows.real(0.0);  // SED
+    rows.real(line.seddir);
   }
 }
 
@@ -92,36 +90,31 @@ void add_da2_values(const CoreLine& line, RowBuilder& rows) {
   if (is_critical(line.error)) {
     for (int i = 1; i < kDa2LineValues; ++i) rows.integer(0);
   } else {
-    const CoreResults& r = *line.results;
-    const Oscl& o = line.blocks->oscl;
-    const Fricf& f = line.blocks->fricf;
-    const Timin& t = line.blocks->timin;
-    const Prof& p = line.blocks->prof;
     // One call per value, as in the .da1 line.
-    rows.real(o.ab);
-    rows.real(o.wl);
-    rows.real(r.ustcrb);
-    rows.real(r.ustcrs);
-    rows.real(r.ustup);
-    rows.real(f.z0c);
-    rows.real(f.phib);
-    rows.real(f.phi100);
-    rows.real(f.deltacw);
-    rows.real(f.ustcs);
-    rows.real(f.ustws);
-    rows.real(f.ustcwse);
-    rows.real(f.ustcwsb);
-    rows.real(f.ustc);
-    rows.real(f.ustw);
-    rows.real(f.rplcoef);
-    rows.real(t.tb1);
-    rows.real(t.tb2);
-    rows.real(t.ts1);
-    rows.real(t.ts2);
-    rows.real(t.perbed);
-    rows.real(t.persusp);
-    rows.real(p.c0);
-    rows.real(p.taocws);
+    rows.real(line.ab);
+    rows.real(line.wl);
+    rows.real(0.0);  // USTCRB
+    rows.real(0.0);  // USTCRS
+    rows.real(0.0);  // USTUP
+    rows.real(line.z0c);
+    rows.real(line.phib);
+    rows.real(line.phi100);
+    rows.real(line.deltacw);
+    rows.real(line.ustcs);
+    rows.real(line.ustws);
+    rows.real(line.ustcwse);
+    rows.real(line.ustcwsb);
+    rows.real(line.ustc);
+    rows.real(line.ustw);
+    rows.real(line.rplcoef);
+    rows.real(0.0);  // TB1
+    rows.real(0.0);  // TB2
+    rows.real(0.0);  // TS1
+    rows.real(0.0);  // TS2
+    rows.real(0.0);  // PERBED
+    rows.real(0.0);  // PERSUSP
+    rows.real(0.0);  // C0
+    rows.real(0.0);  // TAOCWS
     rows.real(line.rhow);
     rows.real(line.visc);
   }

@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cohesive/bed.h"
-#include "cohesive/params.h"
 #include "files/output_file.h"
 #include "files/row_pipeline.h"
 #include "files/table_rows.h"
 #include "lumora/lumora.h"
-#include "varnox-core/blocks.h"
-#include "varnox-core/varnox.h"
 
 namespace lumora {
 

@@ -8,10 +8,9 @@
 #include <system_error>
 #include <string>
 
-#include "engine/columns.h"
 #include "fit/fit_error.h"
 #include "fit/iso_time.h"
-#include "text/freeform_read.h"
+#include "lumora/columns.h"
 
 namespace lumora::fit {
 
@@ -118,7 +117,7 @@ class LineSource {
       const bool full = in_.fail() && !in_.eof();  // the piece was full: the line goes on
       const bool ended = !in_.fail() && !in_.eof();
       line.append(piece, ended ? got - 1 : got);
-      if (line.size() > kMaxLineLength + 1) too_long(number_ + 1);
+      if (line.size() > kMaxInputLineLength + 1) too_long(number_ + 1);
       if (!full) {
         end = ended ? LineEnd::ended : LineEnd::cut;
         break;
@@ -127,7 +126,7 @@ class LineSource {
     }
     ++number_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxLineLength) too_long(number_);
+    if (line.size() > kMaxInputLineLength) too_long(number_);
     return true;
   }
   int number() const { return number_; }
@@ -135,7 +134,7 @@ class LineSource {
  private:
   [[noreturn]] void too_long(int line) const {
     throw FitError(where_ + ":" + std::to_string(line) + ": the line is longer than " +
-                   std::to_string(kMaxLineLength) + " characters");
+                   std::to_string(kMaxInputLineLength) + " characters");
   }
 
   std::istream& in_;
@@ -295,12 +294,27 @@ std::size_t column_index(std::string_view name) {
   return columns.size();
 }
 
+namespace {
+
+// Whether a column shows a value of the bed profile (z1 to r20).
+bool is_bed_column(std::size_t column) {
+  return column >= column_index("z1") && column <= column_index("r20");
+}
+
+}  // namespace
+
 ObservationSink::ObservationSink(std::size_t column, std::span<const Observation> observations)
-    : column_(column), from_lines_(false), observations_(observations) {
+    : column_(column),
+      reads_bed_(is_bed_column(column)),
+      from_lines_(false),
+      observations_(observations) {
   matches_.reserve(observations.size());
 }
 
-ObservationSink::ObservationSink(std::size_t column) : column_(column), from_lines_(true) {}
+ObservationSink::ObservationSink(std::size_t column)
+    : column_(column), reads_bed_(is_bed_column(column)), from_lines_(true) {}
+
+bool ObservationSink::reads_bed() const { return reads_bed_; }
 
 double ObservationSink::value_of(const CohesiveLine& line) const {
   // The common columns straight from the line; the others as the files show them.

@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 
-#include "engine/input.h"
 #include "fit/fit_error.h"
 #include "fit/iso_time.h"
 #include "lumora/lumora.h"
@@ -332,7 +331,7 @@ std::string study_text(const std::filesystem::path& path) {
       if (c == '\n') {
         ++line;
         line_length = 0;
-      } else if (++line_length > kMaxLineLength) {
+      } else if (++line_length > kMaxInputLineLength) {
         throw FitError(line_too_long_message(line, path.string()));
       }
     }

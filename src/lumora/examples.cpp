@@ -1,11 +1,11 @@
 #include "lumora/examples.h"
 
+#include <array>
 #include <span>
 #include <string_view>
 
-#include "cohesive/params.h"
-#include "engine/codes.h"
 #include "lumora/example_texts.h"
+#include "lumora/lumora.h"
 #include "text/lines.h"
 #include "text/record_format.h"
 
@@ -35,7 +35,7 @@ void add_tabbed_line(std::string& out, std::string_view blank_separated) {
 // The names of the values of the first data line.
 std::string first_line_header() {
   std::string names = "MODE WATER_DEPTH SALINITY TEMPERATURE";
-  for (int i = 1; i <= nbconc; ++i) names += " c" + std::to_string(i);
+  for (int i = 1; i <= kClassCount; ++i) names += " c" + std::to_string(i);
   names += " NBED";
   for (std::string_view column : {" z", " Tero", " rho"}) {
     for (int i = 1; i <= 4; ++i) names += std::string(column) + std::to_string(i);
@@ -47,20 +47,17 @@ std::string first_line_header() {
 // four rows (depths, critical erosion stresses, dry densities).
 std::string first_line_example() {
   std::string values = "14 0.5 35. 20.";
-  for (int i = 1; i <= nbconc; ++i) values += " 0.0";
+  for (int i = 1; i <= kClassCount; ++i) values += " 0.0";
   values += " 4 0.0 0.005 0.02 0.05 0.2 0.3 0.4 0.45 200. 300. 400. 450.";
   return values;
 }
 
 // Lists the default class settling velocities (m/s).
 void add_settling_velocities(std::string& out) {
-  Cconst cconst;
-  Wsclass wsclass;
-  Mconst mconst;
-  iniconst(cconst, wsclass, mconst);
+  const std::array<double, kClassCount> velocities = Parameters().settling_velocities();
   add_lines(out, kOut1dSettlingTitle);
-  for (int i = 1; i <= nbconc; ++i) {
-    add_line(out, format_i(4, i) + " " + format_f(10, 6, wsclass.wsc[i - 1]));
+  for (int i = 1; i <= kClassCount; ++i) {
+    add_line(out, format_i(4, i) + " " + format_f(10, 6, velocities[i - 1]));
   }
   add_line(out, "");
 }

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/parameter_fields.h"
 #include "lumora/example_texts.h"
+#include "lumora/lumora.h"
 #include "text/freeform_read.h"
 #include "text/freeform_write.h"
 #include "text/lines.h"
@@ -35,17 +35,23 @@ std::string indata_contents() {
     out += line;
     out += '\n';
   }
+  // The keys in file order (the reals, then the integers), blank-separated.
   std::string keys;
-  for (const RealParameter& p : kRealParameters) keys += std::string(p.key) + " ";
-  keys += std::string(kIntegerParameters[0].key) + " " + std::string(kIntegerParameters[1].key);
+  for (const ParameterInfo& p : parameter_table()) {
+    if (!keys.empty()) keys += ' ';
+    keys += p.key;
+  }
   out += tabbed_buffer(keys);
 
   // The placeholders as free-form text: the reals as single-precision values.
   FreeformWriter placeholders(FreeformWriter::Target::buffer, kLineBuffer);
-  for (std::size_t i = 0; i < kRealParameters.size(); ++i) {
-    placeholders.real(static_cast<double>(static_cast<float>(kPlaceholder)));
+  for (const ParameterInfo& p : parameter_table()) {
+    if (p.integer) {
+      placeholders.integer(kPlaceholder);
+    } else {
+      placeholders.real(static_cast<double>(static_cast<float>(kPlaceholder)));
+    }
   }
-  for (std::size_t i = 0; i < kIntegerParameters.size(); ++i) placeholders.integer(kPlaceholder);
   out += tabbed_buffer(placeholders.finish());
   return out;
 }

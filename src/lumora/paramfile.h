@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "cohesive/params.h"
 #include "lumora/example_output.h"
 
 namespace lumora {

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input.h"
 #include "lumora/lumora.h"
 #include "python/bindings.h"
 
@@ -128,7 +127,7 @@ py::dict line_columns(const Case& input) {
 
 py::list bed_rows(const FirstLine& first) {
   py::list rows;
-  const int count = std::clamp(first.nbed, 0, first.bedcha.maxbed);
+  const int count = std::clamp(first.nbed, 0, kBedRows);
   for (int i = 1; i <= count; ++i) {
     rows.append(py::make_tuple(first.bedcha.z(i), first.bedcha.tau(i), first.bedcha.rho(i)));
   }
@@ -136,9 +135,9 @@ py::list bed_rows(const FirstLine& first) {
 }
 
 void set_bed_rows(FirstLine& first, const std::vector<std::vector<double>>& rows) {
-  Bed bed;
+  BedProfile bed;
   const int given = static_cast<int>(rows.size());
-  for (int i = 1; i <= std::min(given, bed.maxbed); ++i) {
+  for (int i = 1; i <= std::min(given, kBedRows); ++i) {
     const std::vector<double>& row = rows[i - 1];
     if (row.size() != 3) {
       throw py::value_error(
@@ -158,7 +157,7 @@ static_assert(std::is_trivially_copyable_v<StressLine> && std::is_trivially_copy
 
 py::tuple first_line_state(const FirstLine& f) {
   return py::make_tuple(f.comment, f.mode, f.d, f.salin, f.temp,
-                        std::vector<double>(f.conc.begin(), f.conc.end()), f.nbed, f.bedcha.maxbed,
+                        std::vector<double>(f.conc.begin(), f.conc.end()), f.nbed, kBedRows,
                         std::vector<double>(f.bedcha.values.begin(), f.bedcha.values.end()));
 }
 
@@ -173,10 +172,10 @@ FirstLine first_line_from_state(const py::tuple& state) {
   f.temp = state[4].cast<double>();
   const auto conc = state[5].cast<std::vector<double>>();
   const auto bed = state[8].cast<std::vector<double>>();
-  // The table of a FirstLine always has kMaxbed rows: another count would
+  // The table of a FirstLine always has kBedRows rows: another count would
   // send the bed's accessors past its storage.
   if (conc.size() != f.conc.size() || bed.size() != f.bedcha.values.size() ||
-      state[7].cast<long long>() != kMaxbed) {
+      state[7].cast<long long>() != kBedRows) {
     throw py::value_error("not the state of a FirstLine");
   }
   std::copy(conc.begin(), conc.end(), f.conc.begin());
@@ -254,18 +253,11 @@ py::list line_codes(const Case& c) {
     }
     all.append(codes);
   };
-  ErrList err{};
+  const Simulation start(Parameters(), c);  // the state of the first lines
   if (c.hydrodynamic()) {
-    for (const HydroLine& line : c.hydro_lines()) {
-      double rhow = 0, visc = 0;
-      accept_hydro_line(line, c.initial_bed(), c.first().conc, err, rhow, visc);
-      add(err);
-    }
+    for (const HydroLine& line : c.hydro_lines()) add(start.line_codes(line));
   } else {
-    for (const StressLine& line : c.stress_lines()) {
-      check_stress_line(c.mode(), line, err);
-      add(err);
-    }
+    for (const StressLine& line : c.stress_lines()) add(start.line_codes(line));
   }
   return all;
 }

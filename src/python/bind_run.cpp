@@ -8,10 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/codes.h"
-#include "engine/columns.h"
 #include "files/output.h"
 #include "files/output_lines.h"
+#include "lumora/columns.h"
 #include "lumora/lumora.h"
 #include "python/bindings.h"
 #include "python/run_tables.h"

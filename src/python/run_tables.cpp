@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/columns.h"
 #include "files/output_lines.h"
 
 namespace py = pybind11;

@@ -27,16 +27,6 @@ struct Fricf {
   double rkb = 0;      // m, bed roughness height
 };
 
-struct Timin {
-  double tb1 = 0, tb2 = 0, ts1 = 0, ts2 = 0;  // s
-  double perbed = 0, persusp = 0;              // %
-};
-
-struct Prof {
-  double c0 = 0;      // kg/m3
-  double taocws = 0;  // Pa
-};
-
 struct Model {
   Cconst cconst;
   Wsclass wsclass;
@@ -46,8 +36,6 @@ struct Model {
 struct CoreBlocks {
   Oscl oscl;
   Fricf fricf;
-  Timin timin;
-  Prof prof;
 };
 
 }  // namespace lumora

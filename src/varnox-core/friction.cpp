@@ -30,9 +30,20 @@ void fric3(double ab, double rkb, double& fcw) {
   if (fcw > 0.28) fcw = 0.28;
 }
 
-int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, double per,
-          double& rkb, double& rkbc, double& fcw, double& ua, double& phib, double& u100,
-          double& ustc, double& ustw, double& ustcw, double& deltacw) {
+Fric2Result fric2(const Mconst& mconst, const Fric2Input& in) {
+  Fric2Result out;
+  const double uz = in.uz, z = in.z, phi100 = in.phi100, ub = in.ub, per = in.per;
+  out.rkb = in.rkb;
+  double& rkb = out.rkb;
+  double& rkbc = out.rkbc;
+  double& fcw = out.fcw;
+  double& ua = out.ua;
+  double& phib = out.phib;
+  double& u100 = out.u100;
+  double& ustc = out.ustc;
+  double& ustw = out.ustw;
+  double& ustcw = out.ustcw;
+  double& deltacw = out.deltacw;
   const double pi = mconst.pi;
   const double w = (pi + pi) / per;  // radian frequency, 1/s
   const double tolerance = static_cast<double>(0.00001f);
@@ -59,9 +70,9 @@ int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, d
       const double fcwnew = (xnew / 4) * (xnew / 4);
       const double epsilon = std::fabs(fcwnew / fcw - 1);
       fcw = fcwnew;
-      if (std::isnan(fcw)) return 0;
+      if (std::isnan(fcw)) return out;
       if (epsilon < tolerance) break;
-      if (inner == kMaxPasses) return 0;
+      if (inner == kMaxPasses) return out;
     }
 
     ustw = std::sqrt(0.5 * cr * fcw * (ub * ub));
@@ -80,7 +91,8 @@ int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, d
       z0 = z * std::exp(-kappa * uz / ustc);
       rkb = 30 * z0;
       rkbc = rkb;
-      return passes;
+      out.passes = passes;
+      return out;
     }
 
     // Current shear velocity that matches the log profile above the wave
@@ -97,9 +109,9 @@ int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, d
     const double crnew = std::sqrt(1 + 2 * (r * r) * std::cos(phib) + r * r * r * r);
     const double delta = std::fabs(crnew / cr - 1);
     cr = crnew;
-    if (std::isnan(cr)) return 0;
+    if (std::isnan(cr)) return out;
     if (delta < tolerance) break;
-    if (passes == kMaxPasses) return 0;
+    if (passes == kMaxPasses) return out;
   }
 
   ua = (ustc / kappa) * std::log(deltacw / rkbc);  // current at the top of the layer
@@ -108,34 +120,27 @@ int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, d
   } else {
     u100 = (ustc / kappa) * std::log(1 / rkbc);
   }
-  return passes;
+  out.passes = passes;
+  return out;
 }
 
-bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf& fricf, double uz,
-             double z, double cdir, double ub, double per, double wdir, double gd, double& z0,
-             double& fcw, double& ua, double& u100, double& ustcws, double& ustcw) {
-  fcw = 0;
-  u100 = 0;
-  ustcws = 0;
-  ustcw = 0;
-  z0 = 0;
-  fricf.phi100 = 0;
-  fricf.phib = 0;
-  fricf.ustcs = 0;
-  fricf.ustws = 0;
-  fricf.ustc = 0;
-  fricf.ustw = 0;
-  fricf.ustcwse = 0;
-  fricf.ustcwsb = 0;
-  fricf.z0c = 0;
-  fricf.deltacw = 0;
+FricfacResult fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl,
+                      const FricfacInput& in) {
+  const double uz = in.uz, z = in.z, cdir = in.cdir, ub = in.ub, per = in.per, wdir = in.wdir;
+  FricfacResult out;
+  Fricf& fricf = out.fricf;
+  double& z0 = out.z0;
+  double& fcw = out.fcw;
+  double& ua = out.ua;
+  double& u100 = out.u100;
+  double& ustcws = out.ustcws;
   fricf.rplcoef = 1;
 
   if (ub < static_cast<double>(0.01f)) {
     // Current only: logarithmic profile over the cohesive roughness.
     fricf.rkb = 30 * cconst.z0coh;
     fcw = cconst.fcwcoh;
-    fric1(uz, z, gd, fricf.rkb, ua, u100, fricf.ustc);
+    fric1(uz, z, in.gd, fricf.rkb, ua, u100, fricf.ustc);
     fricf.ustcs = std::sqrt(0.5 * fcw * (u100 * u100));
     z0 = fricf.rkb / 30;
   } else if (uz == 0) {
@@ -151,19 +156,23 @@ bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf
     const double x = std::fabs(cdir - wdir);
     const double angle = std::min({x, std::fabs(180 - x), 360 - x});
     fricf.phi100 = angle * 1.5707963705062866 / 90;  // pi/2 in single precision
-    fricf.phib = fricf.phi100;
-    double gkb = 30 * cconst.z0coh;
-    double rkbc = 0;
-    if (fric2(mconst, uz, z, fricf.phi100, ub, per, gkb, rkbc, fcw, ua, fricf.phib, u100,
-              fricf.ustcs, fricf.ustws, ustcws, fricf.deltacw) == 0) {
-      return false;
-    }
+    const Fric2Result layer = fric2(mconst, {uz, z, fricf.phi100, ub, per, 30 * cconst.z0coh});
+    if (layer.passes == 0) return out;
+    fcw = layer.fcw;
+    ua = layer.ua;
+    fricf.phib = layer.phib;
+    u100 = layer.u100;
+    fricf.ustcs = layer.ustc;
+    fricf.ustws = layer.ustw;
+    ustcws = layer.ustcw;
+    fricf.deltacw = layer.deltacw;
     fricf.ustcwse = ustcws;
-    z0 = gkb / 30;
-    fricf.rkb = gkb;
-    fricf.z0c = rkbc;
+    z0 = layer.rkb / 30;
+    fricf.rkb = layer.rkb;
+    fricf.z0c = layer.rkbc;
   }
-  return true;
+  out.converged = true;
+  return out;
 }
 
 }  // namespace lumora

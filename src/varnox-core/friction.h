@@ -19,27 +19,46 @@ void fric3(double ab, double rkb, double& fcw);
 
 // Combined wave-current boundary layer: current uz (m/s) at height z (m) at an
 // angle phi100 (rad) to a wave of bottom orbital velocity ub (m/s) and period
-// per (s), over a roughness height rkb (m). Sets the friction factor fcw, the
-// current ua (m/s) at the top of the wave boundary layer, the angle phib
-// (rad), u100 (m/s), the shear velocities of current ustc, waves ustw and both
-// ustcw (m/s), the layer height deltacw (m) and the apparent roughness height
-// rkbc (m). When the wave layer is no thicker than the roughness length, the
-// current is taken alone and rkb is replaced. Returns the number of outer
-// passes, or 0 when an iteration did not converge (results then unusable).
-int fric2(const Mconst& mconst, double uz, double z, double phi100, double ub, double per,
-          double& rkb, double& rkbc, double& fcw, double& ua, double& phib, double& u100,
-          double& ustc, double& ustw, double& ustcw, double& deltacw);
+// per (s), over a roughness height rkb (m).
+struct Fric2Input {
+  double uz = 0, z = 0, phi100 = 0, ub = 0, per = 0, rkb = 0;
+};
+struct Fric2Result {
+  int passes = 0;      // outer passes; 0 when an iteration did not converge (the rest unusable)
+  double rkb = 0;      // m, the roughness height: the input's, or the current's own (below)
+  double rkbc = 0;     // m, apparent roughness height the current sees
+  double fcw = 0;      // wave friction factor
+  double ua = 0;       // m/s, current at the top of the wave boundary layer
+  double phib = 0;     // rad, wave-current angle in the boundary layer
+  double u100 = 0;     // m/s, current at 1 m
+  double ustc = 0;     // m/s, current shear velocity
+  double ustw = 0;     // m/s, wave shear velocity
+  double ustcw = 0;    // m/s, combined shear velocity
+  double deltacw = 0;  // m, height of the wave-current boundary layer
+};
+// When the wave layer is no thicker than the roughness length, the current is
+// taken alone and rkb is replaced.
+Fric2Result fric2(const Mconst& mconst, const Fric2Input& in);
 
-// Friction and shear velocities for a current uz (m/s) at height z (m)
-// towards cdir (degrees) and a wave of bottom orbital velocity ub (m/s) and
-// period per (s) towards wdir (degrees), with the excursion ab of oscl and the
-// cohesive roughness of cconst; gd (m) is the fallback grain diameter. Below
-// 0.01 m/s of orbital velocity the waves count as absent. Sets the roughness
-// length z0 (m), fcw, ua and u100 (m/s), ustcws (m/s, waves and current only,
-// else 0), ustcw (always 0) and every field of fricf. Returns false when the
-// wave-current iteration did not converge.
-bool fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl, Fricf& fricf, double uz,
-             double z, double cdir, double ub, double per, double wdir, double gd, double& z0,
-             double& fcw, double& ua, double& u100, double& ustcws, double& ustcw);
+// A current uz (m/s) at height z (m) towards cdir (degrees) and a wave of
+// bottom orbital velocity ub (m/s) and period per (s) towards wdir (degrees);
+// gd (m) is the fallback grain diameter.
+struct FricfacInput {
+  double uz = 0, z = 0, cdir = 0, ub = 0, per = 0, wdir = 0, gd = 0;
+};
+struct FricfacResult {
+  bool converged = false;  // false when the wave-current iteration did not converge
+  Fricf fricf;             // every field
+  double z0 = 0;           // m, roughness length
+  double fcw = 0;          // friction factor
+  double ua = 0;           // m/s, current used in the bottom stress
+  double u100 = 0;         // m/s, current at 1 m
+  double ustcws = 0;  // m/s, combined skin-friction shear velocity (waves and current only, else 0)
+};
+// Friction and shear velocities for the flow `in`, with the excursion ab of
+// oscl and the cohesive roughness of cconst. Below 0.01 m/s of orbital
+// velocity the waves count as absent.
+FricfacResult fricfac(const Cconst& cconst, const Mconst& mconst, const Oscl& oscl,
+                      const FricfacInput& in);
 
 }  // namespace lumora

@@ -6,58 +6,44 @@
 
 namespace lumora {
 
-bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow,
-                           CoreResults& results) {
-  CoreResults& r = results;
-  // Transport of non-cohesive sediment is not modelled: its results stay 0.
-  r.qs = 0;
-  r.qsdir = 0;
-  r.c0a = 0;
-  r.sed = 0;
-  r.sedm = 0;
-  r.ustcrb = 0;
-  r.ustcrs = 0;
-  r.ustup = 0;
-  r.fall = 0;
-  blocks.prof = Prof{};
-  blocks.timin = Timin{};
-
+BoundaryLayer varnox_boundary_layer(const Model& model, const WaveCurrent& flow) {
+  BoundaryLayer layer;
   const double d = flow.d, uz = flow.uz, z = flow.z, cdir = flow.cdir;
   const double ht = flow.ht, per = flow.per, wdir = flow.wdir, gd = flow.gd;
   // The bed is always the cohesive one (iopt1 7).
-  oscil(model.mconst, blocks.oscl, ht, per, d, r.ub);
-  if (!fricfac(model.cconst, model.mconst, blocks.oscl, blocks.fricf, uz, z, cdir, r.ub, per, wdir,
-               gd, r.z0, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw)) {
-    return false;  // the boundary layer has no answer: leave the bed alone
-  }
+  oscil(model.mconst, layer.oscl, ht, per, d, layer.ub);
+  const FricfacResult friction =
+      fricfac(model.cconst, model.mconst, layer.oscl, {uz, z, cdir, layer.ub, per, wdir, gd});
+  if (!friction.converged) return layer;  // no answer: the bed is left alone
+  layer.fricf = friction.fricf;
+  layer.z0 = friction.z0;
+  layer.fcw = friction.fcw;
+  layer.ua = friction.ua;
+  layer.u100 = friction.u100;
+  layer.ustcws = friction.ustcws;
 
-  const Fricf& f = blocks.fricf;
-  if (r.ustcw == 0) r.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
-  if (r.ustcws == 0) r.ustcws = f.ustcs >= f.ustws ? f.ustcs : f.ustws;
-  r.seddir = cdir;
-  return true;
+  const Fricf& f = layer.fricf;
+  layer.ustcw = f.ustc >= f.ustw ? f.ustc : f.ustw;
+  if (layer.ustcws == 0) layer.ustcws = f.ustcs >= f.ustws ? f.ustcs : f.ustws;
+  layer.converged = true;
+  return layer;
 }
 
-void varnox_cohesive_step(const Model& model, double d, double rhow, double visc, Conc& conc,
-                          Bed& bedcha, double timedr, double aulva, CoreResults& results) {
-  CoreResults& r = results;
-  const double visk = visc / rhow;  // kinematic viscosity, m2/s
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, conc, bedcha, timedr, r.ustcws,
-                                       r.u100, d, rhow, visk, aulva);
-  r.edrate = step.edrate;
-  r.zs = step.zs;
-  r.sedm = step.sedm;
-  r.tconc = step.tconc;
-  r.taos = step.taos;
-  r.tau0eff = step.tau0eff;
+CohesiveResult varnox_cohesive_step(const Model& model, const CoreStepInput& in, Conc& conc,
+                                    Bed& bedcha) {
+  const double visk = in.visc / in.rhow;  // kinematic viscosity, m2/s
+  return cohesive(model.cconst, model.wsclass,
+                  {in.timedr, in.ustcws, in.u100, in.d, in.rhow, visk, in.aulva}, conc, bedcha);
 }
 
-bool varnox(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow, double rhow,
-            double visc, Conc& conc, Bed& bedcha, double timedr, double aulva,
-            CoreResults& results) {
-  if (!varnox_boundary_layer(model, blocks, flow, results)) return false;
-  varnox_cohesive_step(model, flow.d, rhow, visc, conc, bedcha, timedr, aulva, results);
-  return true;
+VarnoxResult varnox(const Model& model, const VarnoxInput& in, Conc& conc, Bed& bedcha) {
+  VarnoxResult out;
+  out.layer = varnox_boundary_layer(model, in.flow);
+  if (!out.layer.converged) return out;
+  out.step = varnox_cohesive_step(
+      model, {in.flow.d, in.rhow, in.visc, in.timedr, in.aulva, out.layer.ustcws, out.layer.u100},
+      conc, bedcha);
+  return out;
 }
 
 }  // namespace lumora

@@ -3,35 +3,11 @@
 #pragma once
 
 #include "cohesive/bed.h"
+#include "cohesive/cohesive.h"
 #include "cohesive/params.h"
 #include "varnox-core/blocks.h"
 
 namespace lumora {
-
-// What a core step returns besides the blocks of the Model. rheight and
-// rlength (m) go in holding the ripples of the data line and come back unchanged.
-struct CoreResults {
-  double ustcrb = 0, ustcrs = 0, ustup = 0;  // m/s, always 0
-  double ub = 0;                             // m/s, bottom wave orbital velocity
-  double fcw = 0;                            // bottom (skin) friction factor
-  double ua = 0;                             // m/s, current used in the bottom stress
-  double u100 = 0;                           // m/s, current at 1 m
-  double ustcws = 0;                         // m/s, combined skin-friction shear velocity
-  double ustcw = 0;                          // m/s, combined total shear velocity
-  double z0 = 0;                             // m, bed roughness length
-  double rheight = 0;                        // m, ripple height (in/out)
-  double rlength = 0;                        // m, ripple length (in/out)
-  double qs = 0, qsdir = 0;                  // always 0
-  double sedm = 0;                           // kg/s/m, from the cohesive step
-  double sed = 0;                            // always 0
-  double seddir = 0;                         // degrees, the current direction
-  double fall = 0, c0a = 0;                  // always 0
-  double edrate = 0;                         // kg/m2/s, from the cohesive step
-  double zs = 0;                             // m, from the cohesive step
-  double taos = 0;                           // Pa, from the cohesive step
-  double tconc = 0;                          // kg/m3, from the cohesive step
-  double tau0eff = 0;                        // Pa, from the cohesive step
-};
 
 // The waves and current of a hydrodynamic data line.
 struct WaveCurrent {
@@ -45,26 +21,54 @@ struct WaveCurrent {
   double gd = 0;    // m, grain diameter, the fallback roughness
 };
 
-// One core step: the boundary layer of flow over a cohesive bed, then the
-// cohesive step under it. rhow (kg/m3) and visc (Pa s) are the water's;
-// advances conc and bedcha by timedr seconds under seaweed cover aulva.
-// Rewrites blocks. Returns false only when the boundary-layer iteration did
-// not converge (then the cohesive step has not run).
-bool varnox(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow, double rhow,
-            double visc, Conc& conc, Bed& bedcha, double timedr, double aulva,
-            CoreResults& results);
+// The boundary layer of a flow over a cohesive bed: what the cohesive step
+// needs, and what the .da1 and .da2 lines show of it.
+struct BoundaryLayer {
+  bool converged = false;  // false when the iteration did not converge (the rest unusable)
+  Oscl oscl;               // the wave orbit at the bed
+  Fricf fricf;             // friction and shear velocities
+  double ub = 0;           // m/s, bottom wave orbital velocity
+  double fcw = 0;          // bottom (skin) friction factor
+  double ua = 0;           // m/s, current used in the bottom stress
+  double u100 = 0;         // m/s, current at 1 m
+  double ustcws = 0;       // m/s, combined skin-friction shear velocity
+  double ustcw = 0;        // m/s, combined total shear velocity
+  double z0 = 0;           // m, bed roughness length
+};
 
-// The two halves of varnox. The boundary layer depends only on the data line
-// (and the roughness parameters), so a driver may compute it on the first
-// sub-step of a line and run only the cohesive step on the others: the blocks
-// and results it leaves are the same every time. Returns false when the
-// boundary-layer iteration did not converge.
-bool varnox_boundary_layer(const Model& model, CoreBlocks& blocks, const WaveCurrent& flow,
-                           CoreResults& results);
-// One cohesive step (timedr s) in water of depth d (m) under the shear
-// velocity and the current at 1 m that the boundary layer left in results;
-// writes edrate, zs, sedm, tconc, taos and tau0eff.
-void varnox_cohesive_step(const Model& model, double d, double rhow, double visc, Conc& conc,
-                          Bed& bedcha, double timedr, double aulva, CoreResults& results);
+// The boundary layer of `flow`. It depends only on the data line (and the
+// roughness parameters), so a driver may compute it on the first sub-step of
+// a line and run only the cohesive step on the others.
+BoundaryLayer varnox_boundary_layer(const Model& model, const WaveCurrent& flow);
+
+// What a cohesive step under a boundary layer runs in.
+struct CoreStepInput {
+  double d = 0;       // m, water depth
+  double rhow = 0;    // kg/m3, water density
+  double visc = 0;    // Pa s, dynamic viscosity
+  double timedr = 0;  // s, the length of the step
+  double aulva = 0;   // 0..1, seaweed cover
+  double ustcws = 0;  // m/s, the boundary layer's combined skin-friction shear velocity
+  double u100 = 0;    // m/s, the boundary layer's current at 1 m
+};
+// One cohesive step: advances conc (kg/m3) and bedcha.
+CohesiveResult varnox_cohesive_step(const Model& model, const CoreStepInput& in, Conc& conc,
+                                    Bed& bedcha);
+
+// One core step: the boundary layer of the flow, then the cohesive step
+// under it (only when the boundary layer converged; otherwise conc and
+// bedcha stay as they are and the step's results are 0).
+struct VarnoxInput {
+  WaveCurrent flow;
+  double rhow = 0;    // kg/m3, water density
+  double visc = 0;    // Pa s, dynamic viscosity
+  double timedr = 0;  // s, the length of the step
+  double aulva = 0;   // 0..1, seaweed cover
+};
+struct VarnoxResult {
+  BoundaryLayer layer;
+  CohesiveResult step;
+};
+VarnoxResult varnox(const Model& model, const VarnoxInput& in, Conc& conc, Bed& bedcha);
 
 }  // namespace lumora

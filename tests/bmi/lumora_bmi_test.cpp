@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/columns.h"
+#include "lumora/columns.h"
 #include "lumora/lumora.h"
 
 namespace lumora {

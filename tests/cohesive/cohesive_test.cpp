@@ -49,8 +49,8 @@ class Step : public ::testing::Test {
   Step() { iniconst(cconst, wsclass, mconst); }
 
   Outputs step(Conc& conc, Bed& bed, double tau, double aulva = 0.0) {
-    const CohesiveResult r = cohesive(cconst, wsclass, conc, bed, timedr, std::sqrt(tau / rhow),
-                                      u100, d, rhow, visk, aulva);
+    const CohesiveResult r = cohesive(
+        cconst, wsclass, {timedr, std::sqrt(tau / rhow), u100, d, rhow, visk, aulva}, conc, bed);
     return {r.edrate, r.zs, r.sedm, r.tconc, r.taos, r.tau0eff};
   }
 
@@ -159,7 +159,7 @@ TEST_F(Step, StressEqualToTheSurfaceStrengthErodesOnlyIfTheBedIsNoStrongerBelow)
     Bed bed = c.bed;
     Conc conc{};
     const CohesiveResult o =
-        cohesive(cconst, wsclass, conc, bed, timedr, ustcws, u100, d, rhow, visk, 0.0);
+        cohesive(cconst, wsclass, {timedr, ustcws, u100, d, rhow, visk, 0.0}, conc, bed);
     EXPECT_EQ(o.zs > 0, c.erodes) << c.what;
     EXPECT_EQ(o.edrate > 0, c.erodes) << c.what;
     EXPECT_EQ(o.tau0eff, tau0) << c.what;

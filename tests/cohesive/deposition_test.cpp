@@ -21,11 +21,10 @@ class Deposition : public ::testing::Test {
 
   double settle(Conc& conc, double tau0) {
     const double tconc1 = total(conc);
-    double tconc2 = 0, dmass = 0;
-    depos(cconst, wsclass, d, timedr, conc, tau0, rhow, tconc1, tconc2, visk, dmass);
-    EXPECT_EQ(tconc2, total(conc));
-    EXPECT_EQ(dmass, (tconc1 - tconc2) * d);
-    return dmass;
+    const DeposResult settled = depos(cconst, wsclass, {d, timedr, tau0, rhow, tconc1, visk}, conc);
+    EXPECT_EQ(settled.tconc2, total(conc));
+    EXPECT_EQ(settled.dmass, (tconc1 - settled.tconc2) * d);
+    return settled.dmass;
   }
 
   Cconst cconst;

@@ -1,4 +1,4 @@
-#include "engine/columns.h"
+#include "lumora/columns.h"
 
 #include <gtest/gtest.h>
 

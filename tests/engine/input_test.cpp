@@ -303,7 +303,7 @@ struct Outcome {
   int status = -1;  // -1: no stop
   std::string console;
   FirstLine first;
-  Bed bed;  // the one the run starts from
+  BedProfile bed;  // the one the run starts from
 };
 
 Outcome first_lines(const std::string& text) {
@@ -342,7 +342,7 @@ TEST(ReadFirstLines, ReadsTheTitleAndTheInitialState) {
   EXPECT_EQ(outcome.first.salin, 30.0);
   EXPECT_EQ(outcome.first.temp, 12.0);
   EXPECT_EQ(outcome.first.nbed, 3);
-  const Bed& bed = outcome.bed;
+  const BedProfile& bed = outcome.bed;
   EXPECT_EQ(bed.z(3), 0.05);
   EXPECT_EQ(bed.tau(1), 0.1);
   EXPECT_EQ(bed.rho(3), 250.0);

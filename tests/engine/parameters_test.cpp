@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "cohesive/params.h"
+#include "engine/parameters_access.h"
 #include "lumora/lumora.h"
 
 namespace lumora {
@@ -49,7 +50,7 @@ class ParamFile : public ::testing::Test {
     ADD_FAILURE() << "the read did not fail";
     return 0;
   }
-  const Cconst& cconst() const { return parameters_.model().cconst; }
+  const Cconst& cconst() const { return model_of(parameters_).cconst; }
 
   std::filesystem::path folder_;
   Parameters parameters_;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -29,12 +30,12 @@ std::string reference_line(const CohesiveLine& line) {
     for (double x : {line.tau0eff, line.taucws, line.z, line.zs, line.edrate, line.tconc}) {
       writer.real(x);
     }
-    writer.integer(nbconc);
-    for (double c : *line.conc) writer.real(c);
-    writer.integer(line.bedcha->maxbed);
-    for (int i = 1; i <= kMaxbed; ++i) writer.real(line.bedcha->z(i));
-    for (int i = 1; i <= kMaxbed; ++i) writer.real(line.bedcha->tau(i));
-    for (int i = 1; i <= kMaxbed; ++i) writer.real(line.bedcha->rho(i));
+    writer.integer(kClassCount);
+    for (double c : line.conc) writer.real(c);
+    writer.integer(kBedRows);
+    for (int i = 1; i <= kBedRows; ++i) writer.real(line.bedcha.z(i));
+    for (int i = 1; i <= kBedRows; ++i) writer.real(line.bedcha.tau(i));
+    for (int i = 1; i <= kBedRows; ++i) writer.real(line.bedcha.rho(i));
     writer.real(line.sscmes);
   } else {
     writer.real(0.0).integer(line.error);
@@ -88,10 +89,10 @@ TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
     }
   };
   Conc conc;
-  Bed bed;
+  BedProfile bed;
   for (int n = 0; n < 20000; ++n) {
     for (double& c : conc) c = value();
-    for (int i = 0; i < 3 * kMaxbed; ++i) bed.values[i] = value();
+    for (double& v : bed.values) v = value();
     CohesiveLine line{static_cast<std::int32_t>(random()),
                       n % 10 == 0 ? static_cast<std::int32_t>(random() % 200) : 0,
                       value(),
@@ -100,8 +101,8 @@ TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
                       value(),
                       value(),
                       value(),
-                      &conc,
-                      &bed,
+                      conc,
+                      bed,
                       value()};
     ASSERT_EQ(fast_line(line), reference_line(line)) << n;
   }
@@ -110,9 +111,9 @@ TEST(CohesiveLine, EqualsFreeFormTextMadeTabSeparated) {
 TEST(CohesiveLine, ErrorLineShowsTimeZeroTheCodeAndZeros) {
   Conc conc{};
   conc[3] = 0.5;
-  Bed bed;
+  BedProfile bed;
   bed.z(2) = 0.1;
-  const CohesiveLine line{600, 20, 0.2, 0.5, -0.01, 0.001, 1e-5, 0.5, &conc, &bed, 0.3};
+  const CohesiveLine line{600, 20, 0.2, 0.5, -0.01, 0.001, 1e-5, 0.5, conc, bed, 0.3};
   std::string expected = "0.\t20";
   for (int i = 0; i < 90; ++i) expected += "\t0.";
   EXPECT_EQ(fast_line(line), expected + "\n");
@@ -121,120 +122,88 @@ TEST(CohesiveLine, ErrorLineShowsTimeZeroTheCodeAndZeros) {
 TEST(CohesiveLine, NormalLineHas92Columns) {
   Conc conc{};
   conc[0] = 0.02;
-  Bed bed;
+  BedProfile bed;
   bed.z(2) = 0.005;
   bed.tau(1) = 0.1;
   bed.rho(1) = 180;
-  const CohesiveLine line{60, 0, 0.0, 0.4, -1.5e-6, 2.5e10, -0.001, 0.02, &conc, &bed, 0.0};
+  const CohesiveLine line{60, 0, 0.0, 0.4, -1.5e-6, 2.5e10, -0.001, 0.02, conc, bed, 0.0};
   const std::string text = fast_line(line);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), kCohesiveLineValues - 1);
   const std::string start = "60\t0\t0.\t0.4\t-1.5E-006\t2.5E+010\t-0.001\t0.02\t21\t0.02\t0.\t";
   EXPECT_EQ(text.substr(0, start.size()), start);
 }
 
-// A core step's results and blocks with a distinct value in every field:
-// field k holds k + 0.5, results first, then the blocks in their order.
-struct DistinctCore {
-  DistinctCore() {
-    double next = 1.5;
-    for (double* field : {&r.ub,
-                          &r.fcw,
-                          &r.ua,
-                          &r.u100,
-                          &r.ustcws,
-                          &r.ustcw,
-                          &r.z0,
-                          &r.fall,
-                          &r.rheight,
-                          &r.rlength,
-                          &r.c0a,
-                          &r.qs,
-                          &r.qsdir,
-                          &r.sedm,
-                          &r.sed,
-                          &r.seddir,
-                          &r.ustcrb,
-                          &r.ustcrs,
-                          &r.ustup,
-                          &m.oscl.ab,
-                          &m.oscl.wl,
-                          &m.fricf.z0c,
-                          &m.fricf.phib,
-                          &m.fricf.phi100,
-                          &m.fricf.deltacw,
-                          &m.fricf.ustcs,
-                          &m.fricf.ustws,
-                          &m.fricf.ustcwse,
-                          &m.fricf.ustcwsb,
-                          &m.fricf.ustc,
-                          &m.fricf.ustw,
-                          &m.fricf.rplcoef,
-                          &m.fricf.rkb,
-                          &m.timin.tb1,
-                          &m.timin.tb2,
-                          &m.timin.ts1,
-                          &m.timin.ts2,
-                          &m.timin.perbed,
-                          &m.timin.persusp,
-                          &m.prof.c0,
-                          &m.prof.taocws}) {
-      *field = next;
+// The fields of a core line in the order of the .da1 and the .da2 columns
+// that show them (the columns of constant 0 have none).
+constexpr double CoreLine::*kDa1Fields[] = {&CoreLine::ub,   &CoreLine::fcw,     &CoreLine::ua,
+                                            &CoreLine::u100, &CoreLine::ustcws,  &CoreLine::ustcw,
+                                            &CoreLine::z0,   &CoreLine::rheight, &CoreLine::rlength,
+                                            &CoreLine::sedm, &CoreLine::seddir};
+constexpr double CoreLine::*kDa2Fields[] = {
+    &CoreLine::ab,      &CoreLine::wl,      &CoreLine::z0c,   &CoreLine::phib,
+    &CoreLine::phi100,  &CoreLine::deltacw, &CoreLine::ustcs, &CoreLine::ustws,
+    &CoreLine::ustcwse, &CoreLine::ustcwsb, &CoreLine::ustc,  &CoreLine::ustw,
+    &CoreLine::rplcoef, &CoreLine::rhow,    &CoreLine::visc};
+
+// A core line with a distinct value in every field: field k holds k + 0.5,
+// the .da1 fields first, then those of the .da2 line.
+CoreLine distinct_core(std::int32_t time, std::int32_t error) {
+  CoreLine line;
+  line.time = time;
+  line.error = error;
+  double next = 1.5;
+  using Fields = std::span<double CoreLine::*const>;
+  for (Fields fields : {Fields(kDa1Fields), Fields(kDa2Fields)}) {
+    for (double CoreLine::*field : fields) {
+      line.*field = next;
       next += 1;
     }
   }
-  CoreLine line(std::int32_t time, std::int32_t error) const {
-    return CoreLine{time, error, &r, &m, -1023.5, 1.25e-3};
-  }
-  CoreResults r;
-  CoreBlocks m;
-};
+  return line;
+}
 
 std::string da1(const CoreLine& line) { return row_text(line, add_da1_values, kDa1Stream); }
 
 std::string da2(const CoreLine& line) { return row_text(line, add_da2_values, kDa2Stream); }
 
 TEST(CoreLines, HoldTheValuesInTheOrderOfTheirHeaders) {
-  const DistinctCore core;
-  EXPECT_EQ(da1(core.line(7200, 0)),
-            "7200\t0\t1.5\t2.5\t3.5\t4.5\t5.5\t6.5\t7.5\t8.5\t9.5\t10.5\t11.5\t12.5\t13.5\t"
-            "14.5\t15.5\t16.5\n");
-  // ab, wl, the three critical velocities, eleven of fricf (not rkb), timin,
-  // prof, then the water.
-  EXPECT_EQ(da2(core.line(7200, 0)),
-            "7200\t20.5\t21.5\t17.5\t18.5\t19.5\t22.5\t23.5\t24.5\t25.5\t26.5\t27.5\t28.5\t"
-            "29.5\t30.5\t31.5\t32.5\t34.5\t35.5\t36.5\t37.5\t38.5\t39.5\t40.5\t41.5\t"
-            "-1023.5\t0.00125\n");
+  // FALL, C0A, QS, QSDIR and SED are 0.
+  EXPECT_EQ(da1(distinct_core(7200, 0)),
+            "7200\t0\t1.5\t2.5\t3.5\t4.5\t5.5\t6.5\t7.5\t0.\t8.5\t9.5\t0.\t0.\t0.\t10.5\t"
+            "0.\t11.5\n");
+  // ab, wl, the three critical velocities (0), eleven boundary-layer values,
+  // six times and two profile values (0), then the water.
+  EXPECT_EQ(da2(distinct_core(7200, 0)),
+            "7200\t12.5\t13.5\t0.\t0.\t0.\t14.5\t15.5\t16.5\t17.5\t18.5\t19.5\t20.5\t21.5\t"
+            "22.5\t23.5\t24.5\t0.\t0.\t0.\t0.\t0.\t0.\t0.\t0.\t25.5\t26.5\n");
 }
 
 TEST(CoreLines, CriticalErrorShowsTheTimeAndIntegerZeros) {
-  const DistinctCore core;
   for (int code : {1, 20, 99}) {
     std::string one = "600\t" + std::to_string(code);
     for (int i = 0; i < 16; ++i) one += "\t0";
     std::string two = "600";
     for (int i = 0; i < 26; ++i) two += "\t0";
-    EXPECT_EQ(da1(core.line(600, code)), one + "\n") << code;
-    EXPECT_EQ(da2(core.line(600, code)), two + "\n") << code;
+    EXPECT_EQ(da1(distinct_core(600, code)), one + "\n") << code;
+    EXPECT_EQ(da2(distinct_core(600, code)), two + "\n") << code;
   }
   // A warning keeps the values.
   for (int code : {100, 107}) {
     const std::string start = "600\t" + std::to_string(code) + "\t1.5\t2.5\t";
-    EXPECT_EQ(da1(core.line(600, code)).substr(0, start.size()), start) << code;
-    EXPECT_EQ(da2(core.line(600, code)), da2(core.line(600, 0))) << code;
+    EXPECT_EQ(da1(distinct_core(600, code)).substr(0, start.size()), start) << code;
+    EXPECT_EQ(da2(distinct_core(600, code)), da2(distinct_core(600, 0))) << code;
   }
 }
 
 TEST(CoreLines, EqualFreeFormTextMadeTabSeparated) {
-  DistinctCore core;
-  core.r.ub = -1.5e-7;
-  core.r.sedm = 2.5e10;
-  core.m.fricf.ustcs = 0.00994987437;
-  const CoreLine line = core.line(-60, 0);
+  CoreLine r = distinct_core(-60, 0);
+  r.ub = -1.5e-7;
+  r.sedm = 2.5e10;
+  const CoreLine& line = r;
   FreeformWriter writer(FreeformWriter::Target::buffer, 2000);
   writer.integer(-60).integer(0);
-  const CoreResults& r = core.r;
-  for (double x : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, r.fall, r.rheight, r.rlength,
-                   r.c0a, r.qs, r.qsdir, r.sedm, r.sed, r.seddir}) {
+  for (double x : {r.ub, r.fcw, r.ua, r.u100, r.ustcws, r.ustcw, r.z0, 0.0, r.rheight, r.rlength,
+                   0.0, 0.0, 0.0, r.sedm, 0.0, r.seddir}) {
     writer.real(x);
   }
   std::string buffer = writer.finish();
@@ -274,9 +243,9 @@ TEST(MemorySink, HoldsTheDoublesOfTheProgramsFiles) {
     std::string tab, da1_text, da2_text;
     for (const std::vector<double>& row : sink.rows()) {
       Conc conc;
-      Bed bed;
-      std::copy(row.begin() + 9, row.begin() + 9 + nbconc, conc.begin());
-      std::copy(row.begin() + 31, row.begin() + 31 + 3 * kMaxbed, bed.values.begin());
+      BedProfile bed;
+      std::copy(row.begin() + 9, row.begin() + 9 + kClassCount, conc.begin());
+      std::copy(row.begin() + 31, row.begin() + 31 + 3 * kBedRows, bed.values.begin());
       const CohesiveLine line{static_cast<std::int32_t>(row[0]),
                               static_cast<std::int32_t>(row[1]),
                               row[2],
@@ -285,8 +254,8 @@ TEST(MemorySink, HoldsTheDoublesOfTheProgramsFiles) {
                               row[5],
                               row[6],
                               row[7],
-                              &conc,
-                              &bed,
+                              conc,
+                              bed,
                               row[91]};
       tab += fast_line(line);
     }
@@ -295,25 +264,18 @@ TEST(MemorySink, HoldsTheDoublesOfTheProgramsFiles) {
     for (std::size_t i = 0; i < sink.da1_rows().size(); ++i) {
       const std::vector<double>& one = sink.da1_rows()[i];
       const std::vector<double>& two = sink.da2_rows()[i];
-      CoreResults r;
-      CoreBlocks b;
-      double* const da1_fields[] = {&r.ub,    &r.fcw,  &r.ua,      &r.u100,    &r.ustcws, &r.ustcw,
-                                    &r.z0,    &r.fall, &r.rheight, &r.rlength, &r.c0a,    &r.qs,
-                                    &r.qsdir, &r.sedm, &r.sed,     &r.seddir};
-      for (std::size_t k = 0; k < std::size(da1_fields); ++k) *da1_fields[k] = one[k + 2];
-      double* const da2_fields[] = {
-          &b.oscl.ab,       &b.oscl.wl,       &r.ustcrb,        &r.ustcrs,        &r.ustup,
-          &b.fricf.z0c,     &b.fricf.phib,    &b.fricf.phi100,  &b.fricf.deltacw, &b.fricf.ustcs,
-          &b.fricf.ustws,   &b.fricf.ustcwse, &b.fricf.ustcwsb, &b.fricf.ustc,    &b.fricf.ustw,
-          &b.fricf.rplcoef, &b.timin.tb1,     &b.timin.tb2,     &b.timin.ts1,     &b.timin.ts2,
-          &b.timin.perbed,  &b.timin.persusp, &b.prof.c0,       &b.prof.taocws};
-      for (std::size_t k = 0; k < std::size(da2_fields); ++k) *da2_fields[k] = two[k + 1];
-      const CoreLine line{static_cast<std::int32_t>(one[0]),
-                          static_cast<std::int32_t>(one[1]),
-                          &r,
-                          &b,
-                          two[25],
-                          two[26]};
+      // Every column of a field, in order; the others read 0.
+      CoreLine line;
+      line.time = static_cast<std::int32_t>(one[0]);
+      line.error = static_cast<std::int32_t>(one[1]);
+      const std::size_t da1_columns[] = {2, 3, 4, 5, 6, 7, 8, 10, 11, 15, 17};
+      const std::size_t da2_columns[] = {1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 25, 26};
+      for (std::size_t k = 0; k < std::size(kDa1Fields); ++k) {
+        line.*kDa1Fields[k] = one[da1_columns[k]];
+      }
+      for (std::size_t k = 0; k < std::size(kDa2Fields); ++k) {
+        line.*kDa2Fields[k] = two[da2_columns[k]];
+      }
       da1_text += row_text(line, add_da1_values, kDa1Stream);
       da2_text += row_text(line, add_da2_values, kDa2Stream);
     }

@@ -57,10 +57,6 @@ TEST(ObservationSink, OtherColumnsAsTheTablesShowThem) {
   ObservationSink sink(column_index("TauCWS"), observations);
   CohesiveLine line = line_at(60, 1.0);
   line.taucws = 0.25;
-  Conc conc{};
-  Bed bed;
-  line.conc = &conc;
-  line.bedcha = &bed;
   sink.line(line, nullptr);
   ASSERT_EQ(sink.matches().size(), 1u);
   EXPECT_EQ(sink.matches()[0].model, 0.25);
@@ -224,6 +220,31 @@ TEST(IsoTime, StampsAndTheirZones) {
   for (const char* bad : {"2026-13-01", "2025-02-29", "2026-03-01T24:00", "2026-03-01T00:00Zx",
                           "26-03-01", "600", ""}) {
     EXPECT_FALSE(parse_iso_time(bad)) << bad;
+  }
+}
+
+// The sink asks for the bed profile only when its column shows it: a column
+// of the profile, or one beside it, matches the run's own table.
+TEST(ObservationSink, BedColumnsComeFromTheRun) {
+  const Case input = Case::from_file(std::string(LUMORA_SOURCE_DIR) + "/examples/tidal.in");
+  MemorySink table;
+  Simulation(Parameters(), input).run(table);
+  for (const char* name : {"r2", "z3", "tconc"}) {
+    const std::size_t column = column_index(name);
+    std::vector<Observation> at;
+    for (const std::vector<double>& row : table.rows()) {
+      if (row[1] == 0 && (at.empty() || row[0] > at.back().time)) at.push_back({row[0], 0, 1});
+    }
+    ObservationSink sink(column, at);
+    Simulation(Parameters(), input).run(sink);
+    ASSERT_EQ(sink.matches().size(), at.size()) << name;
+    std::size_t k = 0;
+    for (const std::vector<double>& row : table.rows()) {
+      if (k < at.size() && row[1] == 0 && row[0] == at[k].time) {
+        EXPECT_EQ(sink.matches()[k++].model, row[column]) << name;
+      }
+    }
+    EXPECT_EQ(sink.reads_bed(), std::string(name) != "tconc");
   }
 }
 

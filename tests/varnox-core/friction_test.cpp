@@ -13,25 +13,24 @@ namespace {
 constexpr double kGd = 0.00005;  // the grain diameter the driver always passes
 
 // fricfac with the roughness of cconst on the 10 m / 8 s / 1 m wave (or no
-// wave when per is 0), every output starting from a stale value.
+// wave when per is 0); the fields of its result are copied into the fixture.
 class FricfacTest : public ::testing::Test {
  protected:
   bool run(double uz, double z, double cdir, double per, double wdir) {
     oscil(mconst, oscl, 1.0, per, 10.0, ub);
-    fricf = stale_fricf();
-    z0 = fcw = ua = u100 = ustcws = ustcw = 7;
-    return fricfac(cconst, mconst, oscl, fricf, uz, z, cdir, ub, per, wdir, kGd, z0, fcw, ua, u100,
-                   ustcws, ustcw);
+    return take(fricfac(cconst, mconst, oscl, {uz, z, cdir, ub, per, wdir, kGd}));
   }
-  static Fricf stale_fricf() {
-    Fricf f;
-    f.z0c = f.phib = f.phi100 = f.deltacw = f.ustcs = f.ustws = f.ustcwse = f.ustcwsb = f.ustc =
-        f.ustw = f.rplcoef = f.rkb = 7;
-    return f;
+  bool take(const FricfacResult& result) {
+    fricf = result.fricf;
+    z0 = result.z0;
+    fcw = result.fcw;
+    ua = result.ua;
+    u100 = result.u100;
+    ustcws = result.ustcws;
+    return result.converged;
   }
-  // What every case leaves alike.
+  // What every case leaves alike: the result holds nothing of an earlier call.
   void expect_common_fields() const {
-    EXPECT_EQ(ustcw, 0);
     EXPECT_EQ(fricf.ustcwsb, 0);
     EXPECT_EQ(fricf.ustw, 0);
     EXPECT_EQ(fricf.rplcoef, 1);
@@ -41,7 +40,7 @@ class FricfacTest : public ::testing::Test {
   Cconst cconst = testing::default_roughness();
   Oscl oscl;
   Fricf fricf;
-  double ub = 0, z0 = 0, fcw = 0, ua = 0, u100 = 0, ustcws = 0, ustcw = 0;
+  double ub = 0, z0 = 0, fcw = 0, ua = 0, u100 = 0, ustcws = 0;
 };
 
 TEST_F(FricfacTest, CurrentOnlyFollowsTheLogProfile) {
@@ -69,8 +68,7 @@ TEST_F(FricfacTest, OrbitalVelocityBelowOneCentimetrePerSecondIsNoWave) {
   oscil(mconst, oscl, 0.025, 8.0, 10.0, ub);
   ASSERT_LT(ub, static_cast<double>(0.01f));
   ASSERT_GT(ub, 0);
-  ASSERT_TRUE(fricfac(cconst, mconst, oscl, fricf, 0.3, 1.0, 0, ub, 8.0, 0, kGd, z0, fcw, ua, u100,
-                      ustcws, ustcw));
+  ASSERT_TRUE(take(fricfac(cconst, mconst, oscl, {0.3, 1.0, 0, ub, 8.0, 0, kGd})));
   EXPECT_EQ(fcw, 0.0022);
   EXPECT_EQ(fricf.ustws, 0);
 }
@@ -116,11 +114,9 @@ TEST_F(FricfacTest, WavesAndCurrent) {
 
 TEST_F(FricfacTest, WaveCurrentIterationTakesThreeOuterPasses) {
   oscil(mconst, oscl, 1.0, 8.0, 10.0, ub);
-  double rkb = 0.006, rkbc = 0, phib = 0, ustc = 0, ustw = 0, deltacw = 0;
-  EXPECT_EQ(fric2(mconst, 0.3, 1.0, 0.5235987901687622, ub, 8.0, rkb, rkbc, fcw, ua, phib, u100,
-                  ustc, ustw, ustcw, deltacw),
-            3);
-  EXPECT_EQ(rkb, 0.006);  // a thick layer leaves the roughness alone
+  const Fric2Result layer = fric2(mconst, {0.3, 1.0, 0.5235987901687622, ub, 8.0, 0.006});
+  EXPECT_EQ(layer.passes, 3);
+  EXPECT_EQ(layer.rkb, 0.006);  // a thick layer leaves the roughness alone
 }
 
 TEST_F(FricfacTest, AngleBetweenWavesAndCurrent) {
@@ -145,8 +141,7 @@ TEST_F(FricfacTest, ThinWaveLayerTakesTheCurrentAlone) {
   cconst.z0coh = 0.01;
   oscil(mconst, oscl, 0.03, 8.0, 10.0, ub);
   ASSERT_GE(ub, static_cast<double>(0.01f));
-  ASSERT_TRUE(fricfac(cconst, mconst, oscl, fricf, 0.3, 2.0, 0, ub, 8.0, 30, kGd, z0, fcw, ua, u100,
-                      ustcws, ustcw));
+  ASSERT_TRUE(take(fricfac(cconst, mconst, oscl, {0.3, 2.0, 0, ub, 8.0, 30, kGd})));
   EXPECT_LE(fricf.deltacw, 0.01);
   EXPECT_EQ(fcw, static_cast<double>(0.006f));
   const double rkb = 0.3;
@@ -208,10 +203,7 @@ TEST_F(FricfacTest, ZeroRoughnessUnderWavesAndCurrentFailsInsteadOfHanging) {
   cconst.z0coh = 0;
   EXPECT_FALSE(run(0.3, 1.0, 0, 8.0, 30));
 
-  double rkb = 0, rkbc = 0, phib = 0, ustc = 0, ustw = 0, deltacw = 0;
-  EXPECT_EQ(fric2(mconst, 0.3, 1.0, 0.5, ub, 8.0, rkb, rkbc, fcw, ua, phib, u100, ustc, ustw, ustcw,
-                  deltacw),
-            0);
+  EXPECT_EQ(fric2(mconst, {0.3, 1.0, 0.5, ub, 8.0, 0.0}).passes, 0);
 }
 
 }  // namespace
