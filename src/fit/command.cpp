@@ -73,8 +73,10 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
   if (!result.sensitivity.empty()) {
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
   }
+  if (study.method->write_files) study.method->write_files(problem, result, study.out);
   write_file(with_suffix(study.out, ".fit.svg"), fit_page(problem, result));
   out << summary(problem, result, behavioural, uncertainty);
+  if (study.method->summary) out << study.method->summary(problem, result);
 }
 
 // A driver proposes each run from the ones before it: its runs cannot be split.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,6 +72,12 @@ struct MethodEntry {
   void (*analyse)(const Problem& problem, const Design& design, FitResult& result) = nullptr;
   // The page's panels of that analysis; may be nullptr.
   std::vector<Panel> (*panels)(const Problem& problem, const FitResult& result) = nullptr;
+  // Result files of its own beside BASE.runs.tsv and the others (BASE.NAME.tsv);
+  // may be nullptr.
+  void (*write_files)(const Problem& problem, const FitResult& result,
+                      const std::filesystem::path& base) = nullptr;
+  // Lines of its own at the end of the console summary; may be nullptr.
+  std::string (*summary)(const Problem& problem, const FitResult& result) = nullptr;
 };
 
 // Every method, in the order of the messages that list them.
