@@ -95,11 +95,35 @@ void refuse_driver(const Study& study, const std::string& what) {
                  list);
 }
 
+// A store made with an older design of the study's method is refused with a
+// word on why, before the store's own check of the study (which would only
+// say that the study differs).
+void refuse_older_design(const std::filesystem::path& path, const Problem& problem, bool fresh) {
+  const std::string older = older_design_fingerprint(problem);
+  if (fresh || older.empty() || !std::filesystem::exists(path)) return;
+  std::string hash;
+  try {
+    hash = Store(path, problem, Store::ReadOnly{}).hash();
+  } catch (const FitError&) {
+    return;  // not a store: the store says so
+  }
+  if (hash == older) {
+    throw FitError(path.string() + " was made with another " +
+                   std::string(problem.study().method->name) + " design: run with --fresh");
+  }
+}
+
+Store open_store(const std::filesystem::path& path, const Problem& problem, bool fresh,
+                 std::optional<Shard> shard = std::nullopt) {
+  refuse_older_design(path, problem, fresh);
+  return Store(path, problem, study_fingerprint(problem), fresh, shard);
+}
+
 void fit(const std::string& study_path, const RunOptions& options, std::ostream& out,
          std::ostream& err) {
   const Study study = read_study(study_path);
   const Problem problem(study);  // checks every experiment; nothing written before this
-  Store store(with_suffix(study.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
+  Store store = open_store(with_suffix(study.out, ".fit.sqlite"), problem, options.fresh);
   finish_fit(problem, store, options, out, err);
 }
 
@@ -109,7 +133,7 @@ void fit_shard(const std::string& study_path, const Shard& shard, const RunOptio
   refuse_driver(study, "split into shards");
   const Problem problem(study);
   const std::filesystem::path path = shard_store_path(study.out, shard);
-  Store store(path, problem, fingerprint(problem), options.fresh, shard);
+  Store store = open_store(path, problem, options.fresh, shard);
   const FitResult result = run_with_progress(problem, store, options, err, shard);
   out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
 }
@@ -119,10 +143,11 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
   const Study study = read_study(study_path);
   refuse_driver(study, "merged from shards");
   const Problem problem(study);
-  const std::string hash = fingerprint(problem);
+  const std::string hash = study_fingerprint(problem);
   // Every check before the first file is written.
   const std::vector<RunRecord> runs =
       merged_runs(problem, hash, std::vector<std::filesystem::path>(stores.begin(), stores.end()));
+  refuse_older_design(with_suffix(study.out, ".fit.sqlite"), problem, options.fresh);
   Store store(with_suffix(study.out, ".fit.sqlite"), problem, hash, options.fresh);
   store.add(runs);
   finish_fit(problem, store, options, out, err);

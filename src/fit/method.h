@@ -58,6 +58,10 @@ struct MethodEntry {
   // Tables of the study of this method's own ("likelihood"), besides the common ones.
   std::span<const std::string_view> tables = {};
   std::int64_t least_runs = 1;  // of method.runs
+  // Names the way the method makes its runs when that changed since its first
+  // one (empty: never): part of the store's fingerprint, so that a store made
+  // the other way is refused rather than resumed into this one.
+  std::string_view design_version = {};
   // Reads and checks the settings, after the parameters and the common keys
   // of [method] (`method` is nullptr when the study has none); may be nullptr.
   void (*read)(const StudyReader& reader, const toml::table* method, const toml::table& root,
@@ -87,6 +91,13 @@ const MethodEntry* find_method(std::string_view name);
 
 // The objective of each method run (ids 0 .. count - 1); NaN where a run failed.
 std::vector<double> method_objectives(const FitResult& result, std::size_t count);
+
+// The store's fingerprint of the study: that of its files and, when the
+// method has one, its design's version.
+std::string study_fingerprint(const Problem& problem);
+// The fingerprint the study had before its method's design changed; empty
+// when the method never changed.
+std::string older_design_fingerprint(const Problem& problem);
 
 // levels^k runs.
 std::size_t grid_runs(const Study& study);

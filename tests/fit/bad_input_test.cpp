@@ -54,6 +54,15 @@ std::vector<BadCase> bad_cases() {
       {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
        "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol"},
       {"no runs", e + p + "[method]\nruns = 0\n", "fit.toml:6: method.runs must be at least 1"},
+      {"runs past their range", e + p + "[method]\nruns = 4294967308\n",
+       "fit.toml:6: method.runs must be at most 100000000"},
+      {"sobol of other than a power of two", e + p + "[method]\nname = \"sobol\"\nruns = 1000\n",
+       "fit.toml:7: method.runs = 1000: sobol takes a power of two of base samples; the nearest "
+       "are 512 or 1024"},
+      {"a setting of another method", e + p + "[method]\nname = \"dds\"\nsample = \"sobol\"\n",
+       "fit.toml:7: unknown key \"sample\" in [method]"},
+      {"unknown sample", e + p + "[method]\nsample = \"halton\"\n",
+       "fit.toml:6: method.sample \"halton\" is not one of latin | sobol"},
       {"grid too large",
        e + p +
            "TEROA = { min = 0.1, max = 2 }\nTEROB = { min = 1, max = 3 }\n[method]\nname = "

@@ -111,6 +111,7 @@ TEST(Fit, SameResultsOnOneThreadAndOnMany) {
       "[method]\nname = \"sobol\"\nruns = 16\nseed = 4\n",
       "[method]\nname = \"morris\"\nruns = 10\nseed = 5\n",
       "[method]\nname = \"grid\"\nruns = 5\n",
+      "[method]\nname = \"lhs\"\nsample = \"sobol\"\nruns = 32\nseed = 6\n",
   };
   for (const char* method : methods) {
     fs::remove(one / "twin.sensitivity.tsv");
@@ -202,6 +203,24 @@ TEST(Fit, ChangedStudyIsRefusedUnlessFresh) {
   EXPECT_EQ(read_text(folder / "twin.runs.tsv"), before);
   EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0);
   EXPECT_EQ(stored_rows(folder / "twin.fit.sqlite"), 9);
+  fs::remove_all(folder);
+}
+
+// A store of the same study made before its method's design changed (its
+// fingerprint without the design's version) is refused with the reason.
+TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
+  const fs::path folder = fresh_folder("older-design");
+  const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 4\n");
+  {
+    const Problem problem(read_study(study));
+    Store older(folder / "twin.fit.sqlite", problem, fingerprint(problem), false);
+  }
+  const Outcome refused = fit({study.string(), "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, (folder / "twin.fit.sqlite").string() +
+                             " was made with another sobol design: run with --fresh\n");
+  EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0);
+  EXPECT_EQ(fit({study.string(), "--quiet"}).status, 0);  // and resumes its own
   fs::remove_all(folder);
 }
 
