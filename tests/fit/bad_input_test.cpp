@@ -61,6 +61,8 @@ std::vector<BadCase> bad_cases() {
        "are 512 or 1024"},
       {"a setting of another method", e + p + "[method]\nname = \"dds\"\nsample = \"sobol\"\n",
        "fit.toml:7: unknown key \"sample\" in [method]"},
+      {"no batch", e + p + "[method]\nname = \"dds\"\nbatch = 0\n",
+       "fit.toml:7: method.batch must be at least 1"},
       {"unknown sample", e + p + "[method]\nsample = \"halton\"\n",
        "fit.toml:6: method.sample \"halton\" is not one of latin | sobol"},
       {"grid too large",
