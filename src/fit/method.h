@@ -66,12 +66,14 @@ struct MethodEntry {
   // of [method] (`method` is nullptr when the study has none); may be nullptr.
   void (*read)(const StudyReader& reader, const toml::table* method, const toml::table& root,
                Study& study) = nullptr;
-  // The runs of the method before the polish.
+  // The runs of the method before the polish (of a driver: as planned, for
+  // the progress line).
   std::size_t (*planned_runs)(const Study& study) = nullptr;
   // Exactly one of these two: the design's points, run by id...
   Design (*design)(const Study& study) = nullptr;
-  // ...or a driver that proposes its runs (ids 0 .. planned_runs - 1) and runs them.
-  void (*drive)(RunSession& session, const Problem& problem) = nullptr;
+  // ...or a driver that proposes its runs with the ids 0, 1, 2... and runs
+  // them; it returns how many ids it used (the polish's runs follow them).
+  std::size_t (*drive)(RunSession& session, const Problem& problem) = nullptr;
   // Indices or other results of the whole set of runs; may be nullptr.
   void (*analyse)(const Problem& problem, const Design& design, FitResult& result) = nullptr;
   // The page's panels of that analysis; may be nullptr.

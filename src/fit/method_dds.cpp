@@ -28,7 +28,7 @@ void read_dds(const StudyReader& reader, const toml::table* method, const toml::
 
 std::size_t dds_runs(const Study& study) { return static_cast<std::size_t>(study.runs); }
 
-void drive_dds(RunSession& session, const Problem& problem) {
+std::size_t drive_dds(RunSession& session, const Problem& problem) {
   const Study& study = problem.study();
   const std::size_t k = study.fitted.size();
   const DdsSettings* settings = settings_of<DdsSettings>(study);
@@ -47,6 +47,7 @@ void drive_dds(RunSession& session, const Problem& problem) {
     for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
     dds.tell(objectives);
   }
+  return dds.proposed();
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "fit/method.h"
-
 #include <array>
 #include <cstdio>
 #include <limits>
 
+#include "fit/method.h"
 #include "fit/runner.h"
 #include "fit/store.h"
 
@@ -15,11 +14,12 @@ extern const MethodEntry kGridMethod;
 extern const MethodEntry kDdsMethod;
 extern const MethodEntry kMorrisMethod;
 extern const MethodEntry kSobolMethod;
+extern const MethodEntry kSceuaMethod;
 
 namespace {
 
-constexpr std::array<const MethodEntry*, 5> kMethods = {&kLhsMethod, &kGridMethod, &kDdsMethod,
-                                                        &kMorrisMethod, &kSobolMethod};
+constexpr std::array kMethods = {&kLhsMethod,    &kGridMethod,  &kDdsMethod,
+                                 &kMorrisMethod, &kSobolMethod, &kSceuaMethod};
 
 // FNV-1a of a fingerprint and a design's version.
 std::string with_version(const std::string& fingerprint, std::string_view version) {

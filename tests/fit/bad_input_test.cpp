@@ -52,7 +52,8 @@ std::vector<BadCase> bad_cases() {
        "fit.toml:6: objective.metric \"rsme\" is not one of rmse | rmse_log10 | mae | bias | "
        "pbias | r | nse | kge | willmott_d | bss"},
       {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
-       "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol"},
+       "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol | "
+       "sceua"},
       {"no runs", e + p + "[method]\nruns = 0\n", "fit.toml:6: method.runs must be at least 1"},
       {"runs past their range", e + p + "[method]\nruns = 4294967308\n",
        "fit.toml:6: method.runs must be at most 100000000"},

@@ -70,23 +70,30 @@ std::vector<double> best_values(const fs::path& cst, const std::vector<std::stri
   return out;
 }
 
+// lhs with its polish, and SCE-UA alone.
 TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
-  const fs::path folder = fresh_folder("twin");
-  const fs::path study = write_twin(folder, 0.02);
-  const Outcome o = fit({study.string(), "--threads", "2", "--quiet"});
-  ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
-  const std::vector<double> best = best_values(folder / "twin.best.cst", {"E0", "KFLOC", "RHOMUD"});
-  ASSERT_EQ(best.size(), 3u);
-  EXPECT_NEAR(best[0], kTrueE0, 0.05 * kTrueE0);
-  EXPECT_NEAR(best[1], kTrueKfloc, 0.1 * kTrueKfloc);
-  EXPECT_EQ(best[2], 50);
-  for (const char* file : {"twin.fit.sqlite", "twin.runs.tsv", "twin.fit.svg"}) {
-    EXPECT_TRUE(fs::exists(folder / file)) << file;
+  for (const std::string& method :
+       {std::string(kTwinMethod),
+        std::string("[method]\nname = \"sceua\"\nruns = 600\nseed = 2\n")}) {
+    SCOPED_TRACE(method);
+    const fs::path folder = fresh_folder("twin");
+    const fs::path study = write_twin(folder, 0.02, method);
+    const Outcome o = fit({study.string(), "--threads", "2", "--quiet"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::vector<double> best =
+        best_values(folder / "twin.best.cst", {"E0", "KFLOC", "RHOMUD"});
+    ASSERT_EQ(best.size(), 3u);
+    EXPECT_NEAR(best[0], kTrueE0, 0.05 * kTrueE0);
+    EXPECT_NEAR(best[1], kTrueKfloc, 0.1 * kTrueKfloc);
+    EXPECT_EQ(best[2], 50);
+    for (const char* file : {"twin.fit.sqlite", "twin.runs.tsv", "twin.fit.svg"}) {
+      EXPECT_TRUE(fs::exists(folder / file)) << file;
+    }
+    EXPECT_NE(o.out.find("best: run "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("correlation at the optimum"), std::string::npos) << o.out;
+    fs::remove_all(folder);
   }
-  EXPECT_NE(o.out.find("best: run "), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("correlation at the optimum"), std::string::npos) << o.out;
-  fs::remove_all(folder);
 }
 
 std::string runs_of(const fs::path& folder, const std::string& study_text, int threads) {
@@ -112,6 +119,7 @@ TEST(Fit, SameResultsOnOneThreadAndOnMany) {
       "[method]\nname = \"morris\"\nruns = 10\nseed = 5\n",
       "[method]\nname = \"grid\"\nruns = 5\n",
       "[method]\nname = \"lhs\"\nsample = \"sobol\"\nruns = 32\nseed = 6\n",
+      "[method]\nname = \"sceua\"\nruns = 120\nseed = 7\n",
   };
   for (const char* method : methods) {
     fs::remove(one / "twin.sensitivity.tsv");
@@ -330,8 +338,8 @@ void delete_runs_from(const fs::path& db, std::int64_t first) {
   sqlite3_close(handle);
 }
 
-// A search resumed from any point retraces its steps: DDS draws the same
-// numbers and the polish gets the stored objectives of the runs it did.
+// A search resumed from any point retraces its steps: DDS and SCE-UA draw the
+// same numbers and the polish gets the stored objectives of the runs it did.
 TEST(Fit, ResumedSearchesRetraceTheirSteps) {
   const fs::path folder = fresh_folder("retrace");
   const struct {
@@ -339,6 +347,9 @@ TEST(Fit, ResumedSearchesRetraceTheirSteps) {
     std::int64_t cut;  // the runs from this id on are lost
   } cases[] = {
       {"[method]\nname = \"dds\"\nruns = 80\nseed = 6\n", 37},
+      {"[method]\nname = \"sceua\"\nruns = 100\nseed = 6\n", 47},
+      {"[method]\nname = \"sceua\"\nruns = 40\nseed = 6\npolish = \"sbplx\"\npolish_runs = 30\n",
+       61},
       {"[method]\nname = \"dds\"\nruns = 40\nseed = 6\npolish = \"sbplx\"\npolish_runs = 40\n", 52},
       {"[method]\nname = \"lhs\"\nruns = 30\nseed = 6\npolish = \"bobyqa\"\npolish_runs = 40\n",
        41},

@@ -7,6 +7,7 @@
 
 #include "fit/dds.h"
 #include "fit/polish.h"
+#include "fit/sceua.h"
 
 namespace lumora::fit {
 namespace {
@@ -65,12 +66,72 @@ TEST(Dds, ApproachesTheMinimaOfRosenbrockAndGriewank) {
                         Case{"rosenbrock in batches", rosenbrock, 2, 3000, 8, 0.06},
                         Case{"griewank", griewank, 10, 5000, 1, 0.4},
                         Case{"griewank in batches", griewank, 10, 5000, 8, 0.6}}) {
-    const double median =
-        median_of_five([&](std::uint64_t seed) { return run_dds(c.f, c.k, c.budget, seed, c.batch); });
+    const double median = median_of_five(
+        [&](std::uint64_t seed) { return run_dds(c.f, c.k, c.budget, seed, c.batch); });
     EXPECT_LT(median, c.within) << c.name;
     // From the seed alone.
     EXPECT_EQ(run_dds(c.f, c.k, c.budget, 1, c.batch), run_dds(c.f, c.k, c.budget, 1, c.batch));
   }
+}
+
+double run_sceua(Objective f, std::size_t k, std::size_t budget, std::uint64_t seed,
+                 SceuaOptions options = {}, std::size_t* used = nullptr) {
+  Sceua sceua(k, budget, seed, options);
+  for (std::vector<double> points; !(points = sceua.propose()).empty();) {
+    // Never more points at once than complexes, after the first population.
+    if (sceua.proposed() > sceua.population()) {
+      EXPECT_LE(points.size(), k * options.complexes);
+    }
+    std::vector<double> objectives;
+    for (std::size_t c = 0; c * k < points.size(); ++c) {
+      objectives.push_back(f({points.begin() + c * k, points.begin() + (c + 1) * k}));
+    }
+    sceua.tell(objectives);
+  }
+  if (used) *used = sceua.proposed();
+  return sceua.best_objective();
+}
+
+// SCE-UA reaches the floor of Rosenbrock's valley and the global minimum of
+// Griewank's function, and stops by itself once it no longer improves.
+TEST(Sceua, FindsTheMinimaOfRosenbrockAndGriewank) {
+  struct Case {
+    const char* name;
+    Objective f;
+    std::size_t k, budget;
+    double within;
+  };
+  for (const Case& c : {Case{"rosenbrock", rosenbrock, 2, 3000, 1e-6},
+                        Case{"griewank", griewank, 10, 8000, 0.02}}) {
+    std::size_t used = 0;
+    const double median = median_of_five(
+        [&](std::uint64_t seed) { return run_sceua(c.f, c.k, c.budget, seed, {}, &used); });
+    EXPECT_LT(median, c.within) << c.name;
+    EXPECT_LT(used, c.budget) << c.name;  // converged before the budget
+    EXPECT_EQ(run_sceua(c.f, c.k, c.budget, 3), run_sceua(c.f, c.k, c.budget, 3));
+  }
+}
+
+TEST(Sceua, ChecksItsBudgetBetweenShuffles) {
+  // 4 complexes of 5 points: a first population of 20, then at most 4 * 5
+  // steps of up to 3 points a shuffle before the budget is looked at again.
+  std::size_t used = 0;
+  run_sceua(rosenbrock, 2, 30, 1, {}, &used);
+  EXPECT_GE(used, 30u);
+  EXPECT_LE(used, 30u + 60u);
+  // Failed points sort last and the search goes on without them.
+  Sceua sceua(2, 200, 4);
+  std::size_t rounds = 0;
+  for (std::vector<double> points; !(points = sceua.propose()).empty(); ++rounds) {
+    std::vector<double> objectives;
+    for (std::size_t c = 0; c * 2 < points.size(); ++c) {
+      objectives.push_back(points[2 * c] > 0.5 ? std::nan("")
+                                               : rosenbrock({points[2 * c], points[2 * c + 1]}));
+    }
+    sceua.tell(objectives);
+  }
+  EXPECT_GT(rounds, 10u);
+  EXPECT_LE(sceua.best_point()[0], 0.5);
 }
 
 TEST(Dds, ThenPolishReachesTheFloorOfTheValley) {
