@@ -69,6 +69,10 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
     behavioural =
         behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
     uncertainty = local_uncertainty(problem, best.values);
+    EstimatesTable estimates = estimates_table(problem, uncertainty);
+    if (study.method->estimate_columns) study.method->estimate_columns(problem, result, estimates);
+    write_file(with_suffix(study.out, ".estimates.tsv"), estimates.tsv());
+    write_file(with_suffix(study.out, ".correlations.tsv"), correlations_tsv(problem, uncertainty));
   }
   if (!result.sensitivity.empty()) {
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
@@ -90,9 +94,9 @@ void refuse_driver(const Study& study, const std::string& what) {
   for (std::size_t i = 0; i < designs.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == designs.size() ? " or " : ", ") + std::string(designs[i]);
   }
-  throw FitError(study.path.string() + ": a " + std::string(study.method->name) + " fit cannot be " +
-                 what + ": each of its runs follows from the ones before; run it whole, or use " +
-                 list);
+  throw FitError(study.path.string() + ": a " + std::string(study.method->name) +
+                 " fit cannot be " + what +
+                 ": each of its runs follows from the ones before; run it whole, or use " + list);
 }
 
 // A store made with an older design of the study's method is refused with a

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/estimates.h"
 #include "fit/page_panel.h"
 #include "fit/pool.h"
 #include "fit/problem.h"
@@ -84,6 +85,12 @@ struct MethodEntry {
                       const std::filesystem::path& base) = nullptr;
   // Lines of its own at the end of the console summary; may be nullptr.
   std::string (*summary)(const Problem& problem, const FitResult& result) = nullptr;
+  // Columns of its own in BASE.estimates.tsv, after the local ones; may be nullptr.
+  void (*estimate_columns)(const Problem& problem, const FitResult& result,
+                           EstimatesTable& table) = nullptr;
+  // Whether its runs are a sample of the box, so that those within a share of
+  // the best (the behavioural set) and their ranges mean something.
+  bool behavioural_set = false;
 };
 
 // Every method, in the order of the messages that list them.

@@ -30,7 +30,8 @@ std::size_t lhs_runs(const Study& study) { return static_cast<std::size_t>(study
 Design lhs_design(const Study& study) {
   const auto n = static_cast<std::size_t>(study.runs);
   const LhsSettings* settings = settings_of<LhsSettings>(study);
-  if (settings != nullptr && settings->sobol) return sobol_design(n, study.fitted.size(), study.seed);
+  if (settings != nullptr && settings->sobol)
+    return sobol_design(n, study.fitted.size(), study.seed);
   return latin_hypercube(n, study.fitted.size(), study.seed);
 }
 
@@ -40,6 +41,7 @@ extern const MethodEntry kLhsMethod{.name = "lhs",
                                     .settings = kLhsSettings,
                                     .read = &read_lhs,
                                     .planned_runs = &lhs_runs,
-                                    .design = &lhs_design};
+                                    .design = &lhs_design,
+                                    .behavioural_set = true};
 
 }  // namespace lumora::fit

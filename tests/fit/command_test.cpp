@@ -92,6 +92,20 @@ TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
     }
     EXPECT_NE(o.out.find("best: run "), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("correlation at the optimum"), std::string::npos) << o.out;
+    // The estimates in the parameters' units, the same as on the console.
+    const std::string estimates = read_text(folder / "twin.estimates.tsv");
+    EXPECT_EQ(estimates.substr(0, estimates.find('\n')),
+              "parameter\tbest\tstd_error\tfactor\tci95_low\tci95_high\tstatus");
+    const auto e0 = cells(estimates.substr(
+        estimates.find("\nE0\t") + 1,
+        estimates.find('\n', estimates.find("\nE0\t") + 1) - estimates.find("\nE0\t") - 1));
+    ASSERT_EQ(e0.size(), 7u);
+    EXPECT_LT(std::stod(e0[4]), kTrueE0);
+    EXPECT_GT(std::stod(e0[5]), kTrueE0);
+    EXPECT_EQ(e0[6], "ok");
+    EXPECT_TRUE(fs::exists(folder / "twin.correlations.tsv"));
+    // A behavioural set for a sample of the box only.
+    EXPECT_EQ(o.out.find("behavioural set:") != std::string::npos, method == kTwinMethod) << o.out;
     fs::remove_all(folder);
   }
 }
