@@ -17,6 +17,7 @@
 #include "fit/slurm.h"
 #include "fit/store.h"
 #include "fit/study.h"
+#include "fit/threads.h"
 #include "fit/uncertainty.h"
 #include "lumora/lumora.h"
 
@@ -204,10 +205,12 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
       "parameters matter.",
       "lumora-fit");
   std::string study_path;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = default_threads();
   bool quiet = false, fresh = false, list = false, version = false;
   app.add_option("study", study_path, "the study file of the fit (TOML)");
-  app.add_option("--threads", threads, "threads to run on (default: every core)")
+  app.add_option("--threads", threads,
+                 "threads to run on (default: the CPUs this process may use, or "
+                 "SLURM_CPUS_PER_TASK if fewer)")
       ->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", quiet, "no progress line");
   app.add_flag("--fresh", fresh, "start again, discarding the runs stored for another study");
@@ -224,7 +227,7 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
   merge_app->fallthrough();  // --threads, --quiet and --fresh as for a fit
   std::string merge_study;
   std::vector<std::string> stores;
-  merge_app->add_option("study", merge_study, "the study's study (TOML)")->required();
+  merge_app->add_option("study", merge_study, "the study file (TOML)")->required();
   merge_app->add_option("stores", stores, "the shards' stores, BASE.shard-I-of-N.sqlite");
 
   CLI::App* slurm_app = app.add_subcommand(
@@ -232,7 +235,7 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
       "write the study as a Slurm job array and a merge job, and print how to submit them");
   std::string slurm_study;
   SlurmOptions slurm_options;
-  slurm_app->add_option("study", slurm_study, "the study's study (TOML)")->required();
+  slurm_app->add_option("study", slurm_study, "the study file (TOML)")->required();
   slurm_app->add_option("--array", slurm_options.array, "array tasks, one shard each")
       ->required()
       ->check(CLI::Range(1, 1000000));
