@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fit/fit_error.h"
+#include "fit/memory_check.h"
 #include "fit/method.h"
 #include "fit/study_reader.h"
 #include "lumora/lumora.h"
@@ -273,6 +274,7 @@ Study read_study(const std::filesystem::path& path) {
     const toml::node* method = root.get("method");
     study.method->read(where, method == nullptr ? nullptr : method->as_table(), root, study);
   }
+  check_memory(study);
   return study;
 }
 

@@ -246,6 +246,23 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
   fs::remove_all(folder);
 }
 
+// A design that cannot be held in memory is refused before anything is written.
+TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
+  const fs::path folder = fresh_folder("too-large");
+  const fs::path study =
+      write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
+  const Outcome refused = fit({study.string(), "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0), 0u)
+      << refused.err;
+  EXPECT_NE(refused.err.find("make method.runs smaller"), std::string::npos) << refused.err;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_TRUE(entry.path().filename() == "twin.in" || entry.path().filename() == "fit.toml")
+        << entry.path();
+  }
+  fs::remove_all(folder);
+}
+
 // Metrics from the .dat file of `lumora INPUT OUT BASE.best.cst`, read the
 // way the fit reads the lines.
 TEST(Fit, BestParameterFileReproducesItsMetricsThroughLumora) {
