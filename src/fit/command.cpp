@@ -61,6 +61,9 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
   const Study& study = problem.study();
   const FitResult result = run_with_progress(problem, store, options, err);
 
+  if (const std::string flat = flat_objective_warning(result); !flat.empty()) {
+    err << study.path.string() << ": " << flat << "\n";
+  }
   write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, result.runs);
   Behavioural behavioural;
   LocalUncertainty uncertainty;

@@ -12,15 +12,15 @@ std::size_t morris_runs(const Study& study) {
 }
 
 Design morris_design(const Study& study) {
-  return morris_trajectories(static_cast<std::size_t>(study.runs), study.fitted.size(),
-                             study.seed);
+  return morris_trajectories(static_cast<std::size_t>(study.runs), study.fitted.size(), study.seed);
 }
 
 void analyse_morris(const Problem& problem, const Design& design, FitResult& result) {
-  const std::vector<MorrisIndex> indices = morris_indices(
-      design, method_objectives(result, result.method_runs), problem.study().seed);
+  const std::vector<MorrisIndex> indices =
+      morris_indices(design, method_objectives(result, result.method_runs), problem.study().seed);
   result.sensitivity.names = {"mu", "mu_star", "sigma"};
-  for (const MorrisIndex& m : indices) result.sensitivity.values.push_back({m.mu, m.mu_star, m.sigma});
+  for (const MorrisIndex& m : indices)
+    result.sensitivity.values.push_back({m.mu, m.mu_star, m.sigma});
 }
 
 // sigma against mu*, each with its interval, the points named.

@@ -6,6 +6,7 @@
 
 #include "fit/method.h"
 #include "fit/page_panel.h"
+#include "fit/results.h"
 #include "plot/chart.h"
 #include "plot/decimate.h"
 #include "plot/svg.h"
@@ -222,6 +223,15 @@ std::string fit_page(const Problem& problem, const FitResult& result) {
   }
   svg.text_element("text", {{"x", "20"}, {"y", "24"}, {"font-size", "15"}, {"font-weight", "bold"}},
                    title);
+  if (const std::string flat = flat_objective_warning(result); !flat.empty()) {
+    svg.text_element("text",
+                     {{"id", "flat-objective"},
+                      {"x", "20"},
+                      {"y", "37"},
+                      {"font-size", "11"},
+                      {"fill", "#b00000"}},
+                     flat);
+  }
   for (std::size_t i = 0; i < panels.size(); ++i) draw_panel(svg, cells[i], panels[i]);
   return svg.finish();
 }

@@ -1,5 +1,6 @@
 #include "fit/results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -115,6 +116,29 @@ std::string sensitivity_table(const Problem& problem, const FitResult& result) {
     out += "\n";
   }
   return out;
+}
+
+std::string flat_objective_warning(const FitResult& result) {
+  // Below this share of its size the spread is rounding, not the parameters.
+  constexpr double kTinySpread = 1e-9;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  std::size_t ok = 0;
+  for (const RunRecord& run : result.runs) {
+    if (!run.ok) continue;
+    ++ok;
+    low = std::min(low, run.objective);
+    high = std::max(high, run.objective);
+  }
+  if (ok < 2) return {};
+  const std::string why =
+      ": the fitted parameters do not change the model at the observations (check the window "
+      "and the observations)";
+  if (low == high) return "every run has objective " + short_number(low) + why;
+  if (high - low <= kTinySpread * std::max(std::abs(low), std::abs(high))) {
+    return "the objective differs by only " + short_number(high - low) +
+           " between the runs (from " + short_number(low) + ")" + why;
+  }
+  return {};
 }
 
 std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,

@@ -33,6 +33,10 @@ std::string best_parameter_file(const Problem& problem, const std::vector<double
 // bootstrap intervals.
 std::string sensitivity_table(const Problem& problem, const FitResult& result);
 
+// A word when the objective does not tell the runs apart: the same in every
+// run, or its spread tiny against its size; empty otherwise.
+std::string flat_objective_warning(const FitResult& result);
+
 // The closing summary: the best parameters and their metrics, the behavioural
 // set and the local uncertainty.
 std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,

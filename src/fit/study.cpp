@@ -45,7 +45,8 @@ bool is_column(std::string_view name) {
 }
 
 // The model's own check of a value (its domain), as the program words it.
-void check_value(const StudyReader& where, const toml::node& node, const std::string& key, double value) {
+void check_value(const StudyReader& where, const toml::node& node, const std::string& key,
+                 double value) {
   try {
     Parameters parameters;
     parameters.set(key, value);
@@ -102,7 +103,7 @@ ExperimentPlan read_experiment(const StudyReader& where, const toml::node& node,
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
   where.check_keys(*table, "[[experiment]]",
-             {"input", "params", "observed", "quantity", "weight", "window"});
+                   {"input", "params", "observed", "quantity", "weight", "window"});
   ExperimentPlan experiment;
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
@@ -237,8 +238,7 @@ Study read_study(const std::filesystem::path& path) {
       const std::string name = where.text(*metric, "objective.metric");
       const std::optional<Metric> found = metric_from_name(name);
       if (!found) {
-        where.fail(*metric,
-                   "objective.metric \"" + name + "\" is not one of " + metric_choices());
+        where.fail(*metric, "objective.metric \"" + name + "\" is not one of " + metric_choices());
       }
       study.metric = *found;
     }

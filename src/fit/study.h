@@ -58,7 +58,7 @@ struct Study {
   double behavioural_share = 0.05;  // runs within this share of the best objective
   std::vector<FittedParameter> fitted;
   std::vector<FixedParameter> fixed;
-  const MethodEntry* method = default_method();  // never nullptr
+  const MethodEntry* method = default_method();    // never nullptr
   std::shared_ptr<const MethodSettings> settings;  // the method's own; nullptr: none
   int runs = 100;
   std::uint64_t seed = 1;

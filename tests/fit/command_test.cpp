@@ -246,14 +246,34 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
   fs::remove_all(folder);
 }
 
+// Fitting only what changes nothing measured (the dry density of fresh mud,
+// without consolidation) gives every run the same objective: said on
+// standard error and on the page.
+TEST(Fit, AFlatObjectiveIsSaid) {
+  const fs::path folder = fresh_folder("flat");
+  write_twin(folder, 0.0);
+  write_text(folder / "flat.toml",
+             "[[experiment]]\ninput = \"twin.in\"\n[parameters]\nRHOMUD = { min = 40, max = 60 }\n"
+             "[method]\nruns = 12\n");
+  const Outcome o = fit({(folder / "flat.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find(": every run has objective "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(": the fitted parameters do not change the model at the observations "
+                       "(check the window and the observations)\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(read_text(folder / "flat.fit.svg").find("id=\"flat-objective\""), std::string::npos);
+  fs::remove_all(folder);
+}
+
 // A design that cannot be held in memory is refused before anything is written.
 TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
   const fs::path folder = fresh_folder("too-large");
-  const fs::path study =
-      write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
+  const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
   const Outcome refused = fit({study.string(), "--quiet"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0), 0u)
+  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0),
+            0u)
       << refused.err;
   EXPECT_NE(refused.err.find("make method.runs smaller"), std::string::npos) << refused.err;
   for (const auto& entry : fs::directory_iterator(folder)) {
