@@ -18,6 +18,8 @@ Design morris_design(const Study& study) {
 void analyse_morris(const Problem& problem, const Design& design, FitResult& result) {
   const std::vector<MorrisIndex> indices =
       morris_indices(design, method_objectives(result, result.method_runs), problem.study().seed);
+  result.sensitivity.heading = "Morris elementary effects";
+  result.sensitivity.rank_by = 1;
   result.sensitivity.names = {"mu", "mu_star", "sigma"};
   for (const MorrisIndex& m : indices)
     result.sensitivity.values.push_back({m.mu, m.mu_star, m.sigma});

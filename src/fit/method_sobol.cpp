@@ -38,6 +38,8 @@ void analyse_sobol(const Problem& problem, const Design&, FitResult& result) {
   const Study& study = problem.study();
   const std::vector<SobolIndex> indices =
       sobol_indices(study.fitted.size(), method_objectives(result, result.method_runs), study.seed);
+  result.sensitivity.heading = "Sobol indices";
+  result.sensitivity.rank_by = 1;
   result.sensitivity.names = {"S1", "ST"};
   for (const SobolIndex& s : indices) result.sensitivity.values.push_back({s.first, s.total});
 }

@@ -85,18 +85,20 @@ std::string best_parameter_file(const Problem& problem, const std::vector<double
          keys + "\n" + numbers + "\n";
 }
 
+// The fitted parameters in the order the study file lists them.
+std::vector<std::size_t> study_order(const std::vector<FittedParameter>& fitted) {
+  std::vector<std::size_t> order(fitted.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return fitted[a].study_line < fitted[b].study_line;
+  });
+  return order;
+}
+
 std::string sensitivity_table(const Problem& problem, const FitResult& result) {
   const auto& fitted = problem.study().fitted;
-  std::string out;
-  auto estimate = [](const Estimate& e) {
-    std::string text = cell(e.value);  // empty for NaN: the tabs still count the columns
-    text.push_back('\t');
-    text.append(cell(e.low));
-    text.push_back('\t');
-    text.append(cell(e.high));
-    return text;
-  };
   const SensitivityIndices& indices = result.sensitivity;
+  std::string out;
   if (indices.empty()) return out;
   out = "parameter";
   for (const std::string& name : indices.names) {
@@ -107,13 +109,50 @@ std::string sensitivity_table(const Problem& problem, const FitResult& result) {
     }
   }
   out += "\n";
-  for (std::size_t i = 0; i < fitted.size(); ++i) {
+  for (std::size_t i : study_order(fitted)) {
     out += fitted[i].key;
     for (const Estimate& e : indices.values[i]) {
-      out.push_back('\t');
-      out.append(estimate(e));
+      for (double v : {e.value, e.low, e.high}) {
+        out.push_back('\t');
+        out.append(std::isnan(v) ? std::string() : format("%.6g", v));
+      }
     }
     out += "\n";
+  }
+  return out;
+}
+
+std::string sensitivity_console(const Problem& problem, const SensitivityIndices& indices) {
+  if (indices.empty()) return {};
+  const auto& fitted = problem.study().fitted;
+  auto three = [](double v) { return std::isnan(v) ? std::string("-") : format("%.3g", v); };
+  std::vector<std::size_t> order = study_order(fitted);
+  // Largest first; a NaN last.
+  auto value = [&](std::size_t i) {
+    const double v = indices.values[i][indices.rank_by].value;
+    return std::isnan(v) ? -HUGE_VAL : v;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return value(a) > value(b); });
+  std::vector<std::size_t> columns = {indices.rank_by};
+  for (std::size_t c = 0; c < indices.names.size(); ++c) {
+    if (c != indices.rank_by) columns.push_back(c);
+  }
+  std::string out = "\n" + indices.heading + ", ranked by " + indices.names[indices.rank_by] +
+                    " (95% intervals)\n" + padded("parameter", 12);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    out +=
+        c + 1 < columns.size() ? padded(indices.names[columns[c]], 26) : indices.names[columns[c]];
+  }
+  out += "\n";
+  for (std::size_t i : order) {
+    std::string line = padded(fitted[i].key, 12);
+    for (std::size_t c : columns) {
+      const Estimate& e = indices.values[i][c];
+      line += padded(three(e.value) + " [" + three(e.low) + ", " + three(e.high) + "]", 26);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
   }
   return out;
 }
@@ -209,6 +248,7 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
       out += "\n";
     }
   }
+  out += sensitivity_console(problem, result.sensitivity);
   out += "\n" + padded("experiment", 16);
   for (std::size_t m = 0; m < kMetricCount; ++m)
     out += padded(std::string(metric_name(static_cast<Metric>(m))), 12);

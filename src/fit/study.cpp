@@ -95,6 +95,7 @@ void read_parameter(const StudyReader& where, const std::string& key, const toml
   }
   check_value(where, *min, key, fitted.min);
   check_value(where, *max, key, fitted.max);
+  fitted.study_line = node.source().begin.line;
   study.fitted.push_back(fitted);
 }
 

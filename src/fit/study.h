@@ -21,6 +21,9 @@ struct FittedParameter {
   double min = 0;
   double max = 1;
   Scale scale = Scale::linear;
+  // Of its key in the study file: the order in which the study lists it (the
+  // fit's own order, that of the parameter file, keeps every result the same).
+  std::uint32_t study_line = 0;
 };
 
 // A parameter held at one value in every run.

@@ -266,6 +266,40 @@ TEST(Fit, AFlatObjectiveIsSaid) {
   fs::remove_all(folder);
 }
 
+// The indices on the console ranked largest first; in the file in the order
+// the study lists the parameters, with 6 significant digits.
+TEST(Fit, SensitivityIndicesRankedOnTheConsoleInStudyOrderInTheFile) {
+  const fs::path folder = fresh_folder("indices");
+  write_twin(folder, 0.0);
+  write_text(
+      folder / "order.toml",
+      "[[experiment]]\ninput = \"twin.in\"\n[parameters]\n"
+      "RHOMUD = { min = 40, max = 60 }\nKFLOC = { min = 0.0002, max = 0.02, scale = \"log\" }\n"
+      "E0 = { min = 1e-6, max = 1e-3, scale = \"log\" }\n[method]\nname = \"sobol\"\nruns = 16\n");
+  const Outcome o = fit({(folder / "order.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::stringstream table(read_text(folder / "order.sensitivity.tsv"));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(cells(rows[1])[0], "RHOMUD");
+  EXPECT_EQ(cells(rows[2])[0], "KFLOC");
+  EXPECT_EQ(cells(rows[3])[0], "E0");
+  for (const std::string& cell : cells(rows[3])) EXPECT_LE(cell.size(), 12u) << cell;
+  const std::size_t at = o.out.find("Sobol indices, ranked by ST (95% intervals)\n");
+  ASSERT_NE(at, std::string::npos) << o.out;
+  std::stringstream console(o.out.substr(at));
+  std::string heading, header, first, second, third;
+  std::getline(console, heading);
+  std::getline(console, header);
+  std::getline(console, first);
+  std::getline(console, second);
+  std::getline(console, third);
+  EXPECT_EQ(header.substr(0, 12), "parameter   ");
+  EXPECT_EQ(third.substr(0, 12), "RHOMUD      ");  // no effect: last
+  fs::remove_all(folder);
+}
+
 // A design that cannot be held in memory is refused before anything is written.
 TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
   const fs::path folder = fresh_folder("too-large");
