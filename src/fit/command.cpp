@@ -72,11 +72,16 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
     write_file(with_suffix(study.out, ".best.cst"), best_parameter_file(problem, best.values));
     behavioural =
         behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
-    uncertainty = local_uncertainty(problem, best.values);
-    EstimatesTable estimates = estimates_table(problem, uncertainty);
-    if (study.method->estimate_columns) study.method->estimate_columns(problem, result, estimates);
-    write_file(with_suffix(study.out, ".estimates.tsv"), estimates.tsv());
-    write_file(with_suffix(study.out, ".correlations.tsv"), correlations_tsv(problem, uncertainty));
+    // A summary has no residuals, and no optimum to speak of.
+    if (!study.summary) {
+      uncertainty = local_uncertainty(problem, best.values);
+      EstimatesTable estimates = estimates_table(problem, uncertainty);
+      if (study.method->estimate_columns)
+        study.method->estimate_columns(problem, result, estimates);
+      write_file(with_suffix(study.out, ".estimates.tsv"), estimates.tsv());
+      write_file(with_suffix(study.out, ".correlations.tsv"),
+                 correlations_tsv(problem, uncertainty));
+    }
   }
   if (!result.sensitivity.empty()) {
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));

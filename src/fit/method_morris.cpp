@@ -56,6 +56,7 @@ extern const MethodEntry kMorrisMethod{.name = "morris",
                                        .planned_runs = &morris_runs,
                                        .design = &morris_design,
                                        .analyse = &analyse_morris,
-                                       .panels = &morris_panels};
+                                       .panels = &morris_panels,
+                                       .summaries = true};
 
 }  // namespace lumora::fit

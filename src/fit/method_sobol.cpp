@@ -75,6 +75,7 @@ extern const MethodEntry kSobolMethod{
     .planned_runs = &sobol_runs,
     .design = &sobol_design,
     .analyse = &analyse_sobol,
-    .panels = &sobol_panels};
+    .panels = &sobol_panels,
+    .summaries = true};
 
 }  // namespace lumora::fit

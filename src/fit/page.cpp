@@ -118,8 +118,8 @@ std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& re
     Panel panel;
     panel.id = "experiment-" + std::to_string(e + 1);
     const double metric = best.metrics[e][static_cast<std::size_t>(study.metric)];
-    panel.heading = experiment.plan.label + ": " + std::string(metric_name(study.metric)) + " " +
-                    number(metric);
+    panel.heading =
+        experiment.plan.label + ": " + std::string(objective_name(study)) + " " + number(metric);
     panel.x_title = "time (h)";
     panel.y_title = experiment.plan.quantity;
     panel.include_zero = true;

@@ -61,7 +61,9 @@ void write_runs_table(const std::filesystem::path& path, const Problem& problem,
     tab_then(line, cell(run.objective));
     for (double v : run.values) tab_then(line, cell(v));
     for (const MetricValues& metrics : run.metrics) {
-      for (double v : metrics) tab_then(line, cell(v));
+      for (std::size_t m = 0; m < recorded_metrics(problem.study()); ++m) {
+        tab_then(line, cell(metrics[m]));
+      }
     }
     file << line << '\n';
   }
@@ -180,6 +182,40 @@ std::string flat_objective_warning(const FitResult& result) {
   return {};
 }
 
+// A study of a summary of the output: its spread over the runs, and what sets it.
+std::string output_spread(const Problem& problem, const FitResult& result) {
+  const Study& study = problem.study();
+  std::vector<double> values;
+  std::int64_t lowest = 0, highest = 0;
+  double low = HUGE_VAL, high = -HUGE_VAL, sum = 0;
+  for (const RunRecord& run : result.runs) {
+    if (!run.ok) continue;
+    values.push_back(run.objective);
+    sum += run.objective;
+    if (run.objective < low) low = run.objective, lowest = run.id;
+    if (run.objective > high) high = run.objective, highest = run.id;
+  }
+  std::sort(values.begin(), values.end());
+  const double n = static_cast<double>(values.size());
+  const double mean = sum / n;
+  double squares = 0;
+  for (double v : values) squares += (v - mean) * (v - mean);
+  auto at = [&](double p) { return values[static_cast<std::size_t>(p * (n - 1) + 0.5)]; };
+  std::string quantity = study.experiments.front().quantity;
+  for (std::size_t e = 1; e < study.experiments.size(); ++e) {
+    if (study.experiments[e].quantity != quantity) quantity = "the quantities";
+  }
+  std::string out = std::string(objective_name(study)) + " of " + quantity +
+                    (study.experiments.size() > 1 ? " (weighted mean of the experiments)" : "") +
+                    " over the runs: mean " + short_number(mean) + ", standard deviation " +
+                    short_number(values.size() > 1 ? std::sqrt(squares / (n - 1)) : 0.0) +
+                    ", 95% of the runs from " + short_number(at(0.025)) + " to " +
+                    short_number(at(0.975)) + "\n";
+  out += "lowest " + short_number(low) + " (run " + std::to_string(lowest) + "), highest " +
+         short_number(high) + " (run " + std::to_string(highest) + ")\n";
+  return out + sensitivity_console(problem, result.sensitivity);
+}
+
 std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,
                     const LocalUncertainty& uncertainty) {
   const Study& study = problem.study();
@@ -187,9 +223,10 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   std::size_t failed = 0;
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
-         std::string(study.method->name) + ", objective " + std::string(metric_name(study.metric)) +
+         std::string(study.method->name) + ", objective " + std::string(objective_name(study)) +
          "\n";
   if (!result.best) return out + "no run succeeded\n";
+  if (study.summary) return out + output_spread(problem, result);
   const RunRecord& best = result.runs[*result.best];
   out += "best: run " + std::to_string(best.id) + ", objective " + short_number(best.objective) +
          "\n\n";
@@ -250,12 +287,14 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   }
   out += sensitivity_console(problem, result.sensitivity);
   out += "\n" + padded("experiment", 16);
-  for (std::size_t m = 0; m < kMetricCount; ++m)
-    out += padded(std::string(metric_name(static_cast<Metric>(m))), 12);
+  for (std::size_t m = 0; m < recorded_metrics(study); ++m)
+    out += padded(std::string(recorded_metric_name(study, m)), 12);
   out += "\n";
   for (std::size_t e = 0; e < problem.experiments().size(); ++e) {
     out += padded(problem.experiments()[e].plan.label, 16);
-    for (double v : best.metrics[e]) out += padded(short_number(v), 12);
+    for (std::size_t m = 0; m < recorded_metrics(study); ++m) {
+      out += padded(short_number(best.metrics[e][m]), 12);
+    }
     out += "\n";
   }
   return out;

@@ -300,6 +300,35 @@ TEST(Fit, SensitivityIndicesRankedOnTheConsoleInStudyOrderInTheFile) {
   fs::remove_all(folder);
 }
 
+// A study of a summary of the output needs no observations: a MODE 10 run
+// whose peak concentration rises with E0 and never depends on RHOMUD.
+TEST(Fit, ASummaryOfTheOutputIsStudiedWithoutObservations) {
+  const fs::path folder = fresh_folder("summary");
+  write_text(folder / "mode10.in",
+             "Stress only\n10 0.3 30. 15. 0 0 0 0 0.01 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+             "1 0.0 0.1 300.\n600 0.3\n600 0.5\n600 0.2\n");
+  write_text(folder / "peak.toml",
+             "[[experiment]]\ninput = \"mode10.in\"\n[objective]\nmetric = \"max\"\n"
+             "[parameters]\nE0 = { min = 1e-6, max = 1e-4, scale = \"log\" }\n"
+             "RHOMUD = { min = 40, max = 60 }\n[method]\nname = \"sobol\"\nruns = 32\n");
+  const Outcome o = fit({(folder / "peak.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("max of tconc over the runs: mean "), std::string::npos) << o.out;
+  const std::string runs = read_text(folder / "peak.runs.tsv");
+  EXPECT_EQ(runs.substr(0, runs.find('\n')),
+            "id\tstatus\tobjective\tE0\tRHOMUD\tmode10.mean\tmode10.max\tmode10.min\t"
+            "mode10.final\tmode10.integral");
+  std::stringstream table(read_text(folder / "peak.sensitivity.tsv"));
+  std::string header, e0, rhomud;
+  std::getline(table, header);
+  std::getline(table, e0);
+  std::getline(table, rhomud);
+  EXPECT_GT(std::stod(cells(e0)[4]), 0.9);      // ST of E0
+  EXPECT_EQ(std::stod(cells(rhomud)[4]), 0.0);  // ST of RHOMUD
+  EXPECT_FALSE(fs::exists(folder / "peak.estimates.tsv"));
+  fs::remove_all(folder);
+}
+
 // A design that cannot be held in memory is refused before anything is written.
 TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
   const fs::path folder = fresh_folder("too-large");
