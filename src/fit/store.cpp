@@ -115,8 +115,8 @@ std::vector<std::string> value_columns(const Problem& problem) {
   std::vector<std::string> names;
   for (const FittedParameter& p : problem.study().fitted) names.push_back(p.key);
   for (const Experiment& e : problem.experiments()) {
-    for (std::size_t m = 0; m < kMetricCount; ++m) {
-      names.push_back(e.plan.label + "." + std::string(metric_name(static_cast<Metric>(m))));
+    for (std::size_t m = 0; m < recorded_metrics(problem.study()); ++m) {
+      names.push_back(e.plan.label + "." + std::string(recorded_metric_name(problem.study(), m)));
     }
   }
   return names;
@@ -147,7 +147,8 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
              const std::string& fingerprint, bool fresh, std::optional<Shard> shard)
     : path_(path),
       parameters_(problem.study().fitted.size()),
-      experiments_(problem.experiments().size()) {
+      experiments_(problem.experiments().size()),
+      metrics_(recorded_metrics(problem.study())) {
   if (fresh) {
     std::filesystem::remove(path);
     std::filesystem::remove(path.string() + "-journal");
@@ -197,7 +198,8 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
 Store::Store(const std::filesystem::path& path, const Problem& problem, ReadOnly)
     : path_(path),
       parameters_(problem.study().fitted.size()),
-      experiments_(problem.experiments().size()) {
+      experiments_(problem.experiments().size()),
+      metrics_(recorded_metrics(problem.study())) {
   if (!std::filesystem::is_regular_file(path)) throw FitError(path.string() + ": no such store");
   open(SQLITE_OPEN_READONLY);
   try {
@@ -300,7 +302,7 @@ void Store::exec(const std::string& sql) const {
 std::vector<RunRecord> Store::load() const {
   std::vector<RunRecord> runs;
   Statement select(db_, "SELECT * FROM runs ORDER BY id", path_);
-  const int columns = static_cast<int>(3 + parameters_ + experiments_ * kMetricCount);
+  const int columns = static_cast<int>(3 + parameters_ + experiments_ * metrics_);
   if (sqlite3_column_count(select.get()) != columns) {
     throw FitError(path_.string() + " is damaged: run with --fresh");
   }
@@ -326,7 +328,8 @@ std::vector<RunRecord> Store::load() const {
     }
     run.metrics.resize(experiments_);
     for (MetricValues& metrics : run.metrics) {
-      for (double& value : metrics) value = column_real(s, column++);
+      metrics.fill(std::nan(""));
+      for (std::size_t m = 0; m < metrics_; ++m) metrics[m] = column_real(s, column++);
     }
     runs.push_back(std::move(run));
   }
@@ -335,7 +338,7 @@ std::vector<RunRecord> Store::load() const {
 
 void Store::add(const std::vector<RunRecord>& runs) {
   if (runs.empty()) return;
-  const std::size_t columns = 3 + parameters_ + experiments_ * kMetricCount;
+  const std::size_t columns = 3 + parameters_ + experiments_ * metrics_;
   std::string sql = "INSERT OR REPLACE INTO runs VALUES (?";
   for (std::size_t i = 1; i < columns; ++i) sql += ", ?";
   sql += ")";
@@ -352,7 +355,7 @@ void Store::add(const std::vector<RunRecord>& runs) {
       int index = 4;
       for (double value : run.values) bind_real(s, index++, value);
       for (const MetricValues& metrics : run.metrics) {
-        for (double value : metrics) bind_real(s, index++, value);
+        for (std::size_t m = 0; m < metrics_; ++m) bind_real(s, index++, metrics[m]);
       }
       if (sqlite3_step(s) != SQLITE_DONE) fail(db_, path_);
     }

@@ -11,36 +11,19 @@
 
 #include "fit/fit_error.h"
 #include "fit/iso_time.h"
+#include "fit/memory_check.h"
+#include "fit/method.h"
+#include "fit/study_reader.h"
+#include "fit/summaries.h"
 #include "lumora/lumora.h"
 
 namespace lumora::fit {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kMethodNames = {"lhs", "grid", "dds", "morris", "sobol"};
 constexpr std::array<std::string_view, 4> kPolishNames = {"none", "bobyqa", "neldermead", "sbplx"};
 
 constexpr double kMostRuns = 1e8;
-
-// Says where in the study a node is: "fit.toml:7".
-class Where {
- public:
-  explicit Where(std::string file) : file_(std::move(file)) {}
-
-  std::string at(const toml::node& node) const { return at(node.source()); }
-  std::string at(const toml::source_region& region) const {
-    return file_ + ":" + std::to_string(region.begin.line);
-  }
-  [[noreturn]] void fail(const toml::node& node, const std::string& message) const {
-    throw FitError(at(node) + ": " + message);
-  }
-  [[noreturn]] void fail(const std::string& message) const {
-    throw FitError(file_ + ": " + message);
-  }
-
- private:
-  std::string file_;
-};
 
 std::size_t parameter_index(std::string_view key) {
   const auto table = parameter_table();
@@ -64,35 +47,10 @@ bool is_column(std::string_view name) {
   return false;
 }
 
-// Only the keys listed may appear in a table: a misspelt key is an error, not a default.
-void check_keys(const Where& where, const toml::table& table, std::string_view table_name,
-                std::initializer_list<std::string_view> allowed) {
-  for (const auto& [key, node] : table) {
-    bool known = false;
-    for (std::string_view name : allowed) known = known || key.str() == name;
-    if (!known) {
-      where.fail(node,
-                 "unknown key \"" + std::string(key.str()) + "\" in " + std::string(table_name));
-    }
-  }
-}
-
-double number(const Where& where, const toml::node& node, const std::string& what) {
-  if (auto value = node.value<double>(); value && (node.is_integer() || node.is_floating_point())) {
-    return *value;
-  }
-  where.fail(node, what + " must be a number");
-}
-
-std::string text(const Where& where, const toml::node& node, const std::string& what) {
-  if (const auto* value = node.as_string()) return value->get();
-  where.fail(node, what + " must be a string");
-}
-
 // A file name: not empty, and without a NUL, which would cut it short.
-std::string file_name(const Where& where, const toml::node& node, const std::string& what,
+std::string file_name(const StudyReader& where, const toml::node& node, const std::string& what,
                       const std::string& meaning) {
-  const std::string name = text(where, node, what);
+  const std::string name = where.text(node, what);
   if (name.empty()) where.fail(node, what + " must name " + meaning);
   if (name.find('\0') != std::string::npos) {
     where.fail(node, what + " holds a NUL character: it cannot name a file");
@@ -100,37 +58,9 @@ std::string file_name(const Where& where, const toml::node& node, const std::str
   return name;
 }
 
-std::int64_t whole(const Where& where, const toml::node& node, const std::string& what,
-                   std::int64_t least) {
-  const auto* value = node.as_integer();
-  if (value == nullptr) where.fail(node, what + " must be a whole number");
-  if (value->get() < least) {
-    where.fail(node, what + " must be at least " + std::to_string(least));
-  }
-  return value->get();
-}
-
-template <std::size_t n>
-std::size_t choice(const Where& where, const toml::node& node, const std::string& what,
-                   const std::array<std::string_view, n>& names) {
-  const std::string name = text(where, node, what);
-  std::string list;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (names[i] == name) return i;
-    list += (i == 0 ? "" : " | ") + std::string(names[i]);
-  }
-  where.fail(node, what + " \"" + name + "\" is not one of " + list);
-}
-
-std::string shown(double value) {
-  std::ostringstream out;
-  out.precision(17);
-  out << value;
-  return out.str();
-}
-
 // The model's own check of a value (its domain), as the program words it.
-void check_value(const Where& where, const toml::node& node, const std::string& key, double value) {
+void check_value(const StudyReader& where, const toml::node& node, const std::string& key,
+                 double value) {
   if (!std::isfinite(value))
     where.fail(node, key + " = " + shown(value) + " is not a finite number");
   try {
@@ -141,22 +71,22 @@ void check_value(const Where& where, const toml::node& node, const std::string& 
   }
 }
 
-void read_parameter(const Where& where, const std::string& key, const toml::node& node,
+void read_parameter(const StudyReader& where, const std::string& key, const toml::node& node,
                     Study& study) {
   const ParameterInfo* info = find_parameter(key);
   if (info == nullptr) where.fail(node, "\"" + key + "\" is not a parameter key");
   if (node.is_integer() || node.is_floating_point()) {
-    const double value = number(where, node, key);
+    const double value = where.number(node, key);
     check_value(where, node, key, value);
     study.fixed.push_back({key, value});
     return;
   }
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, key + " must be a number or { min, max } or { value }");
-  check_keys(where, *table, key, {"min", "max", "scale", "value"});
+  where.check_keys(*table, key, {"min", "max", "scale", "value"});
   if (const toml::node* value = table->get("value")) {
     if (table->size() != 1) where.fail(node, key + " takes either a value or a range, not both");
-    const double fixed = number(where, *value, key + ".value");
+    const double fixed = where.number(*value, key + ".value");
     check_value(where, *value, key, fixed);
     study.fixed.push_back({key, fixed});
     return;
@@ -167,14 +97,14 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
   const toml::node* min = table->get("min");
   const toml::node* max = table->get("max");
   if (min == nullptr || max == nullptr) where.fail(node, key + " needs both min and max");
-  FittedParameter fitted{key, number(where, *min, key + ".min"), number(where, *max, key + ".max")};
+  FittedParameter fitted{key, where.number(*min, key + ".min"), where.number(*max, key + ".max")};
   if (!(fitted.min < fitted.max)) {
     where.fail(node, key + ": min (" + shown(fitted.min) + ") must be less than max (" +
                          shown(fitted.max) + ")");
   }
   if (const toml::node* scale = table->get("scale")) {
     constexpr std::array<std::string_view, 2> kScales = {"linear", "log"};
-    fitted.scale = static_cast<Scale>(choice(where, *scale, key + ".scale", kScales));
+    fitted.scale = static_cast<Scale>(where.choice(*scale, key + ".scale", kScales));
     if (fitted.scale == Scale::log && fitted.min <= 0) {
       where.fail(*scale, key + ": a log scale needs min > 0 (min is " + shown(fitted.min) + ")");
     }
@@ -186,12 +116,13 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
     where.fail(node, key + ": the span from min (" + shown(fitted.min) + ") to max (" +
                          shown(fitted.max) + ") is larger than the largest number");
   }
+  fitted.study_line = node.source().begin.line;
   study.fitted.push_back(fitted);
 }
 
 // observed = "ssc.tsv", or a table: { file = "ssc.csv", time = "Date",
 // value = "SSC_mg_l", scale = 0.001, weight = "w" }.
-void read_observed(const Where& where, const toml::node& node, const std::filesystem::path& folder,
+void read_observed(const StudyReader& where, const toml::node& node, const std::filesystem::path& folder,
                    ExperimentPlan& experiment) {
   ObservationFormat& format = experiment.observed_format;
   format.where = where.at(node);
@@ -202,29 +133,29 @@ void read_observed(const Where& where, const toml::node& node, const std::filesy
   }
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "observed must be a file name or { file = \"...\" }");
-  check_keys(where, *table, "observed", {"file", "time", "value", "weight", "scale"});
+  where.check_keys(*table, "observed", {"file", "time", "value", "weight", "scale"});
   const toml::node* file = table->get("file");
   if (file == nullptr) where.fail(node, "observed needs its file (file = \"...\")");
   experiment.observed =
       folder / file_name(where, *file, "observed.file", "a table of observations");
-  if (const toml::node* n = table->get("time")) format.time = text(where, *n, "observed.time");
-  if (const toml::node* n = table->get("value")) format.value = text(where, *n, "observed.value");
+  if (const toml::node* n = table->get("time")) format.time = where.text(*n, "observed.time");
+  if (const toml::node* n = table->get("value")) format.value = where.text(*n, "observed.value");
   if (const toml::node* n = table->get("weight")) {
-    format.weight = text(where, *n, "observed.weight");
+    format.weight = where.text(*n, "observed.weight");
   }
   if (const toml::node* n = table->get("scale")) {
-    format.scale = number(where, *n, "observed.scale");
+    format.scale = where.number(*n, "observed.scale");
     if (!(format.scale > 0) || !std::isfinite(format.scale)) {
       where.fail(*n, "observed.scale must be a finite number greater than 0");
     }
   }
 }
 
-ExperimentPlan read_experiment(const Where& where, const toml::node& node,
+ExperimentPlan read_experiment(const StudyReader& where, const toml::node& node,
                                const std::filesystem::path& folder) {
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
-  check_keys(where, *table, "[[experiment]]",
+  where.check_keys(*table, "[[experiment]]",
              {"input", "params", "observed", "start", "quantity", "weight", "window"});
   ExperimentPlan experiment;
   experiment.where = where.at(node);
@@ -241,7 +172,7 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
     read_observed(where, *observed, folder, experiment);
   }
   if (const toml::node* start = table->get("start")) {
-    const std::string stamp = text(where, *start, "start");
+    const std::string stamp = where.text(*start, "start");
     experiment.observed_format.start = parse_iso_time(stamp);
     if (!experiment.observed_format.start) {
       where.fail(*start, "start = \"" + stamp +
@@ -252,14 +183,14 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
     }
   }
   if (const toml::node* quantity = table->get("quantity")) {
-    experiment.quantity = text(where, *quantity, "quantity");
+    experiment.quantity = where.text(*quantity, "quantity");
     if (!is_column(experiment.quantity)) {
       where.fail(*quantity,
                  "quantity \"" + experiment.quantity + "\" is not a column of the .dat table");
     }
   }
   if (const toml::node* weight = table->get("weight")) {
-    experiment.weight = number(where, *weight, "weight");
+    experiment.weight = where.number(*weight, "weight");
     if (!(experiment.weight > 0 && std::isfinite(experiment.weight))) {
       where.fail(*weight, "weight must be a finite number greater than 0");
     }
@@ -269,8 +200,8 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
     if (bounds == nullptr || bounds->size() != 2) {
       where.fail(*window, "window must be [begin, end] in seconds");
     }
-    experiment.window_begin = number(where, *bounds->get(0), "window begin");
-    experiment.window_end = number(where, *bounds->get(1), "window end");
+    experiment.window_begin = where.number(*bounds->get(0), "window begin");
+    experiment.window_end = where.number(*bounds->get(1), "window end");
     if (!(*experiment.window_begin < *experiment.window_end)) {
       where.fail(*window, "window: begin must be before end");
     }
@@ -278,24 +209,44 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
   return experiment;
 }
 
-void read_method(const Where& where, const toml::table& table, Study& study) {
-  check_keys(where, table, "[method]", {"name", "runs", "seed", "polish", "polish_runs"});
+// The method a [method] table names, if it names a known one (lhs if it names none).
+const MethodEntry* named_method(const toml::node* method) {
+  const toml::table* table = method == nullptr ? nullptr : method->as_table();
+  const toml::node* name = table == nullptr ? nullptr : table->get("name");
+  if (name == nullptr) return default_method();
+  const auto* text = name->as_string();
+  return text == nullptr ? nullptr : find_method(text->get());
+}
+
+// Keys that hold for every method, then the method's own.
+constexpr std::array<std::string_view, 5> kCommonMethodKeys = {"name", "runs", "seed", "polish",
+                                                               "polish_runs"};
+
+void read_method(const StudyReader& where, const toml::table& table, Study& study) {
+  std::vector<std::string_view> allowed(kCommonMethodKeys.begin(), kCommonMethodKeys.end());
+  if (const MethodEntry* named = named_method(&table)) {
+    allowed.insert(allowed.end(), named->settings.begin(), named->settings.end());
+  }
+  where.check_keys(table, "[method]", allowed);
   if (const toml::node* name = table.get("name")) {
-    study.method = static_cast<Method>(choice(where, *name, "method.name", kMethodNames));
+    std::vector<std::string_view> names;
+    for (const MethodEntry* method : methods()) names.push_back(method->name);
+    study.method = methods()[where.choice(*name, "method.name", names)];
   }
   if (const toml::node* runs = table.get("runs")) {
-    const std::int64_t least = study.method == Method::grid ? 2 : 1;
-    study.runs = static_cast<int>(whole(where, *runs, "method.runs", least));
-    if (study.runs > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
+    const std::int64_t value = where.whole(*runs, "method.runs", study.method->least_runs);
+    if (value > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
+    study.runs = static_cast<int>(value);
   }
   if (const toml::node* seed = table.get("seed")) {
-    study.seed = static_cast<std::uint64_t>(whole(where, *seed, "method.seed", 0));
+    study.seed = static_cast<std::uint64_t>(where.whole(*seed, "method.seed", 0));
   }
   if (const toml::node* polish = table.get("polish")) {
-    study.polish = static_cast<Polish>(choice(where, *polish, "method.polish", kPolishNames));
+    study.polish = static_cast<Polish>(where.choice(*polish, "method.polish", kPolishNames));
   }
   if (const toml::node* polish_runs = table.get("polish_runs")) {
-    study.polish_runs = static_cast<int>(whole(where, *polish_runs, "method.polish_runs", 1));
+    study.polish_runs =
+        static_cast<int>(where.whole(*polish_runs, "method.polish_runs", 1, INT32_MAX));
   }
 }
 
@@ -343,7 +294,7 @@ std::string study_text(const std::filesystem::path& path) {
 
 // The base of the result files: a name of its own in a folder, so that a fit
 // writes NAME.fit.sqlite and not a hidden .fit.sqlite.
-std::filesystem::path result_base(const Where& where, const toml::node& node,
+std::filesystem::path result_base(const StudyReader& where, const toml::node& node,
                                   const std::filesystem::path& folder) {
   const std::string name =
       file_name(where, node, "out", "the base of the result files (or be left out)");
@@ -360,12 +311,20 @@ std::filesystem::path result_base(const Where& where, const toml::node& node,
 
 }  // namespace
 
-std::string_view method_name(Method method) {
-  return kMethodNames[static_cast<std::size_t>(method)];
+std::size_t recorded_metrics(const Study& study) {
+  return study.summary ? kSummaries.size() : kMetricCount;
+}
+
+std::string_view recorded_metric_name(const Study& study, std::size_t m) {
+  return study.summary ? kSummaries[m].name : kMetrics[m].name;
+}
+
+std::string_view objective_name(const Study& study) {
+  return recorded_metric_name(study, study.metric);
 }
 
 Study read_study(const std::filesystem::path& path) {
-  const Where where(path.string());
+  const StudyReader where(path.string());
   Study study;
   study.path = path;
   study.text = study_text(path);
@@ -376,7 +335,11 @@ Study read_study(const std::filesystem::path& path) {
   } catch (const toml::parse_error& error) {
     throw FitError(where.at(error.source()) + ": " + std::string(error.description()));
   }
-  check_keys(where, root, "the study", {"out", "experiment", "objective", "parameters", "method"});
+  std::vector<std::string_view> tables = {"out", "experiment", "objective", "parameters", "method"};
+  if (const MethodEntry* named = named_method(root.get("method"))) {
+    tables.insert(tables.end(), named->tables.begin(), named->tables.end());
+  }
+  where.check_keys(root, "the study", tables);
   const std::filesystem::path folder = path.parent_path();
 
   study.out = folder / path.stem();
@@ -394,19 +357,25 @@ Study read_study(const std::filesystem::path& path) {
   if (const toml::node* objective = root.get("objective")) {
     const toml::table* table = objective->as_table();
     if (table == nullptr) where.fail(*objective, "[objective] must be a table");
-    check_keys(where, *table, "[objective]", {"metric", "behavioural"});
+    where.check_keys(*table, "[objective]", {"metric", "behavioural"});
     if (const toml::node* metric = table->get("metric")) {
-      const std::string name = text(where, *metric, "objective.metric");
+      const std::string name = where.text(*metric, "objective.metric");
       const std::optional<Metric> found = metric_from_name(name);
-      if (!found) {
-        where.fail(*metric, "objective.metric \"" + name +
-                                "\" is not one of rmse | rmse_log10 | mae | bias | pbias | r | "
-                                "nse | kge | willmott_d | bss");
+      if (found) {
+        study.metric = *found;
+      } else if (summary_index(name) < kSummaries.size()) {
+        study.summary = true;
+        study.metric = summary_index(name);
+        for (ExperimentPlan& e : study.experiments) e.summary = true;
+      } else {
+        std::string summaries;
+        for (const SummaryEntry& s : kSummaries) summaries += " | " + std::string(s.name);
+        where.fail(*metric, "objective.metric \"" + name + "\" is not one of " + metric_choices() +
+                                summaries);
       }
-      study.metric = *found;
     }
     if (const toml::node* share = table->get("behavioural")) {
-      study.behavioural_share = number(where, *share, "objective.behavioural");
+      study.behavioural_share = where.number(*share, "objective.behavioural");
       if (!(study.behavioural_share >= 0))
         where.fail(*share, "objective.behavioural must be 0 or more");
     }
@@ -432,18 +401,22 @@ Study read_study(const std::filesystem::path& path) {
     const toml::table* table = method->as_table();
     if (table == nullptr) where.fail(*method, "[method] must be a table");
     read_method(where, *table, study);
-    if (study.method == Method::grid) {
-      // levels^k runs: refuse what would not fit in memory or in a lifetime.
-      double count = 1;
-      for (std::size_t i = 0; i < study.fitted.size(); ++i) count *= study.runs;
-      if (count > kMostRuns) {
-        where.fail(table->get("runs") ? *table->get("runs") : *method,
-                   "a grid of " + std::to_string(study.runs) + " levels on " +
-                       std::to_string(study.fitted.size()) + " parameters is " + shown(count) +
-                       " runs, more than " + shown(kMostRuns));
-      }
-    }
   }
+  if (study.method->read) {
+    const toml::node* method = root.get("method");
+    study.method->read(where, method == nullptr ? nullptr : method->as_table(), root, study);
+  }
+  if (study.summary && (!study.method->summaries || study.polish != Polish::none)) {
+    const toml::node* method = root.get("method");
+    const std::string message =
+        "objective.metric \"" + std::string(objective_name(study)) +
+        "\" summarises the model's output, with no observations to fit: it takes lhs, morris or "
+        "sobol, without a polish" +
+        (study.method->summaries ? std::string() : ", not " + std::string(study.method->name));
+    if (method != nullptr) where.fail(*method, message);
+    where.fail(message);
+  }
+  check_memory(study);
   return study;
 }
 

@@ -1,0 +1,73 @@
+#include <array>
+#include <cstdio>
+#include <limits>
+
+#include "fit/method.h"
+#include "fit/runner.h"
+#include "fit/store.h"
+
+namespace lumora::fit {
+
+// Each method's entry, in its own file.
+extern const MethodEntry kLhsMethod;
+extern const MethodEntry kGridMethod;
+extern const MethodEntry kDdsMethod;
+extern const MethodEntry kMorrisMethod;
+extern const MethodEntry kSobolMethod;
+extern const MethodEntry kSceuaMethod;
+
+namespace {
+
+constexpr std::array kMethods = {&kLhsMethod,    &kGridMethod,  &kDdsMethod,
+                                 &kMorrisMethod, &kSobolMethod, &kSceuaMethod};
+
+// FNV-1a of a fingerprint and a design's version.
+std::string with_version(const std::string& fingerprint, std::string_view version) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::string_view text : {std::string_view(fingerprint), version}) {
+    for (unsigned char c : text) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
+    hash ^= 0xff;
+    hash *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+  return out;
+}
+
+}  // namespace
+
+std::string study_fingerprint(const Problem& problem) {
+  const std::string_view version = problem.study().method->design_version;
+  const std::string files = fingerprint(problem);
+  return version.empty() ? files : with_version(files, version);
+}
+
+std::string older_design_fingerprint(const Problem& problem) {
+  return problem.study().method->design_version.empty() ? std::string() : fingerprint(problem);
+}
+
+std::span<const MethodEntry* const> methods() { return kMethods; }
+
+const MethodEntry* find_method(std::string_view name) {
+  for (const MethodEntry* method : kMethods) {
+    if (method->name == name) return method;
+  }
+  return nullptr;
+}
+
+const MethodEntry* default_method() { return &kLhsMethod; }
+
+std::vector<double> method_objectives(const FitResult& result, std::size_t count) {
+  std::vector<double> values(count, std::numeric_limits<double>::quiet_NaN());
+  for (const RunRecord& run : result.runs) {
+    if (run.id >= 0 && static_cast<std::size_t>(run.id) < count && run.ok) {
+      values[static_cast<std::size_t>(run.id)] = run.objective;
+    }
+  }
+  return values;
+}
+
+}  // namespace lumora::fit
