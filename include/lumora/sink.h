@@ -90,12 +90,20 @@ class Sink {
   // each before the lines of the data line whose reading made it, the
   // closing line of InputNotes after the last line.
   virtual void note(const InputNote& note) { (void)note; }
-  // False for a sink that never reads the bed profile of a line, or the
-  // boundary-layer values of a core line: its lines then carry no current
+  // Whether this sink reads the bed profile of a line, and the boundary-layer
+  // values of a core line. One that does not gets lines without current
   // values there, and the simulation saves copying them on every sub-step
   // (most of the cost of handing a line over).
-  virtual bool reads_bed() const { return true; }
-  virtual bool reads_core() const { return true; }
+  bool reads_bed() const { return reads_bed_; }
+  bool reads_core() const { return reads_core_; }
+
+ protected:
+  Sink() = default;
+  Sink(bool reads_bed, bool reads_core) : reads_bed_(reads_bed), reads_core_(reads_core) {}
+
+ private:
+  bool reads_bed_ = true;
+  bool reads_core_ = true;
 };
 
 // Keeps every line as doubles in the order of the columns of its table.
@@ -125,10 +133,9 @@ class MemorySink : public Sink {
 // Counts lines and keeps nothing: the cost of the model alone.
 class CountingSink : public Sink {
  public:
+  CountingSink() : Sink(false, false) {}
   void line(const CohesiveLine& line, const CoreLine* core) override;
   void rejected(int input_line, const ErrList& codes) override;
-  bool reads_bed() const override { return false; }
-  bool reads_core() const override { return false; }
 
   std::int64_t lines() const { return lines_; }         // .tab lines
   std::int64_t error_lines() const { return errors_; }  // of them, error lines

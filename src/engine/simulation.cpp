@@ -25,7 +25,7 @@ namespace {
 Simulation::Impl::Impl(const Parameters& parameters, const Case& input)
     : parameters_(parameters), case_(input) {
   const FirstLine& first = case_.first();
-  state_.conc = first.conc;
+  state_.conc() = first.conc;
   state_.bedcha = model_bed(case_.initial_bed());
   d_ = first.d;
   if (first.mode > 9) {
@@ -35,7 +35,7 @@ Simulation::Impl::Impl(const Parameters& parameters, const Case& input)
     aulva_ = 0;
     densvisc(first.temp, first.salin, state_.rhow, state_.visc);
   }
-  for (double c : state_.conc) state_.tconc += c;
+  for (double c : state_.conc()) state_.tconc += c;
 }
 
 namespace {
@@ -94,7 +94,7 @@ int Simulation::Impl::begin_line(const HydroLine& line, Sink& sink) {
   stress_.dt = line.dt;
   const double rhow = state_.rhow;
   const double visc = state_.visc;
-  accept_hydro_line(line, state_.bedcha, state_.conc, state_.err, state_.rhow, state_.visc);
+  accept_hydro_line(line, state_.bedcha, state_.conc(), state_.err, state_.rhow, state_.visc);
   add_time_limit_code();
   if (state_.err[0] == 0 && !start_boundary_layer()) {
     // A line the boundary layer cannot be found for is not simulated: the run
@@ -240,10 +240,10 @@ void Simulation::Impl::stress_substep(double length, double& sscmes) {
   s.taucws = stress_.taucws;
   s.ustcws = std::pow(s.taucws / s.rhow, 0.5);
   const CohesiveInput in = {length, s.ustcws, u100_, d_, s.rhow, s.visc / s.rhow, aulva_};
-  const CohesiveResult step = cohesive(model.cconst, model.wsclass, in, s.conc, s.bedcha);
+  const CohesiveResult step = cohesive(model.cconst, model.wsclass, in, s.conc(), s.bedcha);
   keep_step(step);
   if (case_.mode() == 14) {
-    gyrodiff(s.tconc, s.conc, length, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
+    gyrodiff(s.tconc, s.conc(), length, sscmes, stress_.obs2, stress_.rot, s.gyroflume);
   }
 }
 
@@ -270,7 +270,7 @@ void Simulation::Impl::hydro_substep(double length, bool first_of_line) {
   const HydroLine& h = hydro_;
   const BoundaryLayer& layer = core.layer;
   const CohesiveResult step = varnox_cohesive_step(
-      model, {h.d, s.rhow, s.visc, length, h.aulva, layer.ustcws, layer.u100}, s.conc, s.bedcha);
+      model, {h.d, s.rhow, s.visc, length, h.aulva, layer.ustcws, layer.u100}, s.conc(), s.bedcha);
   core.sedm = step.sedm;
   s.ustcws = layer.ustcws;
   s.u100 = layer.u100;
@@ -280,7 +280,7 @@ void Simulation::Impl::hydro_substep(double length, bool first_of_line) {
 
 void Simulation::Impl::write_line(Sink& sink, std::int32_t time, double taucws, double zs,
                                   double edrate, double sscmes) {
-  CohesiveLine& line = line_;
+  CohesiveLine& line = state_.line;
   line.time = time;
   line.error = state_.err[0];
   line.tau0eff = state_.tau0eff;
@@ -289,7 +289,6 @@ void Simulation::Impl::write_line(Sink& sink, std::int32_t time, double taucws, 
   line.zs = zs;
   line.edrate = edrate;
   line.tconc = state_.tconc;
-  line.conc = state_.conc;
   if (sink.reads_bed()) copy_profile(state_.bedcha, line.bedcha);
   line.sscmes = sscmes;
   // The initial line has no boundary layer; every later one has in the
@@ -350,7 +349,7 @@ State Simulation::Impl::state() const {
   State state;
   state.time = s.time;
   state.zbed = s.zbed;
-  state.conc = s.conc;
+  state.conc = s.conc();
   state.tconc = s.tconc;
   state.bedcha = bed_profile(s.bedcha);
   state.rhow = s.rhow;
@@ -430,7 +429,7 @@ ErrList Simulation::line_codes(const HydroLine& line) const {
   ErrList err{};
   double rhow = 0, visc = 0;  // kg/m3, Pa s: the water of a valid line, not kept
   const RunState& state = impl_->run_state();
-  accept_hydro_line(line, state.bedcha, state.conc, err, rhow, visc);
+  accept_hydro_line(line, state.bedcha, state.conc(), err, rhow, visc);
   return err;
 }
 State Simulation::state() const { return impl_->state(); }

@@ -45,7 +45,7 @@ void Simulation::Impl::check_forcing(const HydroLine& line) const {
     if (!std::isfinite(value)) throw Error("A forcing set for the next sub-step is not finite.");
   }
   ErrList err;
-  checkin(line, state_.bedcha, state_.conc, err);
+  checkin(line, state_.bedcha, state_.conc(), err);
   ErrList forcing_codes{};
   std::size_t used = 0;
   for (std::int32_t code : err) {

@@ -29,7 +29,12 @@ struct CoreRecord {
 struct RunState {
   std::int32_t time = 0;  // s at the end of the last sub-step
   double zbed = 0;        // m, bed elevation, positive upward
-  Conc conc{};            // kg/m3 per settling class
+  // The .tab line handed to the sinks, kept here: its concentrations are the
+  // run's own (kg/m3 per settling class), so a sub-step copies nothing to
+  // show them.
+  CohesiveLine line;
+  Conc& conc() { return line.conc; }
+  const Conc& conc() const { return line.conc; }
   double tconc = 0;       // kg/m3, total
   Bed bedcha;             // the bed profile
   double rhow = 0;        // kg/m3, water density of the last valid line
@@ -104,9 +109,7 @@ class Simulation::Impl {
   double next_length_ = 0;         // s, of the next one: timedr_, or the rest of a split one
   std::size_t lines_begun_ = 0;    // data lines begun so far
   bool forcing_replaced_ = false;  // the next sub-step's boundary layer is not the line's
-  // The lines handed to the sink, kept so that a sub-step copies only what it changed.
-  CohesiveLine line_;
-  CoreLine core_line_;
+  CoreLine core_line_;             // the .da1/.da2 line handed to the sinks
   std::int32_t last_line_time_ = 0;  // s, of the last line handed to the sink
 };
 

@@ -304,17 +304,15 @@ bool is_bed_column(std::size_t column) {
 }  // namespace
 
 ObservationSink::ObservationSink(std::size_t column, std::span<const Observation> observations)
-    : column_(column),
-      reads_bed_(is_bed_column(column)),
+    : Sink(is_bed_column(column), false),  // .tab columns only
+      column_(column),
       from_lines_(false),
       observations_(observations) {
   matches_.reserve(observations.size());
 }
 
 ObservationSink::ObservationSink(std::size_t column)
-    : column_(column), reads_bed_(is_bed_column(column)), from_lines_(true) {}
-
-bool ObservationSink::reads_bed() const { return reads_bed_; }
+    : Sink(is_bed_column(column), false), column_(column), from_lines_(true) {}
 
 double ObservationSink::value_of(const CohesiveLine& line) const {
   // The common columns straight from the line; the others as the files show them.

@@ -75,8 +75,6 @@ class ObservationSink : public Sink {
   explicit ObservationSink(std::size_t column);
 
   void line(const CohesiveLine& line, const CoreLine* core) override;
-  bool reads_bed() const override;
-  bool reads_core() const override { return false; }  // .tab columns only
   // Tells the sink that a data line has ended (the MODE 12/14 measurements).
   void end_of_data_line();
 
@@ -86,7 +84,6 @@ class ObservationSink : public Sink {
   double value_of(const CohesiveLine& line) const;
 
   std::size_t column_;
-  bool reads_bed_;
   bool from_lines_;
   std::span<const Observation> observations_;
   std::size_t next_ = 0;  // the first observation not yet matched
