@@ -7,6 +7,7 @@
 
 #include "fit/fit_error.h"
 #include "fit/merge.h"
+#include "fit/method.h"
 #include "fit/page.h"
 #include "fit/problem.h"
 #include "fit/progress.h"
@@ -69,20 +70,29 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
         behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
     uncertainty = local_uncertainty(problem, best.values);
   }
-  if (!result.morris.empty() || !result.sobol.empty()) {
+  if (!result.sensitivity.empty()) {
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
   }
+  if (study.method->write_files) study.method->write_files(problem, result, study.out);
   write_file(with_suffix(study.out, ".fit.svg"), fit_page(problem, result));
   out << summary(problem, result, behavioural, uncertainty);
+  if (study.method->summary) out << study.method->summary(problem, result);
 }
 
-// DDS proposes each run from the ones before it: its runs cannot be split.
-void refuse_dds(const Study& study, const std::string& what) {
-  if (study.method == Method::dds) {
-    throw FitError(study.path.string() + ": a dds fit cannot be " + what +
-                   ": each of its runs follows from the ones before; run it whole, or use lhs, "
-                   "grid, morris or sobol");
+// A driver proposes each run from the ones before it: its runs cannot be split.
+void refuse_driver(const Study& study, const std::string& what) {
+  if (!study.method->drive) return;
+  std::vector<std::string_view> designs;
+  for (const MethodEntry* method : methods()) {
+    if (method->design) designs.push_back(method->name);
   }
+  std::string list;
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == designs.size() ? " or " : ", ") + std::string(designs[i]);
+  }
+  throw FitError(study.path.string() + ": a " + std::string(study.method->name) + " fit cannot be " +
+                 what + ": each of its runs follows from the ones before; run it whole, or use " +
+                 list);
 }
 
 void fit(const std::string& study_path, const RunOptions& options, std::ostream& out,
@@ -96,7 +106,7 @@ void fit(const std::string& study_path, const RunOptions& options, std::ostream&
 void fit_shard(const std::string& study_path, const Shard& shard, const RunOptions& options,
                std::ostream& out, std::ostream& err) {
   const Study study = read_study(study_path);
-  refuse_dds(study, "split into shards");
+  refuse_driver(study, "split into shards");
   const Problem problem(study);
   const std::filesystem::path path = shard_store_path(study.out, shard);
   Store store(path, problem, fingerprint(problem), options.fresh, shard);
@@ -107,7 +117,7 @@ void fit_shard(const std::string& study_path, const Shard& shard, const RunOptio
 void merge(const std::string& study_path, const std::vector<std::string>& stores,
            const RunOptions& options, std::ostream& out, std::ostream& err) {
   const Study study = read_study(study_path);
-  refuse_dds(study, "merged from shards");
+  refuse_driver(study, "merged from shards");
   const Problem problem(study);
   const std::string hash = fingerprint(problem);
   // Every check before the first file is written.
@@ -120,7 +130,7 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
 
 void slurm(const std::string& study_path, const SlurmOptions& options, std::ostream& out) {
   const Study study = read_study(study_path);
-  refuse_dds(study, "split into array tasks");
+  refuse_driver(study, "split into array tasks");
   const Problem problem(study);  // a study the tasks would reject is refused now
   const std::filesystem::path base = std::filesystem::absolute(study.out).lexically_normal();
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");

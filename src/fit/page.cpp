@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fit/method.h"
+#include "fit/page_panel.h"
 #include "plot/chart.h"
 #include "plot/decimate.h"
 #include "plot/svg.h"
@@ -21,11 +23,6 @@ constexpr double kChartWidth = 380;
 constexpr double kChartTop = 30;
 constexpr double kChartHeight = 180;
 constexpr double kPageTop = 40;
-
-constexpr const char* kObserved = "#1f77b4";
-constexpr const char* kModel = "#d62728";
-constexpr const char* kRuns = "#7f7f7f";
-constexpr const char* kBest = "#d62728";
 
 AxisScale scale_of(const std::vector<Series>& series, bool of_y, bool include_zero) {
   double lo = 1, hi = -1;
@@ -64,19 +61,6 @@ class Layout {
 
  private:
   int count_ = 0;
-};
-
-// A text at a point of the chart, in the units of its axes.
-struct Label {
-  double x = 0, y = 0;
-  std::string text;
-};
-
-struct Panel {
-  std::string id, heading, x_title, y_title;
-  std::vector<Series> series;
-  bool include_zero = false;
-  std::vector<Label> labels;  // named points (the sensitivity charts)
 };
 
 void draw_panel(Svg& svg, const Frame& cell, const Panel& panel) {
@@ -122,10 +106,6 @@ void draw_panel(Svg& svg, const Frame& cell, const Panel& panel) {
   svg.close();
 }
 
-Series dots(const std::string& id, const std::string& name, const char* color) {
-  return {id, name, color, false, false, true, {}};
-}
-
 std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& result) {
   std::vector<Panel> panels;
   if (!result.best) return panels;
@@ -142,8 +122,8 @@ std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& re
     panel.x_title = "time (h)";
     panel.y_title = experiment.plan.quantity;
     panel.include_zero = true;
-    Series observed = dots(panel.id + "-observed", "observed", kObserved);
-    Series model{panel.id + "-model", "best run", kModel, true, false, false, {}};
+    Series observed = dots(panel.id + "-observed", "observed", kObservedColour);
+    Series model{panel.id + "-model", "best run", kModelColour, true, false, false, {}};
     for (const Match& m : details[e].matches) {
       observed.points.push_back({m.time / 3600.0, m.observed});
       model.points.push_back({m.time / 3600.0, m.model});
@@ -191,8 +171,8 @@ std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result)
     panel.heading = "objective against " + fitted[i].key;
     panel.x_title = log ? "log10 " + fitted[i].key : fitted[i].key;
     panel.y_title = "objective";
-    Series runs = dots(panel.id + "-runs", "", kRuns);
-    Series best = dots(panel.id + "-best", "best", kBest);
+    Series runs = dots(panel.id + "-runs", "", kRunsColour);
+    Series best = dots(panel.id + "-best", "best", kBestColour);
     for (std::size_t r : shown) {
       const RunRecord& run = result.runs[r];
       (result.best && r == *result.best ? best : runs)
@@ -206,7 +186,7 @@ std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result)
 
 Panel best_so_far_panel(const FitResult& result) {
   Panel panel{"best-so-far", "best objective so far", "runs", "objective", {}, false, {}};
-  Series line{"best-so-far-line", "", kBest, true, false, false, {}};
+  Series line{"best-so-far-line", "", kBestColour, true, false, false, {}};
   double best = HUGE_VAL;
   Decimator curve;  // a few thousand points whatever the number of runs
   for (const RunRecord& run : result.runs) {
@@ -218,63 +198,15 @@ Panel best_so_far_panel(const FitResult& result) {
   return panel;
 }
 
-// An interval as a vertical line of two points.
-Series interval(const std::string& id, const char* color, double x, const Estimate& e) {
-  return {id, "", color, true, false, false, {{x, e.low}, {x, e.high}}};
-}
-
-std::vector<Panel> sensitivity_panels(const Problem& problem, const FitResult& result) {
-  std::vector<Panel> panels;
-  const auto& fitted = problem.study().fitted;
-  if (!result.morris.empty()) {
-    Panel panel{"morris", "Morris: sigma against mu* (95% intervals)", "mu*", "sigma", {}, true,
-                {}};
-    for (std::size_t i = 0; i < fitted.size(); ++i) {
-      const MorrisIndex& m = result.morris[i];
-      Series point = dots("morris-" + fitted[i].key, "", kBest);
-      point.points.push_back({m.mu_star.value, m.sigma.value});
-      panel.series.push_back(point);
-      panel.labels.push_back({m.mu_star.value, m.sigma.value, fitted[i].key});
-      panel.series.push_back({"morris-" + fitted[i].key + "-mu",
-                              "",
-                              kRuns,
-                              true,
-                              false,
-                              false,
-                              {{m.mu_star.low, m.sigma.value}, {m.mu_star.high, m.sigma.value}}});
-      panel.series.push_back(
-          interval("morris-" + fitted[i].key + "-sigma", kRuns, m.mu_star.value, m.sigma));
-    }
-    panels.push_back(std::move(panel));
-  }
-  if (!result.sobol.empty()) {
-    Panel panel{"sobol", "Sobol S1 and ST (95% intervals)", "parameter", "index", {}, true, {}};
-    Series first = dots("sobol-s1", "S1", kObserved);
-    Series total = dots("sobol-st", "ST", kBest);
-    for (std::size_t i = 0; i < fitted.size(); ++i) {
-      const double x = static_cast<double>(i + 1);
-      first.points.push_back({x - 0.1, result.sobol[i].first.value});
-      total.points.push_back({x + 0.1, result.sobol[i].total.value});
-      panel.series.push_back(
-          interval("sobol-s1-" + fitted[i].key, kObserved, x - 0.1, result.sobol[i].first));
-      panel.series.push_back(
-          interval("sobol-st-" + fitted[i].key, kBest, x + 0.1, result.sobol[i].total));
-      panel.labels.push_back({x + 0.1, result.sobol[i].total.value, fitted[i].key});
-    }
-    panel.series.push_back(first);
-    panel.series.push_back(total);
-    panels.push_back(std::move(panel));
-  }
-  return panels;
-}
-
 }  // namespace
 
 std::string fit_page(const Problem& problem, const FitResult& result) {
   std::vector<Panel> panels = experiment_panels(problem, result);
   for (Panel& p : dotty_panels(problem, result)) panels.push_back(std::move(p));
   panels.push_back(best_so_far_panel(result));
-  for (Panel& p : sensitivity_panels(problem, result)) panels.push_back(std::move(p));
+  if (const auto draw = problem.study().method->panels) {
+    for (Panel& p : draw(problem, result)) panels.push_back(std::move(p));
+  }
 
   Layout layout;
   std::vector<Frame> cells;
@@ -282,7 +214,7 @@ std::string fit_page(const Problem& problem, const FitResult& result) {
   Svg svg(kWidth, layout.height());
   svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
   std::string title = "lumora-fit " + problem.study().path.filename().string() + ": " +
-                      std::string(method_name(problem.study().method)) + ", " +
+                      std::string(problem.study().method->name) + ", " +
                       std::to_string(result.runs.size()) + " runs";
   if (result.best) {
     title += ", best objective " + number(result.runs[*result.best].objective) + " (run " +

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fit/fit_error.h"
+#include "fit/method.h"
 #include "fit/store.h"
 
 namespace lumora::fit {
@@ -94,21 +95,24 @@ std::string sensitivity_table(const Problem& problem, const FitResult& result) {
     text.append(cell(e.high));
     return text;
   };
-  if (!result.morris.empty()) {
-    out =
-        "parameter\tmu\tmu_low\tmu_high\tmu_star\tmu_star_low\tmu_star_high\tsigma\tsigma_"
-        "low\tsigma_high\n";
-    for (std::size_t i = 0; i < fitted.size(); ++i) {
-      const MorrisIndex& m = result.morris[i];
-      out += fitted[i].key + "\t" + estimate(m.mu) + "\t" + estimate(m.mu_star) + "\t" +
-             estimate(m.sigma) + "\n";
+  const SensitivityIndices& indices = result.sensitivity;
+  if (indices.empty()) return out;
+  out = "parameter";
+  for (const std::string& name : indices.names) {
+    for (std::string_view suffix : {"", "_low", "_high"}) {
+      out.push_back('\t');
+      out.append(name);
+      out.append(suffix);
     }
-  } else if (!result.sobol.empty()) {
-    out = "parameter\tS1\tS1_low\tS1_high\tST\tST_low\tST_high\n";
-    for (std::size_t i = 0; i < fitted.size(); ++i) {
-      const SobolIndex& s = result.sobol[i];
-      out += fitted[i].key + "\t" + estimate(s.first) + "\t" + estimate(s.total) + "\n";
+  }
+  out += "\n";
+  for (std::size_t i = 0; i < fitted.size(); ++i) {
+    out += fitted[i].key;
+    for (const Estimate& e : indices.values[i]) {
+      out.push_back('\t');
+      out.append(estimate(e));
     }
+    out += "\n";
   }
   return out;
 }
@@ -120,7 +124,7 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   std::size_t failed = 0;
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
-         std::string(method_name(study.method)) + ", objective " +
+         std::string(study.method->name) + ", objective " +
          std::string(metric_name(study.metric)) + "\n";
   if (!result.best) return out + "no run succeeded\n";
   const RunRecord& best = result.runs[*result.best];

@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "fit/dds.h"
+#include "fit/method.h"
 #include "fit/parameter_space.h"
 #include "fit/polish.h"
 #include "fit/pool.h"
@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBatchRuns = 256;
 constexpr auto kBatchTime = std::chrono::milliseconds(250);
 
-class Session {
+class Session final : public RunSession {
  public:
   Session(const Problem& problem, Store& store, int threads, const ProgressReport& progress)
       : problem_(problem), store_(store), threads_(threads), progress_(progress) {
@@ -36,13 +36,13 @@ class Session {
   void plan(std::size_t total) { total_ = total; }
 
   // The stored run of an id, or nullptr.
-  const RunRecord* stored(std::int64_t id) const {
+  const RunRecord* stored(std::int64_t id) const override {
     const auto found = runs_.find(id);
     return found == runs_.end() ? nullptr : &found->second;
   }
 
   // Runs the jobs not stored yet; they are stored in batches (see finish).
-  void run(const std::vector<Job>& jobs) {
+  void run(const std::vector<Job>& jobs) override {
     std::vector<Job> missing;
     for (const Job& job : jobs) {
       if (stored(job.id) == nullptr) missing.push_back(job);
@@ -61,7 +61,7 @@ class Session {
   // Stores the runs of the last batch.
   void finish() { flush(); }
 
-  double objective(std::int64_t id) const {
+  double objective(std::int64_t id) const override {
     const RunRecord* run = stored(id);
     return run != nullptr && run->ok ? run->objective : std::numeric_limits<double>::quiet_NaN();
   }
@@ -113,24 +113,6 @@ class Session {
   double best_ = std::numeric_limits<double>::quiet_NaN();
 };
 
-Design design_of(const Study& study) {
-  const std::size_t k = study.fitted.size();
-  const std::size_t n = static_cast<std::size_t>(study.runs);
-  switch (study.method) {
-    case Method::lhs:
-      return latin_hypercube(n, k, study.seed);
-    case Method::grid:
-      return full_grid(n, k);
-    case Method::morris:
-      return morris_trajectories(n, k, study.seed);
-    case Method::sobol:
-      return saltelli(n, k, study.seed);
-    case Method::dds:
-      break;
-  }
-  return {k, {}};
-}
-
 void run_design(Session& session, const Design& design, const std::optional<Shard>& shard) {
   std::vector<Job> jobs;
   jobs.reserve(design.size());
@@ -141,25 +123,6 @@ void run_design(Session& session, const Design& design, const std::optional<Shar
         {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
   }
   session.run(jobs);
-}
-
-void run_dds(Session& session, const Study& study) {
-  const std::size_t k = study.fitted.size();
-  Dds dds(k, static_cast<std::size_t>(study.runs), study.seed);
-  for (;;) {
-    const std::size_t first = dds.proposed();
-    const std::vector<double> points = dds.propose();
-    if (points.empty()) break;
-    std::vector<Job> jobs;
-    for (std::size_t c = 0; c * k < points.size(); ++c) {
-      jobs.push_back({static_cast<std::int64_t>(first + c),
-                      std::vector<double>(points.begin() + c * k, points.begin() + (c + 1) * k)});
-    }
-    session.run(jobs);
-    std::vector<double> objectives;
-    for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
-    dds.tell(objectives);
-  }
 }
 
 // Local refinement of the best run's point, each evaluation a run with the
@@ -183,35 +146,9 @@ std::optional<std::size_t> best_of(const std::vector<RunRecord>& runs) {
   return best;
 }
 
-std::vector<double> objectives_of(const std::vector<RunRecord>& runs, std::size_t count) {
-  std::vector<double> values(count, std::numeric_limits<double>::quiet_NaN());
-  for (const RunRecord& run : runs) {
-    if (run.id >= 0 && static_cast<std::size_t>(run.id) < count && run.ok) {
-      values[static_cast<std::size_t>(run.id)] = run.objective;
-    }
-  }
-  return values;
-}
-
 }  // namespace
 
-std::size_t planned_runs(const Study& study) {
-  const std::size_t k = study.fitted.size();
-  const std::size_t n = static_cast<std::size_t>(study.runs);
-  switch (study.method) {
-    case Method::grid: {
-      std::size_t count = 1;
-      for (std::size_t i = 0; i < k; ++i) count *= n;
-      return count;
-    }
-    case Method::morris:
-      return n * (k + 1);
-    case Method::sobol:
-      return n * (k + 2);
-    default:
-      return n;
-  }
-}
+std::size_t planned_runs(const Study& study) { return study.method->planned_runs(study); }
 
 FitResult run_fit(const Problem& problem, Store& store, int threads, const ProgressReport& progress,
                   std::optional<Shard> shard) {
@@ -224,11 +161,12 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
                      : result.method_runs +
                            (polishing ? static_cast<std::size_t>(study.polish_runs) : 0));
 
+  const MethodEntry& method = *study.method;
   Design design;
-  if (study.method == Method::dds) {
-    run_dds(session, study);
+  if (method.drive) {
+    method.drive(session, problem);
   } else {
-    design = design_of(study);
+    design = method.design(study);
     run_design(session, design, shard);
   }
   if (polishing) {
@@ -248,13 +186,7 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   result.best = best_of(result.runs);
 
   if (shard) return result;
-  if (study.method == Method::morris) {
-    result.morris =
-        morris_indices(design, objectives_of(result.runs, result.method_runs), study.seed);
-  } else if (study.method == Method::sobol) {
-    result.sobol = sobol_indices(study.fitted.size(),
-                                 objectives_of(result.runs, result.method_runs), study.seed);
-  }
+  if (method.analyse) method.analyse(problem, design, result);
   return result;
 }
 

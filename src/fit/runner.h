@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct FitResult {
   std::vector<RunRecord> runs;      // every run, by id
   std::optional<std::size_t> best;  // index in runs of the lowest objective (earliest on ties)
   std::size_t method_runs = 0;      // runs of the method before the polish
-  std::vector<MorrisIndex> morris;  // method morris
-  std::vector<SobolIndex> sobol;    // method sobol
+  SensitivityIndices sensitivity;   // of a sensitivity method (morris, sobol)
+  // Whatever else a method's analysis keeps for its own files and panels.
+  std::shared_ptr<const void> analysis;
 };
 
 // Told after each finished run: runs done (stored ones included), runs planned,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fit/samplers.h"
@@ -23,6 +24,14 @@ struct MorrisIndex {
 
 struct SobolIndex {
   Estimate first, total;  // S1 and ST
+};
+
+// The indices of a sensitivity method, as the result files show them: per
+// fitted parameter, one estimate for each name ("mu_star").
+struct SensitivityIndices {
+  std::vector<std::string> names;
+  std::vector<std::vector<Estimate>> values;  // [parameter][index]
+  bool empty() const { return values.empty(); }
 };
 
 inline constexpr int kBootstrapSamples = 1000;

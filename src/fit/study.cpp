@@ -9,36 +9,17 @@
 #include <sstream>
 
 #include "fit/fit_error.h"
+#include "fit/method.h"
+#include "fit/study_reader.h"
 #include "lumora/lumora.h"
 
 namespace lumora::fit {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kMethodNames = {"lhs", "grid", "dds", "morris", "sobol"};
 constexpr std::array<std::string_view, 4> kPolishNames = {"none", "bobyqa", "neldermead", "sbplx"};
 
 constexpr double kMostRuns = 1e8;
-
-// Says where in the study a node is: "fit.toml:7".
-class Where {
- public:
-  explicit Where(std::string file) : file_(std::move(file)) {}
-
-  std::string at(const toml::node& node) const { return at(node.source()); }
-  std::string at(const toml::source_region& region) const {
-    return file_ + ":" + std::to_string(region.begin.line);
-  }
-  [[noreturn]] void fail(const toml::node& node, const std::string& message) const {
-    throw FitError(at(node) + ": " + message);
-  }
-  [[noreturn]] void fail(const std::string& message) const {
-    throw FitError(file_ + ": " + message);
-  }
-
- private:
-  std::string file_;
-};
 
 std::size_t parameter_index(std::string_view key) {
   const auto table = parameter_table();
@@ -62,62 +43,8 @@ bool is_column(std::string_view name) {
   return false;
 }
 
-// Only the keys listed may appear in a table: a misspelt key is an error, not a default.
-void check_keys(const Where& where, const toml::table& table, std::string_view table_name,
-                std::initializer_list<std::string_view> allowed) {
-  for (const auto& [key, node] : table) {
-    bool known = false;
-    for (std::string_view name : allowed) known = known || key.str() == name;
-    if (!known) {
-      where.fail(node,
-                 "unknown key \"" + std::string(key.str()) + "\" in " + std::string(table_name));
-    }
-  }
-}
-
-double number(const Where& where, const toml::node& node, const std::string& what) {
-  if (auto value = node.value<double>(); value && (node.is_integer() || node.is_floating_point())) {
-    return *value;
-  }
-  where.fail(node, what + " must be a number");
-}
-
-std::string text(const Where& where, const toml::node& node, const std::string& what) {
-  if (const auto* value = node.as_string()) return value->get();
-  where.fail(node, what + " must be a string");
-}
-
-std::int64_t whole(const Where& where, const toml::node& node, const std::string& what,
-                   std::int64_t least) {
-  const auto* value = node.as_integer();
-  if (value == nullptr) where.fail(node, what + " must be a whole number");
-  if (value->get() < least) {
-    where.fail(node, what + " must be at least " + std::to_string(least));
-  }
-  return value->get();
-}
-
-template <std::size_t n>
-std::size_t choice(const Where& where, const toml::node& node, const std::string& what,
-                   const std::array<std::string_view, n>& names) {
-  const std::string name = text(where, node, what);
-  std::string list;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (names[i] == name) return i;
-    list += (i == 0 ? "" : " | ") + std::string(names[i]);
-  }
-  where.fail(node, what + " \"" + name + "\" is not one of " + list);
-}
-
-std::string shown(double value) {
-  std::ostringstream out;
-  out.precision(17);
-  out << value;
-  return out.str();
-}
-
 // The model's own check of a value (its domain), as the program words it.
-void check_value(const Where& where, const toml::node& node, const std::string& key, double value) {
+void check_value(const StudyReader& where, const toml::node& node, const std::string& key, double value) {
   try {
     Parameters parameters;
     parameters.set(key, value);
@@ -126,22 +53,22 @@ void check_value(const Where& where, const toml::node& node, const std::string& 
   }
 }
 
-void read_parameter(const Where& where, const std::string& key, const toml::node& node,
+void read_parameter(const StudyReader& where, const std::string& key, const toml::node& node,
                     Study& study) {
   const ParameterInfo* info = find_parameter(key);
   if (info == nullptr) where.fail(node, "\"" + key + "\" is not a parameter key");
   if (node.is_integer() || node.is_floating_point()) {
-    const double value = number(where, node, key);
+    const double value = where.number(node, key);
     check_value(where, node, key, value);
     study.fixed.push_back({key, value});
     return;
   }
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, key + " must be a number or { min, max } or { value }");
-  check_keys(where, *table, key, {"min", "max", "scale", "value"});
+  where.check_keys(*table, key, {"min", "max", "scale", "value"});
   if (const toml::node* value = table->get("value")) {
     if (table->size() != 1) where.fail(node, key + " takes either a value or a range, not both");
-    const double fixed = number(where, *value, key + ".value");
+    const double fixed = where.number(*value, key + ".value");
     check_value(where, *value, key, fixed);
     study.fixed.push_back({key, fixed});
     return;
@@ -152,14 +79,14 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
   const toml::node* min = table->get("min");
   const toml::node* max = table->get("max");
   if (min == nullptr || max == nullptr) where.fail(node, key + " needs both min and max");
-  FittedParameter fitted{key, number(where, *min, key + ".min"), number(where, *max, key + ".max")};
+  FittedParameter fitted{key, where.number(*min, key + ".min"), where.number(*max, key + ".max")};
   if (!(fitted.min < fitted.max)) {
     where.fail(node, key + ": min (" + shown(fitted.min) + ") must be less than max (" +
                          shown(fitted.max) + ")");
   }
   if (const toml::node* scale = table->get("scale")) {
     constexpr std::array<std::string_view, 2> kScales = {"linear", "log"};
-    fitted.scale = static_cast<Scale>(choice(where, *scale, key + ".scale", kScales));
+    fitted.scale = static_cast<Scale>(where.choice(*scale, key + ".scale", kScales));
     if (fitted.scale == Scale::log && fitted.min <= 0) {
       where.fail(*scale, key + ": a log scale needs min > 0 (min is " + shown(fitted.min) + ")");
     }
@@ -169,33 +96,33 @@ void read_parameter(const Where& where, const std::string& key, const toml::node
   study.fitted.push_back(fitted);
 }
 
-ExperimentPlan read_experiment(const Where& where, const toml::node& node,
+ExperimentPlan read_experiment(const StudyReader& where, const toml::node& node,
                                const std::filesystem::path& folder) {
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
-  check_keys(where, *table, "[[experiment]]",
+  where.check_keys(*table, "[[experiment]]",
              {"input", "params", "observed", "quantity", "weight", "window"});
   ExperimentPlan experiment;
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
   if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
-  experiment.input = folder / text(where, *input, "input");
+  experiment.input = folder / where.text(*input, "input");
   experiment.label = experiment.input.stem().string();
   if (const toml::node* params = table->get("params")) {
-    experiment.params = folder / text(where, *params, "params");
+    experiment.params = folder / where.text(*params, "params");
   }
   if (const toml::node* observed = table->get("observed")) {
-    experiment.observed = folder / text(where, *observed, "observed");
+    experiment.observed = folder / where.text(*observed, "observed");
   }
   if (const toml::node* quantity = table->get("quantity")) {
-    experiment.quantity = text(where, *quantity, "quantity");
+    experiment.quantity = where.text(*quantity, "quantity");
     if (!is_column(experiment.quantity)) {
       where.fail(*quantity,
                  "quantity \"" + experiment.quantity + "\" is not a column of the .dat table");
     }
   }
   if (const toml::node* weight = table->get("weight")) {
-    experiment.weight = number(where, *weight, "weight");
+    experiment.weight = where.number(*weight, "weight");
     if (!(experiment.weight > 0)) where.fail(*weight, "weight must be greater than 0");
   }
   if (const toml::node* window = table->get("window")) {
@@ -203,8 +130,8 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
     if (bounds == nullptr || bounds->size() != 2) {
       where.fail(*window, "window must be [begin, end] in seconds");
     }
-    experiment.window_begin = number(where, *bounds->get(0), "window begin");
-    experiment.window_end = number(where, *bounds->get(1), "window end");
+    experiment.window_begin = where.number(*bounds->get(0), "window begin");
+    experiment.window_end = where.number(*bounds->get(1), "window end");
     if (!(*experiment.window_begin < *experiment.window_end)) {
       where.fail(*window, "window: begin must be before end");
     }
@@ -212,24 +139,43 @@ ExperimentPlan read_experiment(const Where& where, const toml::node& node,
   return experiment;
 }
 
-void read_method(const Where& where, const toml::table& table, Study& study) {
-  check_keys(where, table, "[method]", {"name", "runs", "seed", "polish", "polish_runs"});
+// The method a [method] table names, if it names a known one.
+const MethodEntry* named_method(const toml::node* method) {
+  const toml::table* table = method == nullptr ? nullptr : method->as_table();
+  const toml::node* name = table == nullptr ? nullptr : table->get("name");
+  const auto* text = name == nullptr ? nullptr : name->as_string();
+  return text == nullptr ? nullptr : find_method(text->get());
+}
+
+// Keys that hold for every method, then the method's own.
+constexpr std::array<std::string_view, 5> kCommonMethodKeys = {"name", "runs", "seed", "polish",
+                                                               "polish_runs"};
+
+void read_method(const StudyReader& where, const toml::table& table, Study& study) {
+  std::vector<std::string_view> allowed(kCommonMethodKeys.begin(), kCommonMethodKeys.end());
+  if (const MethodEntry* named = named_method(&table)) {
+    allowed.insert(allowed.end(), named->settings.begin(), named->settings.end());
+  }
+  where.check_keys(table, "[method]", allowed);
   if (const toml::node* name = table.get("name")) {
-    study.method = static_cast<Method>(choice(where, *name, "method.name", kMethodNames));
+    std::vector<std::string_view> names;
+    for (const MethodEntry* method : methods()) names.push_back(method->name);
+    study.method = methods()[where.choice(*name, "method.name", names)];
   }
   if (const toml::node* runs = table.get("runs")) {
-    const std::int64_t least = study.method == Method::grid ? 2 : 1;
-    study.runs = static_cast<int>(whole(where, *runs, "method.runs", least));
-    if (study.runs > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
+    const std::int64_t value = where.whole(*runs, "method.runs", study.method->least_runs);
+    if (value > kMostRuns) where.fail(*runs, "method.runs must be at most 100000000");
+    study.runs = static_cast<int>(value);
   }
   if (const toml::node* seed = table.get("seed")) {
-    study.seed = static_cast<std::uint64_t>(whole(where, *seed, "method.seed", 0));
+    study.seed = static_cast<std::uint64_t>(where.whole(*seed, "method.seed", 0));
   }
   if (const toml::node* polish = table.get("polish")) {
-    study.polish = static_cast<Polish>(choice(where, *polish, "method.polish", kPolishNames));
+    study.polish = static_cast<Polish>(where.choice(*polish, "method.polish", kPolishNames));
   }
   if (const toml::node* polish_runs = table.get("polish_runs")) {
-    study.polish_runs = static_cast<int>(whole(where, *polish_runs, "method.polish_runs", 1));
+    study.polish_runs =
+        static_cast<int>(where.whole(*polish_runs, "method.polish_runs", 1, INT32_MAX));
   }
 }
 
@@ -238,7 +184,8 @@ void unique_labels(std::vector<ExperimentPlan>& experiments) {
   for (std::size_t i = 0; i < experiments.size(); ++i) {
     std::string label = experiments[i].label;
     if (!seen.insert(label).second) {
-      label += "_" + std::to_string(i + 1);
+      label.push_back('_');
+      label.append(std::to_string(i + 1));
       seen.insert(label);
     }
     experiments[i].label = label;
@@ -247,12 +194,8 @@ void unique_labels(std::vector<ExperimentPlan>& experiments) {
 
 }  // namespace
 
-std::string_view method_name(Method method) {
-  return kMethodNames[static_cast<std::size_t>(method)];
-}
-
 Study read_study(const std::filesystem::path& path) {
-  const Where where(path.string());
+  const StudyReader where(path.string());
   std::ifstream file(path, std::ios::binary);
   if (!file) where.fail("cannot be opened");
   Study study;
@@ -265,11 +208,15 @@ Study read_study(const std::filesystem::path& path) {
   } catch (const toml::parse_error& error) {
     throw FitError(where.at(error.source()) + ": " + std::string(error.description()));
   }
-  check_keys(where, root, "the study", {"out", "experiment", "objective", "parameters", "method"});
+  std::vector<std::string_view> tables = {"out", "experiment", "objective", "parameters", "method"};
+  if (const MethodEntry* named = named_method(root.get("method"))) {
+    tables.insert(tables.end(), named->tables.begin(), named->tables.end());
+  }
+  where.check_keys(root, "the study", tables);
   const std::filesystem::path folder = path.parent_path();
 
   study.out = folder / path.stem();
-  if (const toml::node* out = root.get("out")) study.out = folder / text(where, *out, "out");
+  if (const toml::node* out = root.get("out")) study.out = folder / where.text(*out, "out");
 
   const toml::node* experiments = root.get("experiment");
   if (experiments == nullptr) where.fail("needs at least one [[experiment]]");
@@ -283,19 +230,18 @@ Study read_study(const std::filesystem::path& path) {
   if (const toml::node* objective = root.get("objective")) {
     const toml::table* table = objective->as_table();
     if (table == nullptr) where.fail(*objective, "[objective] must be a table");
-    check_keys(where, *table, "[objective]", {"metric", "behavioural"});
+    where.check_keys(*table, "[objective]", {"metric", "behavioural"});
     if (const toml::node* metric = table->get("metric")) {
-      const std::string name = text(where, *metric, "objective.metric");
+      const std::string name = where.text(*metric, "objective.metric");
       const std::optional<Metric> found = metric_from_name(name);
       if (!found) {
-        where.fail(*metric, "objective.metric \"" + name +
-                                "\" is not one of rmse | rmse_log10 | mae | bias | pbias | r | "
-                                "nse | kge | willmott_d | bss");
+        where.fail(*metric,
+                   "objective.metric \"" + name + "\" is not one of " + metric_choices());
       }
       study.metric = *found;
     }
     if (const toml::node* share = table->get("behavioural")) {
-      study.behavioural_share = number(where, *share, "objective.behavioural");
+      study.behavioural_share = where.number(*share, "objective.behavioural");
       if (!(study.behavioural_share >= 0))
         where.fail(*share, "objective.behavioural must be 0 or more");
     }
@@ -321,17 +267,10 @@ Study read_study(const std::filesystem::path& path) {
     const toml::table* table = method->as_table();
     if (table == nullptr) where.fail(*method, "[method] must be a table");
     read_method(where, *table, study);
-    if (study.method == Method::grid) {
-      // levels^k runs: refuse what would not fit in memory or in a lifetime.
-      double count = 1;
-      for (std::size_t i = 0; i < study.fitted.size(); ++i) count *= study.runs;
-      if (count > kMostRuns) {
-        where.fail(table->get("runs") ? *table->get("runs") : *method,
-                   "a grid of " + std::to_string(study.runs) + " levels on " +
-                       std::to_string(study.fitted.size()) + " parameters is " + shown(count) +
-                       " runs, more than " + shown(kMostRuns));
-      }
-    }
+  }
+  if (study.method->read) {
+    const toml::node* method = root.get("method");
+    study.method->read(where, method == nullptr ? nullptr : method->as_table(), root, study);
   }
   return study;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,12 @@ struct ExperimentPlan {
   std::string where;                   // "fit.toml:3" of its [[experiment]], for messages
 };
 
-enum class Method { lhs, grid, dds, morris, sobol };
+struct MethodEntry;     // method.h
+struct MethodSettings;  // method.h
+
+// lhs, the method of a study that names none.
+const MethodEntry* default_method();
+
 enum class Polish { none, bobyqa, neldermead, sbplx };
 
 struct Study {
@@ -48,11 +54,12 @@ struct Study {
   std::string text;            // its whole text
   std::filesystem::path out;   // base of the result files (folder and stem)
   std::vector<ExperimentPlan> experiments;
-  Metric metric = Metric::rmse;
+  Metric metric = metric_index("rmse");
   double behavioural_share = 0.05;  // runs within this share of the best objective
   std::vector<FittedParameter> fitted;
   std::vector<FixedParameter> fixed;
-  Method method = Method::lhs;
+  const MethodEntry* method = default_method();  // never nullptr
+  std::shared_ptr<const MethodSettings> settings;  // the method's own; nullptr: none
   int runs = 100;
   std::uint64_t seed = 1;
   Polish polish = Polish::none;
@@ -64,7 +71,5 @@ struct Study {
 // (or key) for a syntax error, an unknown key or name, a range the model does
 // not accept, or an integer key given a range.
 Study read_study(const std::filesystem::path& path);
-
-std::string_view method_name(Method method);
 
 }  // namespace lumora::fit

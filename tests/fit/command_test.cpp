@@ -364,7 +364,7 @@ runs = 12
   ASSERT_EQ(header.size(), 3 + 1 + 2 * kMetricCount);
   EXPECT_EQ(header[4], "twin.rmse");
   EXPECT_EQ(header[4 + kMetricCount], "second.rmse");
-  const std::size_t nse = static_cast<std::size_t>(Metric::nse);
+  const std::size_t nse = metric_index("nse");
   int rows = 0;
   while (std::getline(runs, line)) {
     const auto row = cells(line);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fit/method.h"
 #include "twin_fixture.h"
 
 namespace lumora::fit {
@@ -54,7 +55,7 @@ polish_runs = 30
   EXPECT_EQ(study.experiments[1].label, "a_2");
   EXPECT_EQ(study.experiments[1].quantity, "tconc");
   EXPECT_TRUE(study.experiments[1].params.empty());
-  EXPECT_EQ(study.metric, Metric::kge);
+  EXPECT_EQ(metric_name(study.metric), "kge");
   EXPECT_EQ(study.behavioural_share, 0.1);
   // In the order of the parameter file, not of the study.
   ASSERT_EQ(study.fitted.size(), 2u);
@@ -66,7 +67,7 @@ polish_runs = 30
   EXPECT_EQ(study.fixed[0].key, "RHOMUD");
   EXPECT_EQ(study.fixed[1].key, "WSCLAY");
   EXPECT_EQ(study.fixed[1].value, 4);
-  EXPECT_EQ(study.method, Method::sobol);
+  EXPECT_EQ(study.method->name, "sobol");
   EXPECT_EQ(study.runs, 64);
   EXPECT_EQ(study.seed, 9u);
   EXPECT_EQ(study.polish, Polish::neldermead);
@@ -80,8 +81,8 @@ TEST(Study, DefaultsAndTheOutOfItsOwnName) {
              "[[experiment]]\ninput = \"a.in\"\n[parameters]\nE0 = { min = 1e-6, max = 1e-4 }\n");
   const Study study = read_study(folder / "mine.toml");
   EXPECT_EQ(study.out, folder / "mine");
-  EXPECT_EQ(study.metric, Metric::rmse);
-  EXPECT_EQ(study.method, Method::lhs);
+  EXPECT_EQ(metric_name(study.metric), "rmse");
+  EXPECT_EQ(study.method->name, "lhs");
   EXPECT_EQ(study.polish, Polish::none);
   EXPECT_EQ(study.behavioural_share, 0.05);
   EXPECT_FALSE(study.experiments[0].window_begin);

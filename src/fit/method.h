@@ -1,0 +1,94 @@
+// The methods of a fit, one entry each in a table (methods.cpp): the name,
+// the settings it reads from [method] (and any tables of its own) with their
+// checks, either a design (every run's point known beforehand, so the runs
+// can be split into shards) or a driver (each run proposed from the ones
+// before), the analysis of its runs, and what the page draws of it.
+// A new method is one entry in the table and one file.
+#pragma once
+
+#include <toml++/toml.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fit/page_panel.h"
+#include "fit/pool.h"
+#include "fit/problem.h"
+#include "fit/samplers.h"
+#include "fit/study_reader.h"
+
+namespace lumora::fit {
+
+struct FitResult;
+
+// A method's own settings (from [method] or its own tables), made by its
+// `read` and found again with settings_of.
+struct MethodSettings {
+  virtual ~MethodSettings() = default;
+};
+
+// The method's settings of the type its `read` made; nullptr when there are none.
+template <class Settings>
+const Settings* settings_of(const Study& study) {
+  return dynamic_cast<const Settings*>(study.settings.get());
+}
+
+// What a driver runs its proposals with.
+class RunSession {
+ public:
+  virtual ~RunSession() = default;
+  // Runs the jobs the store does not hold yet (on every thread) and stores them.
+  virtual void run(const std::vector<Job>& jobs) = 0;
+  // The stored run of an id, or nullptr.
+  virtual const RunRecord* stored(std::int64_t id) const = 0;
+  // The objective of a run; NaN when it failed or is not stored.
+  virtual double objective(std::int64_t id) const = 0;
+};
+
+struct MethodEntry {
+  std::string_view name;
+  // Keys of [method] besides name, runs, seed, polish and polish_runs.
+  std::span<const std::string_view> settings = {};
+  // Tables of the study of this method's own ("likelihood"), besides the common ones.
+  std::span<const std::string_view> tables = {};
+  std::int64_t least_runs = 1;  // of method.runs
+  // Reads and checks the settings, after the parameters and the common keys
+  // of [method] (`method` is nullptr when the study has none); may be nullptr.
+  void (*read)(const StudyReader& reader, const toml::table* method, const toml::table& root,
+               Study& study) = nullptr;
+  // The runs of the method before the polish.
+  std::size_t (*planned_runs)(const Study& study) = nullptr;
+  // Exactly one of these two: the design's points, run by id...
+  Design (*design)(const Study& study) = nullptr;
+  // ...or a driver that proposes its runs (ids 0 .. planned_runs - 1) and runs them.
+  void (*drive)(RunSession& session, const Problem& problem) = nullptr;
+  // Indices or other results of the whole set of runs; may be nullptr.
+  void (*analyse)(const Problem& problem, const Design& design, FitResult& result) = nullptr;
+  // The page's panels of that analysis; may be nullptr.
+  std::vector<Panel> (*panels)(const Problem& problem, const FitResult& result) = nullptr;
+  // Result files of its own beside BASE.runs.tsv and the others (BASE.NAME.tsv);
+  // may be nullptr.
+  void (*write_files)(const Problem& problem, const FitResult& result,
+                      const std::filesystem::path& base) = nullptr;
+  // Lines of its own at the end of the console summary; may be nullptr.
+  std::string (*summary)(const Problem& problem, const FitResult& result) = nullptr;
+};
+
+// Every method, in the order of the messages that list them.
+std::span<const MethodEntry* const> methods();
+// The method of a name, or nullptr.
+const MethodEntry* find_method(std::string_view name);
+
+// The objective of each method run (ids 0 .. count - 1); NaN where a run failed.
+std::vector<double> method_objectives(const FitResult& result, std::size_t count);
+
+// levels^k runs.
+std::size_t grid_runs(const Study& study);
+
+}  // namespace lumora::fit

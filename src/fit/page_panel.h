@@ -1,0 +1,41 @@
+// A chart of the fit's page (BASE.fit.svg) as data: what the page draws for
+// the experiments, the runs and each method's analysis.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plot/chart.h"
+#include "fit/sensitivity.h"
+
+namespace lumora::fit {
+
+inline constexpr const char* kObservedColour = "#1f77b4";
+inline constexpr const char* kModelColour = "#d62728";
+inline constexpr const char* kRunsColour = "#7f7f7f";
+inline constexpr const char* kBestColour = "#d62728";
+
+// A text at a point of the chart, in the units of its axes.
+struct Label {
+  double x = 0, y = 0;
+  std::string text;
+};
+
+struct Panel {
+  std::string id, heading, x_title, y_title;
+  std::vector<Series> series;
+  bool include_zero = false;
+  std::vector<Label> labels;  // named points (the sensitivity charts)
+};
+
+// Points without a line.
+inline Series dots(const std::string& id, const std::string& name, const char* colour) {
+  return {id, name, colour, false, false, true, {}};
+}
+
+// An interval as a vertical line of two points.
+inline Series interval(const std::string& id, const char* colour, double x, const Estimate& e) {
+  return {id, "", colour, true, false, false, {{x, e.low}, {x, e.high}}};
+}
+
+}  // namespace lumora::fit
