@@ -5,19 +5,9 @@
 #include <span>
 
 #include "fit/observations.h"
+#include "fit/sigma_model.h"
 
 namespace lumora::fit {
-
-// How an experiment's sigma (in the quantity's units) is set.
-struct SigmaModel {
-  enum class Kind { fixed, sampled, affine };
-  Kind kind = Kind::fixed;
-  double value = 0;  // fixed: sigma
-  double min = 0;    // sampled: the box of its log-uniform prior
-  double max = 0;
-  double absolute = 0;  // affine: sigma_i = absolute + relative * |observed_i|
-  double relative = 0;
-};
 
 // ln L = -sum_i [ 0.5 ln(2 pi sigma_i^2 / w_i) + w_i r_i^2 / (2 sigma_i^2) ],
 // r_i = model_i - observed_i, over the matches of weight > 0. The normalising

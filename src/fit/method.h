@@ -57,6 +57,10 @@ struct MethodEntry {
   std::span<const std::string_view> settings = {};
   // Tables of the study of this method's own ("likelihood"), besides the common ones.
   std::span<const std::string_view> tables = {};
+  // Keys of a fitted parameter's table and of an [[experiment]] of this
+  // method's own ("prior", "sigma").
+  std::span<const std::string_view> parameter_keys = {};
+  std::span<const std::string_view> experiment_keys = {};
   std::int64_t least_runs = 1;  // of method.runs
   // Reads and checks the settings, after the parameters and the common keys
   // of [method] (`method` is nullptr when the study has none); may be nullptr.
@@ -78,6 +82,12 @@ struct MethodEntry {
                       const std::filesystem::path& base) = nullptr;
   // Lines of its own at the end of the console summary; may be nullptr.
   std::string (*summary)(const Problem& problem, const FitResult& result) = nullptr;
+  // A run's record at a point when it is not Problem::evaluate's (a point of
+  // the method's own axes, a likelihood for an objective); may be nullptr.
+  RunRecord (*evaluate)(const Problem& problem, std::int64_t id, const double* point) = nullptr;
+  // The text of the study its store's fingerprint reads, when the method
+  // leaves some of it out (a budget that only extends the runs); may be nullptr.
+  std::string (*fingerprint_text)(const Study& study) = nullptr;
 };
 
 // Every method, in the order of the messages that list them.

@@ -13,11 +13,12 @@ extern const MethodEntry kGridMethod;
 extern const MethodEntry kDdsMethod;
 extern const MethodEntry kMorrisMethod;
 extern const MethodEntry kSobolMethod;
+extern const MethodEntry kDreamMethod;
 
 namespace {
 
-constexpr std::array<const MethodEntry*, 5> kMethods = {&kLhsMethod, &kGridMethod, &kDdsMethod,
-                                                        &kMorrisMethod, &kSobolMethod};
+constexpr std::array<const MethodEntry*, 6> kMethods = {
+    &kLhsMethod, &kGridMethod, &kDdsMethod, &kMorrisMethod, &kSobolMethod, &kDreamMethod};
 
 }  // namespace
 

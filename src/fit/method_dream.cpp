@@ -1,0 +1,86 @@
+// dream: a Bayesian posterior of the fitted parameters by DREAM(ZS) chains, a
+// driver (each step proposes from the chains' states and the archive).
+#include <memory>
+
+#include "fit/dream_results.h"
+#include "fit/dream_runner.h"
+#include "fit/dream_study.h"
+#include "fit/method.h"
+#include "fit/results.h"
+#include "fit/runner.h"
+
+namespace lumora::fit {
+
+namespace {
+
+struct DreamAnalysis {
+  DreamResult chains;
+  std::vector<PosteriorAxis> posterior;
+};
+
+const DreamAnalysis& analysis_of(const FitResult& result) {
+  return *static_cast<const DreamAnalysis*>(result.analysis.get());
+}
+
+// Chain steps in all chains, whether a step needed a run or not.
+std::size_t dream_runs(const Study& study) {
+  const std::size_t chains = static_cast<std::size_t>(settings_of<DreamSettings>(study)->chains);
+  return static_cast<std::size_t>(study.runs) / chains * chains;
+}
+
+// The chains again from the finished runs: no model run, the same steps.
+void analyse_dream(const Problem& problem, const Design&, FitResult& result) {
+  std::map<std::int64_t, const RunRecord*> by_id;
+  for (const RunRecord& run : result.runs) by_id.emplace(run.id, &run);
+  auto analysis = std::make_shared<DreamAnalysis>();
+  analysis->chains = trace_chains(
+      problem,
+      [&](std::int64_t id) {
+        const auto found = by_id.find(id);
+        return found == by_id.end() ? nullptr : found->second;
+      },
+      [](const std::vector<Job>&) {});
+  analysis->posterior = posterior_summary(analysis->chains);
+  result.analysis = std::move(analysis);
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& base, const char* suffix) {
+  return std::filesystem::path(base.string() + suffix);
+}
+
+void write_dream_files(const Problem&, const FitResult& result, const std::filesystem::path& base) {
+  const DreamAnalysis& analysis = analysis_of(result);
+  write_file(with_suffix(base, ".posterior.tsv"), posterior_table(analysis.chains));
+  write_file(with_suffix(base, ".estimates.tsv"),
+             dream_estimates_table(analysis.chains, analysis.posterior));
+}
+
+std::string dream_lines(const Problem& problem, const FitResult& result) {
+  const DreamAnalysis& analysis = analysis_of(result);
+  std::string out = dream_summary(analysis.chains, analysis.posterior);
+  if (const std::optional<std::string> warning = rhat_warning(analysis.posterior)) {
+    out += "warning: " + *warning + "\n";
+  }
+  for (const std::string& warning : settings_of<DreamSettings>(problem.study())->warnings) {
+    out += "warning: " + warning + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+extern const MethodEntry kDreamMethod{.name = "dream",
+                                      .settings = kDreamMethodKeys,
+                                      .tables = kDreamTables,
+                                      .parameter_keys = kDreamParameterKeys,
+                                      .experiment_keys = kDreamExperimentKeys,
+                                      .read = &read_dream,
+                                      .planned_runs = &dream_runs,
+                                      .drive = &drive_dream,
+                                      .analyse = &analyse_dream,
+                                      .write_files = &write_dream_files,
+                                      .summary = &dream_lines,
+                                      .evaluate = &dream_evaluate,
+                                      .fingerprint_text = &dream_sampling_text};
+
+}  // namespace lumora::fit
