@@ -68,6 +68,13 @@ RunRecord dream_evaluate(const Problem& problem, std::int64_t id, const double* 
       if (record.failure.empty()) record.failure = experiment.plan.label + ": " + result.failure;
       continue;
     }
+    if (result.matches.empty()) {
+      // No term at all would read as a perfect fit (ln L = 0).
+      if (record.failure.empty()) {
+        record.failure = experiment.plan.label + ": no observation has a model value to compare with";
+      }
+      continue;
+    }
     log_likelihood += gaussian_log_likelihood(result.matches, sigma, sigma_value);
   }
   if (!record.failure.empty()) return record;
