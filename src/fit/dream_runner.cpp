@@ -1,5 +1,6 @@
 #include "fit/dream_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "fit/dream_study.h"
 #include "fit/likelihood.h"
 #include "fit/parameter_space.h"
+#include "fit/step_pool.h"
 
 namespace lumora::fit {
 namespace {
@@ -71,7 +73,8 @@ RunRecord dream_evaluate(const Problem& problem, std::int64_t id, const double* 
     if (result.matches.empty()) {
       // No term at all would read as a perfect fit (ln L = 0).
       if (record.failure.empty()) {
-        record.failure = experiment.plan.label + ": no observation has a model value to compare with";
+        record.failure =
+            experiment.plan.label + ": no observation has a model value to compare with";
       }
       continue;
     }
@@ -143,9 +146,23 @@ DreamResult trace_chains(const Problem& problem,
 }
 
 void drive_dream(RunSession& session, const Problem& problem) {
+  // A step has at most one run per chain: more threads than chains idle.
+  StepPool pool(std::max(1, std::min(session.threads(), settings(problem).chains)));
+  std::vector<const Job*> missing;
+  std::vector<RunRecord> records;
   trace_chains(
       problem, [&](std::int64_t id) { return session.stored(id); },
-      [&](const std::vector<Job>& jobs) { session.run(jobs); });
+      [&](const std::vector<Job>& jobs) {
+        missing.clear();
+        for (const Job& job : jobs) {
+          if (session.stored(job.id) == nullptr) missing.push_back(&job);
+        }
+        records.assign(missing.size(), RunRecord{});
+        pool.run(missing.size(), [&](std::size_t i) {
+          records[i] = dream_evaluate(problem, missing[i]->id, missing[i]->unit.data());
+        });
+        session.store(std::move(records));
+      });
 }
 
 }  // namespace lumora::fit

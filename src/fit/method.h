@@ -49,6 +49,11 @@ class RunSession {
   virtual const RunRecord* stored(std::int64_t id) const = 0;
   // The objective of a run; NaN when it failed or is not stored.
   virtual double objective(std::int64_t id) const = 0;
+  // The threads the study may use.
+  virtual int threads() const = 0;
+  // Stores runs the driver evaluated itself (on threads it keeps between
+  // steps, where a step of a few runs would not pay for starting threads).
+  virtual void store(std::vector<RunRecord>&& records) = 0;
 };
 
 struct MethodEntry {

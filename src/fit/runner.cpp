@@ -48,14 +48,13 @@ class Session final : public RunSession {
       if (stored(job.id) == nullptr) missing.push_back(job);
     }
     report();
-    evaluate(problem_, missing, threads_, [&](RunRecord&& record) {
-      consider(record);
-      pending_.push_back(record);
-      const std::int64_t id = record.id;
-      runs_.insert_or_assign(id, std::move(record));
-      if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
-      report();
-    });
+    evaluate(problem_, missing, threads_, [&](RunRecord&& record) { done(std::move(record)); });
+  }
+
+  int threads() const override { return threads_; }
+
+  void store(std::vector<RunRecord>&& records) override {
+    for (RunRecord& record : records) done(std::move(record));
   }
 
   // Stores the runs of the last batch.
@@ -87,6 +86,16 @@ class Session final : public RunSession {
   }
 
  private:
+  // A finished run: kept, stored in the next batch, reported.
+  void done(RunRecord&& record) {
+    consider(record);
+    pending_.push_back(record);
+    const std::int64_t id = record.id;
+    runs_.insert_or_assign(id, std::move(record));
+    if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
+    report();
+  }
+
   void flush() {
     if (pending_.empty()) return;
     store_.add(pending_);
