@@ -45,6 +45,7 @@ Dream::Dream(Prior prior, std::size_t chains, std::uint64_t seed)
     prior_.draw(uniforms.data(), archive_.data() + m * d);
   }
   states_.assign(chains_ * d, 0.0);
+  steps_.assign(chains_, 0);
   log_densities_.assign(chains_, -std::numeric_limits<double>::infinity());
 }
 
@@ -55,16 +56,16 @@ std::span<const double> Dream::state(std::size_t chain) const {
 std::vector<DreamProposal> Dream::propose() const {
   std::vector<DreamProposal> proposals;
   proposals.reserve(chains_);
-  for (std::size_t c = 0; c < chains_; ++c) proposals.push_back(propose_for(c));
+  for (std::size_t c = 0; c < chains_; ++c) proposals.push_back(propose(c));
   return proposals;
 }
 
-DreamProposal Dream::propose_for(std::size_t chain) const {
+DreamProposal Dream::propose(std::size_t chain) const {
   const std::size_t d = dimensions();
-  StepRandom random(seed_, chain, steps_);
+  StepRandom random(seed_, chain, steps_[chain]);
   DreamProposal p;
   p.point.resize(d);
-  if (steps_ == 0) {
+  if (steps_[chain] == 0) {
     std::vector<double> uniforms(d);
     for (double& u : uniforms) u = random.uniform();
     prior_.draw(uniforms.data(), p.point.data());
@@ -140,31 +141,31 @@ DreamProposal Dream::propose_for(std::size_t chain) const {
   return p;
 }
 
+bool Dream::advance(std::size_t c, const DreamProposal& p, double proposed) {
+  bool accept;
+  if (steps_[c] == 0) {
+    accept = true;  // the chain starts where the prior put it, whatever its density
+  } else if (!p.needs_density || !(proposed > -std::numeric_limits<double>::infinity())) {
+    accept = false;  // outside the box, or a failed evaluation: zero density
+  } else if (!(log_densities_[c] > -std::numeric_limits<double>::infinity())) {
+    accept = true;  // any possible point beats an impossible one
+  } else {
+    accept = p.log_uniform < proposed - log_densities_[c] + p.log_factor;
+  }
+  ++steps_[c];
+  if (!accept) return false;
+  std::copy(p.point.begin(), p.point.end(), states_.begin() + c * dimensions());
+  log_densities_[c] = std::isnan(proposed) ? -std::numeric_limits<double>::infinity() : proposed;
+  return true;
+}
+
+void Dream::grow_archive() { archive_.insert(archive_.end(), states_.begin(), states_.end()); }
+
 std::vector<bool> Dream::advance(const std::vector<DreamProposal>& proposals,
                                  std::span<const double> log_densities) {
-  const std::size_t d = dimensions();
-  std::vector<bool> moved(chains_, false);
-  for (std::size_t c = 0; c < chains_; ++c) {
-    const DreamProposal& p = proposals[c];
-    const double proposed = log_densities[c];
-    bool accept;
-    if (steps_ == 0) {
-      accept = true;  // the chain starts where the prior put it, whatever its density
-    } else if (!p.needs_density || !(proposed > -std::numeric_limits<double>::infinity())) {
-      accept = false;  // outside the box, or a failed evaluation: zero density
-    } else if (!(log_densities_[c] > -std::numeric_limits<double>::infinity())) {
-      accept = true;  // any possible point beats an impossible one
-    } else {
-      accept = p.log_uniform < proposed - log_densities_[c] + p.log_factor;
-    }
-    if (!accept) continue;
-    moved[c] = true;
-    std::copy(p.point.begin(), p.point.end(), states_.begin() + c * d);
-    log_densities_[c] = std::isnan(proposed) ? -std::numeric_limits<double>::infinity() : proposed;
-  }
-  const std::size_t step = steps_++;
-  if (step > 0 && step % kArchiveEvery == 0)
-    archive_.insert(archive_.end(), states_.begin(), states_.end());
+  std::vector<bool> moved(chains_);
+  for (std::size_t c = 0; c < chains_; ++c) moved[c] = advance(c, proposals[c], log_densities[c]);
+  if (archive_grows_after(steps_[0])) grow_archive();
   return moved;
 }
 

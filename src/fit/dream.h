@@ -8,7 +8,9 @@
 // chains of a step propose against the archive as it stood before the step, so
 // the chains are the same on any number of threads, and replaying the steps
 // with the stored densities rebuilds the sampler exactly (a resume needs no
-// saved state, and a longer run extends a shorter one).
+// saved state, and a longer run extends a shorter one). Between two additions
+// to the archive each chain depends on nothing but itself: the chains may
+// run their steps up to the next addition each on a thread of its own.
 #pragma once
 
 #include <cstddef>
@@ -42,15 +44,28 @@ class Dream {
   std::size_t dimensions() const { return prior_.dimensions(); }
   std::size_t chains() const { return chains_; }
   const Prior& prior() const { return prior_; }
-  // Steps taken; step 0 is the chains' start from the prior.
-  std::size_t steps() const { return steps_; }
+  // Steps the chain has taken; step 0 is its start from the prior.
+  std::size_t steps(std::size_t chain) const { return steps_[chain]; }
 
-  // The points of the next step, one per chain: the chains' starting draws
-  // from the prior at step 0, proposals after it. Does not change the sampler.
+  // The point of the chain's next step: its starting draw from the prior at
+  // step 0, a proposal after it. Does not change the sampler.
+  DreamProposal propose(std::size_t chain) const;
+  // Takes the proposal with the log density there (read only where
+  // needs_density; -inf or NaN for a failed evaluation, which is rejected)
+  // and moves the chain. Returns whether it moved. Chains may advance on
+  // threads of their own, each chain on one thread at a time.
+  bool advance(std::size_t chain, const DreamProposal& proposal, double log_density);
+  // Whether every chain's state joins the archive once all chains have taken
+  // this many steps (before any takes another).
+  static bool archive_grows_after(std::size_t steps) {
+    return steps > 1 && (steps - 1) % kArchiveEvery == 0;
+  }
+  // Adds every chain's state to the archive.
+  void grow_archive();
+
+  // All chains one step at once: the proposals of each, then their moves
+  // (and the archive's growth when due). Returns per chain whether it moved.
   std::vector<DreamProposal> propose() const;
-  // Takes the proposals of propose() with the log density at each (read only
-  // where needs_density; -inf or NaN for a failed evaluation, which is
-  // rejected) and moves the chains. Returns per chain whether it moved.
   std::vector<bool> advance(const std::vector<DreamProposal>& proposals,
                             std::span<const double> log_densities);
 
@@ -59,13 +74,12 @@ class Dream {
   std::size_t archive_size() const { return archive_.size() / dimensions(); }
 
  private:
-  DreamProposal propose_for(std::size_t chain) const;
   const double* member(std::size_t i) const { return archive_.data() + i * dimensions(); }
 
   Prior prior_;
   std::size_t chains_;
   std::uint64_t seed_;
-  std::size_t steps_ = 0;
+  std::vector<std::size_t> steps_;
   std::vector<double> archive_;  // row-major, dimensions() values a member
   std::vector<double> states_;   // row-major, dimensions() values a chain
   std::vector<double> log_densities_;

@@ -92,9 +92,8 @@ std::string posterior_table(const DreamResult& result) {
     for (std::size_t s = result.first_kept; s < result.steps; ++s) {
       const ChainState& state = result.state(s, c);
       // Appended cell by cell: GCC 12 warns falsely of overlapping copies in a + b + ... chain.
-      for (const std::string& text :
-           {std::to_string(c), std::to_string(s), cell(state.log_posterior),
-            cell(state.log_likelihood)}) {
+      for (const std::string& text : {std::to_string(c), std::to_string(s),
+                                      cell(state.log_posterior), cell(state.log_likelihood)}) {
         out.append(text);
         out.push_back('\t');
       }

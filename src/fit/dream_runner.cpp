@@ -90,9 +90,8 @@ RunRecord dream_evaluate(const Problem& problem, std::int64_t id, const double* 
   return record;
 }
 
-DreamResult trace_chains(const Problem& problem,
-                         const std::function<const RunRecord*(std::int64_t)>& stored,
-                         const std::function<void(const std::vector<Job>&)>& run) {
+DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& stored,
+                         const RunStore* store) {
   const Study& study = problem.study();
   DreamResult result;
   result.chains = static_cast<std::size_t>(settings(problem).chains);
@@ -104,65 +103,75 @@ DreamResult trace_chains(const Problem& problem,
   const std::size_t d = result.axes.size();
 
   Dream dream(dream_prior(problem), chains, study.seed);
-  std::vector<ChainState> current(chains);
-  std::vector<double> densities(chains), likelihoods(chains);
-  result.states.reserve(result.steps * chains);
-  std::vector<Job> jobs;
-  for (std::size_t step = 0; step < result.steps; ++step) {
-    const std::vector<DreamProposal> proposals = dream.propose();
-    const std::int64_t first_id = static_cast<std::int64_t>(step * chains);
-    jobs.clear();
-    for (std::size_t c = 0; c < chains; ++c) {
-      if (proposals[c].needs_density) {
-        jobs.push_back({first_id + static_cast<std::int64_t>(c), proposals[c].point});
+  StepPool pool(store == nullptr ? 1
+                                 : std::max(1, std::min<int>(threads, settings(problem).chains)));
+  result.states.resize(result.steps * chains);
+  std::vector<std::vector<RunRecord>> fresh(chains);
+  std::vector<std::size_t> proposals(chains, 0), accepted(chains, 0);
+
+  // One chain from step `begin` to `end`, on whichever thread takes it.
+  auto run_chain = [&](std::size_t c, std::size_t begin, std::size_t end) {
+    ChainState state = begin > 0 ? result.state(begin - 1, c) : ChainState{};
+    for (std::size_t step = begin; step < end; ++step) {
+      const DreamProposal p = dream.propose(c);
+      const std::int64_t id = static_cast<std::int64_t>(step * chains + c);
+      double likelihood = kMinusInfinity, density = kMinusInfinity;
+      if (p.needs_density) {
+        const RunRecord* record = stored(id);
+        if (record == nullptr && store != nullptr) {
+          fresh[c].push_back(dream_evaluate(problem, id, p.point.data()));
+          record = &fresh[c].back();
+        }
+        if (record != nullptr && record->ok) {  // else zero likelihood: the chain stays
+          likelihood = -record->objective;
+          density = dream.prior().log_density(p.point.data()) + likelihood;
+        }
       }
-    }
-    run(jobs);
-    for (std::size_t c = 0; c < chains; ++c) {
-      densities[c] = likelihoods[c] = kMinusInfinity;
-      if (!proposals[c].needs_density) continue;
-      const RunRecord* record = stored(first_id + static_cast<std::int64_t>(c));
-      if (record == nullptr || !record->ok) continue;  // zero likelihood: the chain stays
-      likelihoods[c] = -record->objective;
-      densities[c] = dream.prior().log_density(proposals[c].point.data()) + likelihoods[c];
-    }
-    const std::vector<bool> moved = dream.advance(proposals, densities);
-    for (std::size_t c = 0; c < chains; ++c) {
-      if (step > 0) ++result.proposals;
-      if (!moved[c]) continue;
-      if (step > 0) ++result.accepted;
-      ChainState& state = current[c];
-      state.run = first_id + static_cast<std::int64_t>(c);
-      state.log_posterior = dream.log_density(c);
-      state.log_likelihood = likelihoods[c];
-      state.values.resize(d);
-      for (std::size_t j = 0; j < d; ++j) {
-        state.values[j] = to_value(result.axes[j], dream.state(c)[j]);
+      const bool moved = dream.advance(c, p, density);
+      if (step > 0) {
+        ++proposals[c];
+        accepted[c] += moved ? 1 : 0;
       }
+      if (moved) {
+        state.run = id;
+        state.log_posterior = dream.log_density(c);
+        state.log_likelihood = likelihood;
+        state.values.resize(d);
+        for (std::size_t j = 0; j < d; ++j) {
+          state.values[j] = to_value(result.axes[j], dream.state(c)[j]);
+        }
+      }
+      result.states[step * chains + c] = state;
     }
-    result.states.insert(result.states.end(), current.begin(), current.end());
+  };
+  for (std::size_t begin = 0; begin < result.steps;) {
+    std::size_t end = begin + 1;
+    while (end < result.steps && !Dream::archive_grows_after(end)) ++end;
+    pool.run(chains, [&](std::size_t c) { run_chain(c, begin, end); });
+    if (store != nullptr) {
+      std::vector<RunRecord> records;
+      for (std::vector<RunRecord>& chain : fresh) {
+        for (RunRecord& record : chain) records.push_back(std::move(record));
+        chain.clear();
+      }
+      (*store)(std::move(records));
+    }
+    if (Dream::archive_grows_after(end)) dream.grow_archive();
+    begin = end;
+  }
+  for (std::size_t c = 0; c < chains; ++c) {
+    result.proposals += proposals[c];
+    result.accepted += accepted[c];
   }
   return result;
 }
 
 void drive_dream(RunSession& session, const Problem& problem) {
-  // A step has at most one run per chain: more threads than chains idle.
-  StepPool pool(std::max(1, std::min(session.threads(), settings(problem).chains)));
-  std::vector<const Job*> missing;
-  std::vector<RunRecord> records;
+  const RunStore store = [&](std::vector<RunRecord>&& records) {
+    session.store(std::move(records));
+  };
   trace_chains(
-      problem, [&](std::int64_t id) { return session.stored(id); },
-      [&](const std::vector<Job>& jobs) {
-        missing.clear();
-        for (const Job& job : jobs) {
-          if (session.stored(job.id) == nullptr) missing.push_back(&job);
-        }
-        records.assign(missing.size(), RunRecord{});
-        pool.run(missing.size(), [&](std::size_t i) {
-          records[i] = dream_evaluate(problem, missing[i]->id, missing[i]->unit.data());
-        });
-        session.store(std::move(records));
-      });
+      problem, session.threads(), [&](std::int64_t id) { return session.stored(id); }, &store);
 }
 
 }  // namespace lumora::fit

@@ -50,12 +50,15 @@ struct DreamResult {
 };
 
 // The chains step by step: run id step * chains + chain for each proposal
-// inside the box (one outside has none). `run` is handed each step's jobs
-// and makes them stored; `stored` gives a run's record (nullptr: treated as
-// failed).
-DreamResult trace_chains(const Problem& problem,
-                         const std::function<const RunRecord*(std::int64_t)>& stored,
-                         const std::function<void(const std::vector<Job>&)>& run);
+// inside the box (one outside has none). `stored` gives a run's record;
+// those it lacks are run (between two additions to the archive each chain
+// runs its steps on a thread of its own, up to `threads` at once) and handed
+// to `store` after each such block of steps. Without `store` nothing is run,
+// and a run `stored` lacks counts as failed.
+using RunLookup = std::function<const RunRecord*(std::int64_t id)>;
+using RunStore = std::function<void(std::vector<RunRecord>&& records)>;
+DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& stored,
+                         const RunStore* store);
 
 // The method's driver: the chains, run through the session.
 void drive_dream(RunSession& session, const Problem& problem);

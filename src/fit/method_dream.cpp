@@ -34,12 +34,12 @@ void analyse_dream(const Problem& problem, const Design&, FitResult& result) {
   for (const RunRecord& run : result.runs) by_id.emplace(run.id, &run);
   auto analysis = std::make_shared<DreamAnalysis>();
   analysis->chains = trace_chains(
-      problem,
+      problem, 1,
       [&](std::int64_t id) {
         const auto found = by_id.find(id);
         return found == by_id.end() ? nullptr : found->second;
       },
-      [](const std::vector<Job>&) {});
+      nullptr);
   analysis->posterior = posterior_summary(analysis->chains);
   result.analysis = std::move(analysis);
 }
