@@ -1,7 +1,11 @@
 // dream: a Bayesian posterior of the fitted parameters by DREAM(ZS) chains, a
 // driver (each step proposes from the chains' states and the archive).
+#include <cstdio>
+#include <map>
 #include <memory>
 
+#include "fit/dream_page.h"
+#include "fit/dream_predictive.h"
 #include "fit/dream_results.h"
 #include "fit/dream_runner.h"
 #include "fit/dream_study.h"
@@ -16,6 +20,7 @@ namespace {
 struct DreamAnalysis {
   DreamResult chains;
   std::vector<PosteriorAxis> posterior;
+  std::vector<PredictiveBand> bands;
 };
 
 const DreamAnalysis& analysis_of(const FitResult& result) {
@@ -41,6 +46,9 @@ void analyse_dream(const Problem& problem, const Design&, FitResult& result) {
       },
       nullptr);
   analysis->posterior = posterior_summary(analysis->chains);
+  analysis->bands = predictive_bands(
+      problem, analysis->chains,
+      static_cast<std::size_t>(settings_of<DreamSettings>(problem.study())->predictive_runs));
   result.analysis = std::move(analysis);
 }
 
@@ -53,11 +61,25 @@ void write_dream_files(const Problem&, const FitResult& result, const std::files
   write_file(with_suffix(base, ".posterior.tsv"), posterior_table(analysis.chains));
   write_file(with_suffix(base, ".estimates.tsv"),
              dream_estimates_table(analysis.chains, analysis.posterior));
+  if (!analysis.bands.empty()) {
+    write_file(with_suffix(base, ".predictive.tsv"), predictive_table(analysis.bands));
+  }
 }
 
 std::string dream_lines(const Problem& problem, const FitResult& result) {
   const DreamAnalysis& analysis = analysis_of(result);
   std::string out = dream_summary(analysis.chains, analysis.posterior);
+  for (const PredictiveBand& band : analysis.bands) {
+    if (band.observed.empty() || band.runs == 0) continue;
+    char share[32];
+    std::snprintf(
+        share, sizeof share, "%.1f%%",
+        100.0 * static_cast<double>(band.inside) / static_cast<double>(band.observed.size()));
+    out += band.experiment + ": " + std::to_string(band.inside) + " of " +
+           std::to_string(band.observed.size()) + " observations (" + share +
+           ") inside the 95% band with noise, of " + std::to_string(band.runs) +
+           " posterior runs\n";
+  }
   if (const std::optional<std::string> warning = rhat_warning(analysis.posterior)) {
     out += "warning: " + *warning + "\n";
   }
@@ -65,6 +87,11 @@ std::string dream_lines(const Problem& problem, const FitResult& result) {
     out += "warning: " + warning + "\n";
   }
   return out;
+}
+
+std::vector<Panel> dream_page_panels(const Problem& problem, const FitResult& result) {
+  const DreamAnalysis& analysis = analysis_of(result);
+  return dream_panels(analysis.chains, analysis.bands, problem.experiments()[0].plan.quantity);
 }
 
 }  // namespace
@@ -78,6 +105,7 @@ extern const MethodEntry kDreamMethod{.name = "dream",
                                       .planned_runs = &dream_runs,
                                       .drive = &drive_dream,
                                       .analyse = &analyse_dream,
+                                      .panels = &dream_page_panels,
                                       .write_files = &write_dream_files,
                                       .summary = &dream_lines,
                                       .evaluate = &dream_evaluate,

@@ -195,6 +195,23 @@ TEST(DreamMethod, TwinPosteriorCoversTheTrueValues) {
     EXPECT_LT(std::stod(row[7]), 1.05) << row[0];
     EXPECT_GT(std::stod(row[8]), 100) << row[0];
   }
+  // About 95% of the observations inside the band with noise (160 of them:
+  // a binomial sd of 1.7%).
+  const std::size_t at = o.out.find(" observations (");
+  ASSERT_NE(at, std::string::npos) << o.out;
+  const double share = std::stod(o.out.substr(at + 15)) / 100;
+  EXPECT_GT(share, 0.9) << o.out;
+  EXPECT_LT(share, 0.99) << o.out;
+  const auto band = rows_of(read_text(folder / "twin.predictive.tsv"));
+  EXPECT_EQ(band[0], (std::vector<std::string>{"experiment", "time", "model_q2.5", "model_q50",
+                                               "model_q97.5", "noisy_q2.5", "noisy_q50",
+                                               "noisy_q97.5", "observed"}));
+  EXPECT_EQ(band.size(), 1 + 161u);  // the initial line and every sub-step
+  const std::string page = read_text(folder / "twin.fit.svg");
+  for (const char* id :
+       {"dream-trace-E0", "dream-histogram-KFLOC", "dream-pair-E0-KFLOC", "dream-band-twin"}) {
+    EXPECT_NE(page.find(id), std::string::npos) << id;
+  }
   fs::remove_all(folder);
 }
 
