@@ -1,9 +1,12 @@
 #include "fit/dream_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "fit/convergence.h"
 #include "fit/dream.h"
 #include "fit/dream_study.h"
 #include "fit/likelihood.h"
@@ -91,7 +94,7 @@ RunRecord dream_evaluate(const Problem& problem, std::int64_t id, const double* 
 }
 
 DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& stored,
-                         const RunStore* store) {
+                         const RunStore* store, const ChainProgress* progress) {
   const Study& study = problem.study();
   DreamResult result;
   result.chains = static_cast<std::size_t>(settings(problem).chains);
@@ -158,7 +161,16 @@ DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& s
     }
     if (Dream::archive_grows_after(end)) dream.grow_archive();
     begin = end;
+    if (progress) {
+      result.proposals = result.accepted = 0;
+      for (std::size_t c = 0; c < chains; ++c) {
+        result.proposals += proposals[c];
+        result.accepted += accepted[c];
+      }
+      (*progress)(result, end);
+    }
   }
+  result.proposals = result.accepted = 0;
   for (std::size_t c = 0; c < chains; ++c) {
     result.proposals += proposals[c];
     result.accepted += accepted[c];
@@ -166,12 +178,47 @@ DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& s
   return result;
 }
 
+double largest_rhat(const DreamResult& chains, std::size_t steps) {
+  double largest = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t j = 0; j < chains.axes.size(); ++j) {
+    Chains halves(chains.chains);
+    for (std::size_t c = 0; c < chains.chains; ++c) {
+      for (std::size_t s = steps / 2; s < steps; ++s) {
+        halves[c].push_back(chains.state(s, c).values[j]);
+      }
+    }
+    const double rhat = split_rhat(halves);
+    if (std::isnan(rhat)) return rhat;  // chains that never moved: the worst of all
+    if (!(rhat <= largest)) largest = rhat;
+  }
+  return largest;
+}
+
 void drive_dream(RunSession& session, const Problem& problem) {
   const RunStore store = [&](std::vector<RunRecord>&& records) {
     session.store(std::move(records));
   };
+  // Acceptance and the largest R-hat of the chains so far, once a second.
+  auto last = std::chrono::steady_clock::now();
+  const ChainProgress progress = [&](const DreamResult& so_far, std::size_t steps) {
+    const auto now = std::chrono::steady_clock::now();
+    if (steps < so_far.steps && now - last < std::chrono::seconds(1)) return;
+    last = now;
+    const double rhat = largest_rhat(so_far, steps);
+    const double acceptance = so_far.proposals > 0 ? 100.0 * static_cast<double>(so_far.accepted) /
+                                                         static_cast<double>(so_far.proposals)
+                                                   : 0.0;
+    char text[64];
+    if (std::isnan(rhat)) {
+      std::snprintf(text, sizeof text, "acceptance %.0f%%  R-hat -", acceptance);
+    } else {
+      std::snprintf(text, sizeof text, "acceptance %.0f%%  R-hat %.2f", acceptance, rhat);
+    }
+    session.note(text);
+  };
   trace_chains(
-      problem, session.threads(), [&](std::int64_t id) { return session.stored(id); }, &store);
+      problem, session.threads(), [&](std::int64_t id) { return session.stored(id); }, &store,
+      &progress);
 }
 
 }  // namespace lumora::fit

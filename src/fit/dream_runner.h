@@ -57,8 +57,15 @@ struct DreamResult {
 // and a run `stored` lacks counts as failed.
 using RunLookup = std::function<const RunRecord*(std::int64_t id)>;
 using RunStore = std::function<void(std::vector<RunRecord>&& records)>;
+// Told after each block of steps: the chains so far (states of steps below
+// `steps`) and the steps done.
+using ChainProgress = std::function<void(const DreamResult& so_far, std::size_t steps)>;
 DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& stored,
-                         const RunStore* store);
+                         const RunStore* store, const ChainProgress* progress = nullptr);
+
+// The largest split-R-hat over the axes of the second halves of the chains'
+// first `steps` steps; NaN while too short.
+double largest_rhat(const DreamResult& chains, std::size_t steps);
 
 // The method's driver: the chains, run through the session.
 void drive_dream(RunSession& session, const Problem& problem);

@@ -54,6 +54,8 @@ class RunSession {
   // Stores runs the driver evaluated itself (on threads it keeps between
   // steps, where a step of a few runs would not pay for starting threads).
   virtual void store(std::vector<RunRecord>&& records) = 0;
+  // A few words on the driver's state for the progress line ("acceptance 12%").
+  virtual void note(std::string text) = 0;
 };
 
 struct MethodEntry {

@@ -53,6 +53,11 @@ class Session final : public RunSession {
 
   int threads() const override { return threads_; }
 
+  void note(std::string text) override {
+    note_ = std::move(text);
+    report();
+  }
+
   void store(std::vector<RunRecord>&& records) override {
     for (RunRecord& record : records) done(std::move(record));
   }
@@ -104,7 +109,7 @@ class Session final : public RunSession {
   }
 
   void report() {
-    if (progress_) progress_(runs_.size(), std::max(total_, runs_.size()), best_);
+    if (progress_) progress_(runs_.size(), std::max(total_, runs_.size()), best_, note_);
   }
 
   void consider(const RunRecord& run) {
@@ -120,6 +125,7 @@ class Session final : public RunSession {
   Clock::time_point last_flush_ = Clock::now();
   std::size_t total_ = 0;
   double best_ = std::numeric_limits<double>::quiet_NaN();
+  std::string note_;
 };
 
 void run_design(Session& session, const Design& design, const std::optional<Shard>& shard) {

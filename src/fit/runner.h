@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fit/problem.h"
@@ -26,8 +27,10 @@ struct FitResult {
 };
 
 // Told after each finished run: runs done (stored ones included), runs planned,
-// and the best objective so far (NaN while none).
-using ProgressReport = std::function<void(std::size_t done, std::size_t total, double best)>;
+// the best objective so far (NaN while none) and the driver's note (its state
+// in a few words, or empty).
+using ProgressReport =
+    std::function<void(std::size_t done, std::size_t total, double best, const std::string& note)>;
 
 // The number of runs of the method before the polish.
 std::size_t planned_runs(const Study& study);
