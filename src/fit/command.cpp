@@ -17,6 +17,7 @@
 #include "fit/slurm.h"
 #include "fit/store.h"
 #include "fit/study.h"
+#include "fit/threads.h"
 #include "fit/uncertainty.h"
 #include "lumora/lumora.h"
 
@@ -69,6 +70,10 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
     behavioural =
         behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
     uncertainty = local_uncertainty(problem, best.values);
+    EstimatesTable estimates = estimates_table(problem, uncertainty);
+    if (study.method->estimate_columns) study.method->estimate_columns(problem, result, estimates);
+    write_file(with_suffix(study.out, ".estimates.tsv"), estimates.tsv());
+    write_file(with_suffix(study.out, ".correlations.tsv"), correlations_tsv(problem, uncertainty));
   }
   if (!result.sensitivity.empty()) {
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
@@ -90,16 +95,40 @@ void refuse_driver(const Study& study, const std::string& what) {
   for (std::size_t i = 0; i < designs.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == designs.size() ? " or " : ", ") + std::string(designs[i]);
   }
-  throw FitError(study.path.string() + ": a " + std::string(study.method->name) + " fit cannot be " +
-                 what + ": each of its runs follows from the ones before; run it whole, or use " +
-                 list);
+  throw FitError(study.path.string() + ": a " + std::string(study.method->name) +
+                 " fit cannot be " + what +
+                 ": each of its runs follows from the ones before; run it whole, or use " + list);
+}
+
+// A store made with an older design of the study's method is refused with a
+// word on why, before the store's own check of the study (which would only
+// say that the study differs).
+void refuse_older_design(const std::filesystem::path& path, const Problem& problem, bool fresh) {
+  const std::string older = older_design_fingerprint(problem);
+  if (fresh || older.empty() || !std::filesystem::exists(path)) return;
+  std::string hash;
+  try {
+    hash = Store(path, problem, Store::ReadOnly{}).hash();
+  } catch (const FitError&) {
+    return;  // not a store: the store says so
+  }
+  if (hash == older) {
+    throw FitError(path.string() + " was made with another " +
+                   std::string(problem.study().method->name) + " design: run with --fresh");
+  }
+}
+
+Store open_store(const std::filesystem::path& path, const Problem& problem, bool fresh,
+                 std::optional<Shard> shard = std::nullopt) {
+  refuse_older_design(path, problem, fresh);
+  return Store(path, problem, study_fingerprint(problem), fresh, shard);
 }
 
 void fit(const std::string& study_path, const RunOptions& options, std::ostream& out,
          std::ostream& err) {
   const Study study = read_study(study_path);
   const Problem problem(study);  // checks every experiment; nothing written before this
-  Store store(with_suffix(study.out, ".fit.sqlite"), problem, fingerprint(problem), options.fresh);
+  Store store = open_store(with_suffix(study.out, ".fit.sqlite"), problem, options.fresh);
   finish_fit(problem, store, options, out, err);
 }
 
@@ -109,7 +138,7 @@ void fit_shard(const std::string& study_path, const Shard& shard, const RunOptio
   refuse_driver(study, "split into shards");
   const Problem problem(study);
   const std::filesystem::path path = shard_store_path(study.out, shard);
-  Store store(path, problem, fingerprint(problem), options.fresh, shard);
+  Store store = open_store(path, problem, options.fresh, shard);
   const FitResult result = run_with_progress(problem, store, options, err, shard);
   out << shard_name(shard) << ": " << result.runs.size() << " runs in " << path.string() << "\n";
 }
@@ -119,10 +148,11 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
   const Study study = read_study(study_path);
   refuse_driver(study, "merged from shards");
   const Problem problem(study);
-  const std::string hash = fingerprint(problem);
+  const std::string hash = study_fingerprint(problem);
   // Every check before the first file is written.
   const std::vector<RunRecord> runs =
       merged_runs(problem, hash, std::vector<std::filesystem::path>(stores.begin(), stores.end()));
+  refuse_older_design(with_suffix(study.out, ".fit.sqlite"), problem, options.fresh);
   Store store(with_suffix(study.out, ".fit.sqlite"), problem, hash, options.fresh);
   store.add(runs);
   finish_fit(problem, store, options, out, err);
@@ -175,10 +205,12 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
       "parameters matter.",
       "lumora-fit");
   std::string study_path;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = default_threads();
   bool quiet = false, fresh = false, list = false, version = false;
   app.add_option("study", study_path, "the study file of the fit (TOML)");
-  app.add_option("--threads", threads, "threads to run on (default: every core)")
+  app.add_option("--threads", threads,
+                 "threads to run on (default: the CPUs this process may use, or "
+                 "SLURM_CPUS_PER_TASK if fewer)")
       ->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", quiet, "no progress line");
   app.add_flag("--fresh", fresh, "start again, discarding the runs stored for another study");
@@ -195,7 +227,7 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
   merge_app->fallthrough();  // --threads, --quiet and --fresh as for a fit
   std::string merge_study;
   std::vector<std::string> stores;
-  merge_app->add_option("study", merge_study, "the study's study (TOML)")->required();
+  merge_app->add_option("study", merge_study, "the study file (TOML)")->required();
   merge_app->add_option("stores", stores, "the shards' stores, BASE.shard-I-of-N.sqlite");
 
   CLI::App* slurm_app = app.add_subcommand(
@@ -203,7 +235,7 @@ int fit_command(const std::vector<std::string>& args, std::ostream& out, std::os
       "write the study as a Slurm job array and a merge job, and print how to submit them");
   std::string slurm_study;
   SlurmOptions slurm_options;
-  slurm_app->add_option("study", slurm_study, "the study's study (TOML)")->required();
+  slurm_app->add_option("study", slurm_study, "the study file (TOML)")->required();
   slurm_app->add_option("--array", slurm_options.array, "array tasks, one shard each")
       ->required()
       ->check(CLI::Range(1, 1000000));

@@ -5,23 +5,30 @@
 
 namespace lumora::fit {
 
-Dds::Dds(std::size_t dimensions, std::size_t budget, std::uint64_t seed)
-    : dimensions_(dimensions), budget_(budget), random_(seed) {}
+Dds::Dds(std::size_t dimensions, std::size_t budget, std::uint64_t seed, std::size_t batch)
+    : dimensions_(dimensions),
+      budget_(budget),
+      batch_size_(std::max<std::size_t>(batch, 1)),
+      initial_(std::min(budget, std::max({std::size_t{5}, batch_size_,
+                                          static_cast<std::size_t>(
+                                              std::ceil(0.005 * static_cast<double>(budget)))}))),
+      random_(seed) {}
 
 std::vector<double> Dds::propose() {
-  const std::size_t count = std::min(kBatch, budget_ - next_id_);
-  batch_.assign(count * dimensions_, 0.0);
-  const bool searching = !best_.empty();
-  // The search proper, after the first batch: iteration i of m.
-  const double m = static_cast<double>(budget_ > kBatch ? budget_ - kBatch : 1);
+  const bool starting = next_id_ < initial_;
+  const std::size_t count = starting ? initial_ - next_id_ : std::min(batch_size_, budget_ - next_id_);
+  proposal_.assign(count * dimensions_, 0.0);
+  // The search proper: iteration i of m, from 1.
+  const double m = static_cast<double>(budget_ > initial_ ? budget_ - initial_ : 1);
   for (std::size_t c = 0; c < count; ++c) {
-    double* point = batch_.data() + c * dimensions_;
+    double* point = proposal_.data() + c * dimensions_;
     const std::size_t id = next_id_ + c;
-    if (!searching) {
+    if (starting || best_.empty()) {
+      // Uniform, also when every run so far failed.
       for (std::size_t j = 0; j < dimensions_; ++j) point[j] = random_.uniform();
       continue;
     }
-    const double i = static_cast<double>(id - std::min(id, kBatch) + 1);
+    const double i = static_cast<double>(id - initial_ + 1);
     const double share = m > 1 ? 1.0 - std::log(i) / std::log(m) : 0.0;
     std::vector<bool> chosen(dimensions_);
     bool any = false;
@@ -42,15 +49,18 @@ std::vector<double> Dds::propose() {
     }
   }
   next_id_ += count;
-  return batch_;
+  return proposal_;
 }
 
 void Dds::tell(const std::vector<double>& objectives) {
-  for (std::size_t c = 0; c < objectives.size() && (c + 1) * dimensions_ <= batch_.size(); ++c) {
-    // Strictly better only: of equal objectives the earlier run stays the best.
-    if (std::isfinite(objectives[c]) && objectives[c] < best_objective_) {
+  for (std::size_t c = 0; c < objectives.size() && (c + 1) * dimensions_ <= proposal_.size(); ++c) {
+    // A candidate as good as the best moves the search (it walks along flat
+    // ground); among the initial points the first of equals stays.
+    const bool better = best_.empty() || objectives[c] < best_objective_ ||
+                        (objectives[c] == best_objective_ && proposed() > initial_);
+    if (std::isfinite(objectives[c]) && better) {
       best_objective_ = objectives[c];
-      best_.assign(batch_.begin() + c * dimensions_, batch_.begin() + (c + 1) * dimensions_);
+      best_.assign(proposal_.begin() + c * dimensions_, proposal_.begin() + (c + 1) * dimensions_);
     }
   }
 }

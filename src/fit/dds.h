@@ -1,8 +1,11 @@
-// Dynamically dimensioned search (Tolson and Shoemaker 2007) in the unit cube,
-// proposing its candidates in batches so that they can run side by side: each
-// batch perturbs the best point of the batches before it. The batch size is
-// fixed, and the random numbers come from the seed alone in the order of the
-// runs, so the runs are the same whatever the number of threads.
+// Dynamically dimensioned search (Tolson and Shoemaker 2007) in the unit
+// cube: after a few uniform points, each candidate perturbs the best point so
+// far in a random subset of the coordinates that shrinks as the budget is
+// spent. One candidate at a time (batch 1) is the algorithm itself; a batch
+// of K candidates, each perturbed from the best of the batches before, lets
+// K runs go side by side at some cost in quality. The random numbers come
+// from the seed alone in the order of the runs, so the runs are the same
+// whatever the number of threads.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +19,18 @@ namespace lumora::fit {
 
 class Dds {
  public:
-  static constexpr std::size_t kBatch = 8;
   static constexpr double kPerturbation = 0.2;  // of the unit range, as in the paper
 
-  Dds(std::size_t dimensions, std::size_t budget, std::uint64_t seed);
+  Dds(std::size_t dimensions, std::size_t budget, std::uint64_t seed, std::size_t batch = 1);
 
-  // The points of the next batch (at most kBatch, none when the budget is
-  // spent), row-major. The first batch is uniform at random.
+  // The uniform points the search starts from: max(5, 0.5% of the budget),
+  // at least one batch, at most the budget.
+  std::size_t initial_points() const { return initial_; }
+
+  // The points of the next proposal (none when the budget is spent),
+  // row-major: first every initial point at once, then a batch at a time.
   std::vector<double> propose();
-  // The objectives of the batch proposed last, in its order (NaN: failed).
+  // The objectives of the points proposed last, in their order (NaN: failed).
   void tell(const std::vector<double>& objectives);
 
   std::size_t proposed() const { return next_id_; }
@@ -34,9 +40,11 @@ class Dds {
  private:
   std::size_t dimensions_;
   std::size_t budget_;
+  std::size_t batch_size_;
+  std::size_t initial_;
   Random random_;
   std::size_t next_id_ = 0;
-  std::vector<double> batch_;
+  std::vector<double> proposal_;
   std::vector<double> best_;
   double best_objective_ = std::numeric_limits<double>::infinity();
 };

@@ -108,18 +108,25 @@ std::string posterior_table(const DreamResult& result) {
   return out;
 }
 
-std::string dream_estimates_table(const DreamResult& result,
-                                  const std::vector<PosteriorAxis>& posterior) {
-  const ChainState* best = map_state(result);
-  std::string out =
-      "parameter\tmap\tpost_mean\tpost_sd\tpost_q2.5\tpost_q50\tpost_q97.5\trhat\tess\n";
-  for (std::size_t j = 0; j < posterior.size(); ++j) {
-    const PosteriorAxis& a = posterior[j];
-    out += a.name + "\t" + (best ? exact(best->values[j]) : std::string()) + "\t" + cell(a.mean) +
-           "\t" + cell(a.sd) + "\t" + cell(a.q025) + "\t" + cell(a.q50) + "\t" + cell(a.q975) +
-           "\t" + cell(a.rhat) + "\t" + cell(a.ess) + "\n";
+void add_posterior_columns(const DreamResult& result, const std::vector<PosteriorAxis>& posterior,
+                           EstimatesTable& table) {
+  for (std::size_t j = table.parameters().size(); j < posterior.size(); ++j) {
+    table.add_row(posterior[j].name);
   }
-  return out;
+  const ChainState* best = map_state(result);
+  auto column = [&](const char* name, auto value) {
+    std::vector<std::string> cells;
+    for (std::size_t j = 0; j < posterior.size(); ++j) cells.push_back(estimate_cell(value(j)));
+    table.add(name, std::move(cells));
+  };
+  column("map", [&](std::size_t j) { return best ? best->values[j] : std::nan(""); });
+  column("post_mean", [&](std::size_t j) { return posterior[j].mean; });
+  column("post_sd", [&](std::size_t j) { return posterior[j].sd; });
+  column("post_q2.5", [&](std::size_t j) { return posterior[j].q025; });
+  column("post_q50", [&](std::size_t j) { return posterior[j].q50; });
+  column("post_q97.5", [&](std::size_t j) { return posterior[j].q975; });
+  column("rhat", [&](std::size_t j) { return posterior[j].rhat; });
+  column("ess", [&](std::size_t j) { return std::round(posterior[j].ess); });
 }
 
 std::optional<std::string> rhat_warning(const std::vector<PosteriorAxis>& posterior) {

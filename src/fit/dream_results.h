@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fit/dream_runner.h"
+#include "fit/estimates.h"
 
 namespace lumora::fit {
 
@@ -30,10 +31,11 @@ const ChainState* map_state(const DreamResult& result);
 // axis, run (its id in the store); one line per kept state, 17 digits.
 std::string posterior_table(const DreamResult& result);
 
-// BASE.estimates.tsv: parameter, map (the maximum a-posteriori state),
-// post_mean, post_sd, post_q2.5, post_q50, post_q97.5, rhat, ess.
-std::string dream_estimates_table(const DreamResult& result,
-                                  const std::vector<PosteriorAxis>& posterior);
+// The posterior's columns of BASE.estimates.tsv, after the local ones: map
+// (the maximum a-posteriori state), post_mean, post_sd, post_q2.5, post_q50,
+// post_q97.5, rhat, ess; a row for each sampled sigma.
+void add_posterior_columns(const DreamResult& result, const std::vector<PosteriorAxis>& posterior,
+                           EstimatesTable& table);
 
 // R-hat above this reads as chains that have not converged.
 inline constexpr double kRhatLimit = 1.05;

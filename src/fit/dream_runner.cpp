@@ -194,7 +194,7 @@ double largest_rhat(const DreamResult& chains, std::size_t steps) {
   return largest;
 }
 
-void drive_dream(RunSession& session, const Problem& problem) {
+std::size_t drive_dream(RunSession& session, const Problem& problem) {
   const RunStore store = [&](std::vector<RunRecord>&& records) {
     session.store(std::move(records));
   };
@@ -216,9 +216,10 @@ void drive_dream(RunSession& session, const Problem& problem) {
     }
     session.note(text);
   };
-  trace_chains(
+  const DreamResult chains = trace_chains(
       problem, session.threads(), [&](std::int64_t id) { return session.stored(id); }, &store,
       &progress);
+  return chains.steps * chains.chains;
 }
 
 }  // namespace lumora::fit

@@ -67,7 +67,8 @@ DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& s
 // first `steps` steps; NaN while too short.
 double largest_rhat(const DreamResult& chains, std::size_t steps);
 
-// The method's driver: the chains, run through the session.
-void drive_dream(RunSession& session, const Problem& problem);
+// The method's driver: the chains, run through the session. Returns the ids
+// it used: steps x chains.
+std::size_t drive_dream(RunSession& session, const Problem& problem);
 
 }  // namespace lumora::fit

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/estimates.h"
 #include "fit/page_panel.h"
 #include "fit/pool.h"
 #include "fit/problem.h"
@@ -69,16 +70,22 @@ struct MethodEntry {
   std::span<const std::string_view> parameter_keys = {};
   std::span<const std::string_view> experiment_keys = {};
   std::int64_t least_runs = 1;  // of method.runs
+  // Names the way the method makes its runs when that changed since its first
+  // one (empty: never): part of the store's fingerprint, so that a store made
+  // the other way is refused rather than resumed into this one.
+  std::string_view design_version = {};
   // Reads and checks the settings, after the parameters and the common keys
   // of [method] (`method` is nullptr when the study has none); may be nullptr.
   void (*read)(const StudyReader& reader, const toml::table* method, const toml::table& root,
                Study& study) = nullptr;
-  // The runs of the method before the polish.
+  // The runs of the method before the polish (of a driver: as planned, for
+  // the progress line).
   std::size_t (*planned_runs)(const Study& study) = nullptr;
   // Exactly one of these two: the design's points, run by id...
   Design (*design)(const Study& study) = nullptr;
-  // ...or a driver that proposes its runs (ids 0 .. planned_runs - 1) and runs them.
-  void (*drive)(RunSession& session, const Problem& problem) = nullptr;
+  // ...or a driver that proposes its runs with the ids 0, 1, 2... and runs
+  // them; it returns how many ids it used (the polish's runs follow them).
+  std::size_t (*drive)(RunSession& session, const Problem& problem) = nullptr;
   // Indices or other results of the whole set of runs; may be nullptr.
   void (*analyse)(const Problem& problem, const Design& design, FitResult& result) = nullptr;
   // The page's panels of that analysis; may be nullptr.
@@ -95,6 +102,12 @@ struct MethodEntry {
   // The text of the study its store's fingerprint reads, when the method
   // leaves some of it out (a budget that only extends the runs); may be nullptr.
   std::string (*fingerprint_text)(const Study& study) = nullptr;
+  // Columns of its own in BASE.estimates.tsv, after the local ones; may be nullptr.
+  void (*estimate_columns)(const Problem& problem, const FitResult& result,
+                           EstimatesTable& table) = nullptr;
+  // Whether its runs are a sample of the box, so that those within a share of
+  // the best (the behavioural set) and their ranges mean something.
+  bool behavioural_set = false;
 };
 
 // Every method, in the order of the messages that list them.
@@ -104,6 +117,13 @@ const MethodEntry* find_method(std::string_view name);
 
 // The objective of each method run (ids 0 .. count - 1); NaN where a run failed.
 std::vector<double> method_objectives(const FitResult& result, std::size_t count);
+
+// The store's fingerprint of the study: that of its files and, when the
+// method has one, its design's version.
+std::string study_fingerprint(const Problem& problem);
+// The fingerprint the study had before its method's design changed; empty
+// when the method never changed.
+std::string older_design_fingerprint(const Problem& problem);
 
 // levels^k runs.
 std::size_t grid_runs(const Study& study);

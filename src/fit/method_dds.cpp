@@ -1,5 +1,8 @@
-// dds: dynamically dimensioned search, a driver: each batch of runs is
-// proposed from the best of the runs before it.
+// dds: dynamically dimensioned search, a driver: each candidate is perturbed
+// from the best run before it. Sequential, so one run at a time (on one
+// thread) after the initial points; `batch = K` proposes K at a time.
+#include <array>
+
 #include "fit/dds.h"
 #include "fit/method.h"
 
@@ -7,12 +10,29 @@ namespace lumora::fit {
 
 namespace {
 
+constexpr std::array<std::string_view, 1> kDdsSettings = {"batch"};
+constexpr std::int64_t kMostBatch = 65536;
+
+struct DdsSettings final : MethodSettings {
+  std::size_t batch = 1;
+};
+
+void read_dds(const StudyReader& reader, const toml::table* method, const toml::table&,
+              Study& study) {
+  const toml::node* batch = method == nullptr ? nullptr : method->get("batch");
+  if (batch == nullptr) return;
+  auto settings = std::make_shared<DdsSettings>();
+  settings->batch = static_cast<std::size_t>(reader.whole(*batch, "method.batch", 1, kMostBatch));
+  study.settings = std::move(settings);
+}
+
 std::size_t dds_runs(const Study& study) { return static_cast<std::size_t>(study.runs); }
 
-void drive_dds(RunSession& session, const Problem& problem) {
+std::size_t drive_dds(RunSession& session, const Problem& problem) {
   const Study& study = problem.study();
   const std::size_t k = study.fitted.size();
-  Dds dds(k, static_cast<std::size_t>(study.runs), study.seed);
+  const DdsSettings* settings = settings_of<DdsSettings>(study);
+  Dds dds(k, static_cast<std::size_t>(study.runs), study.seed, settings ? settings->batch : 1);
   for (;;) {
     const std::size_t first = dds.proposed();
     const std::vector<double> points = dds.propose();
@@ -27,11 +47,16 @@ void drive_dds(RunSession& session, const Problem& problem) {
     for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
     dds.tell(objectives);
   }
+  return dds.proposed();
 }
 
 }  // namespace
 
-extern const MethodEntry kDdsMethod{
-    .name = "dds", .planned_runs = &dds_runs, .drive = &drive_dds};
+extern const MethodEntry kDdsMethod{.name = "dds",
+                                    .settings = kDdsSettings,
+                                    .design_version = "sequential from the initial points",
+                                    .read = &read_dds,
+                                    .planned_runs = &dds_runs,
+                                    .drive = &drive_dds};
 
 }  // namespace lumora::fit

@@ -59,11 +59,14 @@ std::filesystem::path with_suffix(const std::filesystem::path& base, const char*
 void write_dream_files(const Problem&, const FitResult& result, const std::filesystem::path& base) {
   const DreamAnalysis& analysis = analysis_of(result);
   write_file(with_suffix(base, ".posterior.tsv"), posterior_table(analysis.chains));
-  write_file(with_suffix(base, ".estimates.tsv"),
-             dream_estimates_table(analysis.chains, analysis.posterior));
   if (!analysis.bands.empty()) {
     write_file(with_suffix(base, ".predictive.tsv"), predictive_table(analysis.bands));
   }
+}
+
+void dream_estimate_columns(const Problem&, const FitResult& result, EstimatesTable& table) {
+  const DreamAnalysis& analysis = analysis_of(result);
+  add_posterior_columns(analysis.chains, analysis.posterior, table);
 }
 
 std::string dream_lines(const Problem& problem, const FitResult& result) {
@@ -109,6 +112,7 @@ extern const MethodEntry kDreamMethod{.name = "dream",
                                       .write_files = &write_dream_files,
                                       .summary = &dream_lines,
                                       .evaluate = &dream_evaluate,
-                                      .fingerprint_text = &dream_sampling_text};
+                                      .fingerprint_text = &dream_sampling_text,
+                                      .estimate_columns = &dream_estimate_columns};
 
 }  // namespace lumora::fit

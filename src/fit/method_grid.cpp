@@ -15,10 +15,11 @@ void check_grid(const StudyReader& reader, const toml::table* method, const toml
   double count = 1;
   for (std::size_t i = 0; i < study.fitted.size(); ++i) count *= study.runs;
   if (count > kMostRuns) {
-    reader.fail(method->get("runs") ? *method->get("runs") : static_cast<const toml::node&>(*method),
-                "a grid of " + std::to_string(study.runs) + " levels on " +
-                    std::to_string(study.fitted.size()) + " parameters is " + shown(count) +
-                    " runs, more than " + shown(kMostRuns));
+    reader.fail(
+        method->get("runs") ? *method->get("runs") : static_cast<const toml::node&>(*method),
+        "a grid of " + std::to_string(study.runs) + " levels on " +
+            std::to_string(study.fitted.size()) + " parameters is " + shown(count) +
+            " runs, more than " + shown(kMostRuns));
   }
 }
 
@@ -30,7 +31,8 @@ Design grid_design(const Study& study) {
 
 std::size_t grid_runs(const Study& study) {
   std::size_t count = 1;
-  for (std::size_t i = 0; i < study.fitted.size(); ++i) count *= static_cast<std::size_t>(study.runs);
+  for (std::size_t i = 0; i < study.fitted.size(); ++i)
+    count *= static_cast<std::size_t>(study.runs);
   return count;
 }
 
@@ -38,6 +40,7 @@ extern const MethodEntry kGridMethod{.name = "grid",
                                      .least_runs = 2,
                                      .read = &check_grid,
                                      .planned_runs = &grid_runs,
-                                     .design = &grid_design};
+                                     .design = &grid_design,
+                                     .behavioural_set = true};
 
 }  // namespace lumora::fit

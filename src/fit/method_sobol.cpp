@@ -1,11 +1,30 @@
-// sobol: Saltelli's design of `runs` base rows, k+2 runs each, and each
-// parameter's first-order and total indices with their bootstrap intervals.
+// sobol: Saltelli's design of `runs` base rows from a scrambled Sobol'
+// sequence, k+2 runs each, and each parameter's first-order and total
+// indices with their bootstrap intervals.
 #include "fit/method.h"
 #include "fit/runner.h"
+#include "fit/sobol_sequence.h"
 
 namespace lumora::fit {
 
 namespace {
+
+// The sequence is balanced, and the estimates steady, at powers of two only.
+void check_sobol(const StudyReader& reader, const toml::table* method, const toml::table&,
+                 Study& study) {
+  const auto runs = static_cast<std::uint64_t>(study.runs);
+  if (is_power_of_two(runs)) return;
+  const std::string nearest =
+      runs < 2 ? "1 or 2"
+               : std::to_string(power_of_two_below(runs)) + " or " +
+                     std::to_string(power_of_two_above(runs));
+  const std::string message = "method.runs = " + std::to_string(runs) +
+                              ": sobol takes a power of two of base samples; the nearest are " +
+                              nearest;
+  if (method != nullptr && method->get("runs") != nullptr) reader.fail(*method->get("runs"), message);
+  if (method != nullptr) reader.fail(*method, message);
+  reader.fail(message);
+}
 
 std::size_t sobol_runs(const Study& study) {
   return static_cast<std::size_t>(study.runs) * (study.fitted.size() + 2);
@@ -48,6 +67,8 @@ std::vector<Panel> sobol_panels(const Problem& problem, const FitResult& result)
 }  // namespace
 
 extern const MethodEntry kSobolMethod{.name = "sobol",
+                                      .design_version = "scrambled Sobol' sequence, Joe-Kuo 6.21201",
+                                      .read = &check_sobol,
                                       .planned_runs = &sobol_runs,
                                       .design = &sobol_design,
                                       .analyse = &analyse_sobol,

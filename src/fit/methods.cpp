@@ -1,9 +1,10 @@
-#include "fit/method.h"
-
 #include <array>
+#include <cstdio>
 #include <limits>
 
+#include "fit/method.h"
 #include "fit/runner.h"
+#include "fit/store.h"
 
 namespace lumora::fit {
 
@@ -13,14 +14,41 @@ extern const MethodEntry kGridMethod;
 extern const MethodEntry kDdsMethod;
 extern const MethodEntry kMorrisMethod;
 extern const MethodEntry kSobolMethod;
+extern const MethodEntry kSceuaMethod;
 extern const MethodEntry kDreamMethod;
 
 namespace {
 
-constexpr std::array<const MethodEntry*, 6> kMethods = {
-    &kLhsMethod, &kGridMethod, &kDdsMethod, &kMorrisMethod, &kSobolMethod, &kDreamMethod};
+constexpr std::array kMethods = {&kLhsMethod,   &kGridMethod,  &kDdsMethod, &kMorrisMethod,
+                                 &kSobolMethod, &kSceuaMethod, &kDreamMethod};
+
+// FNV-1a of a fingerprint and a design's version.
+std::string with_version(const std::string& fingerprint, std::string_view version) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::string_view text : {std::string_view(fingerprint), version}) {
+    for (unsigned char c : text) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
+    hash ^= 0xff;
+    hash *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+  return out;
+}
 
 }  // namespace
+
+std::string study_fingerprint(const Problem& problem) {
+  const std::string_view version = problem.study().method->design_version;
+  const std::string files = fingerprint(problem);
+  return version.empty() ? files : with_version(files, version);
+}
+
+std::string older_design_fingerprint(const Problem& problem) {
+  return problem.study().method->design_version.empty() ? std::string() : fingerprint(problem);
+}
 
 std::span<const MethodEntry* const> methods() { return kMethods; }
 

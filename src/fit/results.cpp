@@ -124,22 +124,54 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   std::size_t failed = 0;
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
-         std::string(study.method->name) + ", objective " +
-         std::string(metric_name(study.metric)) + "\n";
+         std::string(study.method->name) + ", objective " + std::string(metric_name(study.metric)) +
+         "\n";
   if (!result.best) return out + "no run succeeded\n";
   const RunRecord& best = result.runs[*result.best];
   out += "best: run " + std::to_string(best.id) + ", objective " + short_number(best.objective) +
          "\n\n";
-  out += padded("parameter", 12) + padded("best", 14) + padded("behavioural range", 30) +
-         "std. error (scaled)\n";
+  const bool sampled = study.method->behavioural_set;
+  out +=
+      padded("parameter", 12) + padded("best", 14) + padded("std. error", 14) +
+      (sampled ? padded("95% interval", 40) + "behavioural range" : std::string("95% interval")) +
+      "\n";
   for (std::size_t i = 0; i < study.fitted.size(); ++i) {
-    const BehaviouralRange& range = behavioural.ranges[i];
-    const std::string se = uncertainty.ok ? short_number(uncertainty.standard_errors[i]) : "-";
-    out += padded(study.fitted[i].key, 12) + padded(short_number(best.values[i]), 14) +
-           padded(short_number(range.low) + " .. " + short_number(range.high), 30) + se + "\n";
+    const ParameterEstimate* e =
+        i < uncertainty.estimates.size() ? &uncertainty.estimates[i] : nullptr;
+    const bool shown_error = e != nullptr && !std::isnan(e->std_error);
+    std::string interval =
+        shown_error ? short_number(e->low) + " .. " + short_number(e->high) : "-";
+    if (shown_error && !std::isnan(e->factor))
+      interval += " (x/ " + format("%.3g", e->factor) + ")";
+    std::string line = padded(study.fitted[i].key, 12) + padded(short_number(best.values[i]), 14) +
+                       padded(shown_error ? short_number(e->std_error) : "-", 14);
+    if (sampled) {
+      const BehaviouralRange& range = behavioural.ranges[i];
+      line += padded(interval, 40) + short_number(range.low) + " .. " + short_number(range.high);
+    } else {
+      line += interval;
+    }
+    out += line + "\n";
   }
-  out += "behavioural set: " + std::to_string(behavioural.runs) +
-         " runs with objective <= " + short_number(behavioural.threshold) + "\n";
+  if (sampled) {
+    out += "behavioural set: " + std::to_string(behavioural.runs) +
+           " runs with objective <= " + short_number(behavioural.threshold) + "\n";
+  }
+  bool rough = false;
+  for (std::size_t i = 0; i < uncertainty.estimates.size(); ++i) {
+    const std::string& key = study.fitted[i].key;
+    if (uncertainty.estimates[i].status == EstimateStatus::no_effect) {
+      out += key + ": no effect near the optimum: not identified by these data\n";
+    } else if (uncertainty.estimates[i].status == EstimateStatus::not_smooth) {
+      out += key + ": not smooth here: this standard error is not reliable\n";
+      rough = true;
+    }
+  }
+  if (rough) {
+    out +=
+        "the model's response is not smooth in these parameters near the optimum: the spread of "
+        "a sampling study (lhs, sobol) shows what they allow better than a standard error\n";
+  }
   if (uncertainty.ok && study.fitted.size() > 1) {
     out += "\ncorrelation at the optimum\n" + padded("", 12);
     for (const FittedParameter& p : study.fitted) out += padded(p.key, 10);
@@ -147,7 +179,8 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
     for (std::size_t a = 0; a < study.fitted.size(); ++a) {
       out += padded(study.fitted[a].key, 12);
       for (std::size_t b = 0; b < study.fitted.size(); ++b) {
-        out += padded(format("%.3f", uncertainty.correlation[a][b]), 10);
+        const double r = uncertainty.correlation[a][b];
+        out += padded(std::isnan(r) ? std::string("-") : format("%.3f", r), 10);
       }
       out += "\n";
     }

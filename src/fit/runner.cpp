@@ -179,7 +179,7 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   const MethodEntry& method = *study.method;
   Design design;
   if (method.drive) {
-    method.drive(session, problem);
+    result.method_runs = method.drive(session, problem);
   } else {
     design = method.design(study);
     run_design(session, design, shard);

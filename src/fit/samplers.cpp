@@ -1,8 +1,10 @@
 #include "fit/samplers.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "fit/random.h"
+#include "fit/sobol_sequence.h"
 
 namespace lumora::fit {
 
@@ -72,21 +74,26 @@ Design morris_trajectories(std::size_t r, std::size_t dimensions, std::uint64_t 
 Design saltelli(std::size_t n, std::size_t dimensions, std::uint64_t seed) {
   const std::size_t k = dimensions;
   Design design{k, std::vector<double>(n * (k + 2) * k)};
-  Random random(seed);
-  std::vector<double> a(k), b(k);
+  const SobolSequence sequence(2 * k, seed);
+  std::vector<double> ab(2 * k);
   for (std::size_t row = 0; row < n; ++row) {
-    for (double& x : a) x = random.uniform();
-    for (double& x : b) x = random.uniform();
+    sequence.point(row, ab.data());
+    const double* a = ab.data();
+    const double* b = ab.data() + k;
     double* out = design.values.data() + row * (k + 2) * k;
-    std::copy(a.begin(), a.end(), out);
-    std::copy(b.begin(), b.end(), out + k);
+    std::copy(a, a + k, out);
+    std::copy(b, b + k, out + k);
     for (std::size_t i = 0; i < k; ++i) {
       double* mixed = out + (2 + i) * k;
-      std::copy(a.begin(), a.end(), mixed);
+      std::copy(a, a + k, mixed);
       mixed[i] = b[i];
     }
   }
   return design;
+}
+
+Design sobol_design(std::size_t n, std::size_t dimensions, std::uint64_t seed) {
+  return {dimensions, sobol_points(n, dimensions, seed)};
 }
 
 }  // namespace lumora::fit

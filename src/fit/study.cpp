@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fit/fit_error.h"
+#include "fit/memory_check.h"
 #include "fit/method.h"
 #include "fit/study_reader.h"
 #include "lumora/lumora.h"
@@ -145,11 +146,12 @@ ExperimentPlan read_experiment(const StudyReader& where, const toml::node& node,
   return experiment;
 }
 
-// The method a [method] table names, if it names a known one.
+// The method a [method] table names, if it names a known one (lhs if it names none).
 const MethodEntry* named_method(const toml::node* method) {
   const toml::table* table = method == nullptr ? nullptr : method->as_table();
   const toml::node* name = table == nullptr ? nullptr : table->get("name");
-  const auto* text = name == nullptr ? nullptr : name->as_string();
+  if (name == nullptr) return default_method();
+  const auto* text = name->as_string();
   return text == nullptr ? nullptr : find_method(text->get());
 }
 
@@ -278,6 +280,7 @@ Study read_study(const std::filesystem::path& path) {
     const toml::node* method = root.get("method");
     study.method->read(where, method == nullptr ? nullptr : method->as_table(), root, study);
   }
+  check_memory(study);
   return study;
 }
 

@@ -54,8 +54,19 @@ std::vector<BadCase> bad_cases() {
        "pbias | r | nse | kge | willmott_d | bss"},
       {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
        "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol | "
-       "dream"},
+       "sceua | dream"},
       {"no runs", e + p + "[method]\nruns = 0\n", "fit.toml:6: method.runs must be at least 1"},
+      {"runs past their range", e + p + "[method]\nruns = 4294967308\n",
+       "fit.toml:6: method.runs must be at most 100000000"},
+      {"sobol of other than a power of two", e + p + "[method]\nname = \"sobol\"\nruns = 1000\n",
+       "fit.toml:7: method.runs = 1000: sobol takes a power of two of base samples; the nearest "
+       "are 512 or 1024"},
+      {"a setting of another method", e + p + "[method]\nname = \"dds\"\nsample = \"sobol\"\n",
+       "fit.toml:7: unknown key \"sample\" in [method]"},
+      {"no batch", e + p + "[method]\nname = \"dds\"\nbatch = 0\n",
+       "fit.toml:7: method.batch must be at least 1"},
+      {"unknown sample", e + p + "[method]\nsample = \"halton\"\n",
+       "fit.toml:6: method.sample \"halton\" is not one of latin | sobol"},
       // dream's settings: lines 5 and 6 are [method] and its name.
       {"dream with 2 chains", e + p + dream + "chains = 2\n" + sigma,
        "fit.toml:7: method.chains must be at least 3"},

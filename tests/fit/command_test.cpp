@@ -70,23 +70,44 @@ std::vector<double> best_values(const fs::path& cst, const std::vector<std::stri
   return out;
 }
 
+// lhs with its polish, and SCE-UA alone.
 TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
-  const fs::path folder = fresh_folder("twin");
-  const fs::path study = write_twin(folder, 0.02);
-  const Outcome o = fit({study.string(), "--threads", "2", "--quiet"});
-  ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
-  const std::vector<double> best = best_values(folder / "twin.best.cst", {"E0", "KFLOC", "RHOMUD"});
-  ASSERT_EQ(best.size(), 3u);
-  EXPECT_NEAR(best[0], kTrueE0, 0.05 * kTrueE0);
-  EXPECT_NEAR(best[1], kTrueKfloc, 0.1 * kTrueKfloc);
-  EXPECT_EQ(best[2], 50);
-  for (const char* file : {"twin.fit.sqlite", "twin.runs.tsv", "twin.fit.svg"}) {
-    EXPECT_TRUE(fs::exists(folder / file)) << file;
+  for (const std::string& method :
+       {std::string(kTwinMethod),
+        std::string("[method]\nname = \"sceua\"\nruns = 600\nseed = 2\n")}) {
+    SCOPED_TRACE(method);
+    const fs::path folder = fresh_folder("twin");
+    const fs::path study = write_twin(folder, 0.02, method);
+    const Outcome o = fit({study.string(), "--threads", "2", "--quiet"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::vector<double> best =
+        best_values(folder / "twin.best.cst", {"E0", "KFLOC", "RHOMUD"});
+    ASSERT_EQ(best.size(), 3u);
+    EXPECT_NEAR(best[0], kTrueE0, 0.05 * kTrueE0);
+    EXPECT_NEAR(best[1], kTrueKfloc, 0.1 * kTrueKfloc);
+    EXPECT_EQ(best[2], 50);
+    for (const char* file : {"twin.fit.sqlite", "twin.runs.tsv", "twin.fit.svg"}) {
+      EXPECT_TRUE(fs::exists(folder / file)) << file;
+    }
+    EXPECT_NE(o.out.find("best: run "), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("correlation at the optimum"), std::string::npos) << o.out;
+    // The estimates in the parameters' units, the same as on the console.
+    const std::string estimates = read_text(folder / "twin.estimates.tsv");
+    EXPECT_EQ(estimates.substr(0, estimates.find('\n')),
+              "parameter\tbest\tstd_error\tfactor\tci95_low\tci95_high\tstatus");
+    const auto e0 = cells(estimates.substr(
+        estimates.find("\nE0\t") + 1,
+        estimates.find('\n', estimates.find("\nE0\t") + 1) - estimates.find("\nE0\t") - 1));
+    ASSERT_EQ(e0.size(), 7u);
+    EXPECT_LT(std::stod(e0[4]), kTrueE0);
+    EXPECT_GT(std::stod(e0[5]), kTrueE0);
+    EXPECT_EQ(e0[6], "ok");
+    EXPECT_TRUE(fs::exists(folder / "twin.correlations.tsv"));
+    // A behavioural set for a sample of the box only.
+    EXPECT_EQ(o.out.find("behavioural set:") != std::string::npos, method == kTwinMethod) << o.out;
+    fs::remove_all(folder);
   }
-  EXPECT_NE(o.out.find("best: run "), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("correlation at the optimum"), std::string::npos) << o.out;
-  fs::remove_all(folder);
 }
 
 std::string runs_of(const fs::path& folder, const std::string& study_text, int threads) {
@@ -111,6 +132,8 @@ TEST(Fit, SameResultsOnOneThreadAndOnMany) {
       "[method]\nname = \"sobol\"\nruns = 16\nseed = 4\n",
       "[method]\nname = \"morris\"\nruns = 10\nseed = 5\n",
       "[method]\nname = \"grid\"\nruns = 5\n",
+      "[method]\nname = \"lhs\"\nsample = \"sobol\"\nruns = 32\nseed = 6\n",
+      "[method]\nname = \"sceua\"\nruns = 120\nseed = 7\n",
   };
   for (const char* method : methods) {
     fs::remove(one / "twin.sensitivity.tsv");
@@ -202,6 +225,41 @@ TEST(Fit, ChangedStudyIsRefusedUnlessFresh) {
   EXPECT_EQ(read_text(folder / "twin.runs.tsv"), before);
   EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0);
   EXPECT_EQ(stored_rows(folder / "twin.fit.sqlite"), 9);
+  fs::remove_all(folder);
+}
+
+// A store of the same study made before its method's design changed (its
+// fingerprint without the design's version) is refused with the reason.
+TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
+  const fs::path folder = fresh_folder("older-design");
+  const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 4\n");
+  {
+    const Problem problem(read_study(study));
+    Store older(folder / "twin.fit.sqlite", problem, fingerprint(problem), false);
+  }
+  const Outcome refused = fit({study.string(), "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, (folder / "twin.fit.sqlite").string() +
+                             " was made with another sobol design: run with --fresh\n");
+  EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0);
+  EXPECT_EQ(fit({study.string(), "--quiet"}).status, 0);  // and resumes its own
+  fs::remove_all(folder);
+}
+
+// A design that cannot be held in memory is refused before anything is written.
+TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
+  const fs::path folder = fresh_folder("too-large");
+  const fs::path study =
+      write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
+  const Outcome refused = fit({study.string(), "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0), 0u)
+      << refused.err;
+  EXPECT_NE(refused.err.find("make method.runs smaller"), std::string::npos) << refused.err;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_TRUE(entry.path().filename() == "twin.in" || entry.path().filename() == "fit.toml")
+        << entry.path();
+  }
   fs::remove_all(folder);
 }
 
@@ -311,8 +369,8 @@ void delete_runs_from(const fs::path& db, std::int64_t first) {
   sqlite3_close(handle);
 }
 
-// A search resumed from any point retraces its steps: DDS draws the same
-// numbers and the polish gets the stored objectives of the runs it did.
+// A search resumed from any point retraces its steps: DDS and SCE-UA draw the
+// same numbers and the polish gets the stored objectives of the runs it did.
 TEST(Fit, ResumedSearchesRetraceTheirSteps) {
   const fs::path folder = fresh_folder("retrace");
   const struct {
@@ -320,6 +378,9 @@ TEST(Fit, ResumedSearchesRetraceTheirSteps) {
     std::int64_t cut;  // the runs from this id on are lost
   } cases[] = {
       {"[method]\nname = \"dds\"\nruns = 80\nseed = 6\n", 37},
+      {"[method]\nname = \"sceua\"\nruns = 100\nseed = 6\n", 47},
+      {"[method]\nname = \"sceua\"\nruns = 40\nseed = 6\npolish = \"sbplx\"\npolish_runs = 30\n",
+       61},
       {"[method]\nname = \"dds\"\nruns = 40\nseed = 6\npolish = \"sbplx\"\npolish_runs = 40\n", 52},
       {"[method]\nname = \"lhs\"\nruns = 30\nseed = 6\npolish = \"bobyqa\"\npolish_runs = 40\n",
        41},

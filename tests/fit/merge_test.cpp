@@ -59,7 +59,7 @@ TEST(Merge, ShardsMergedGiveTheResultsOfOneFit) {
       {"name = \"morris\"\nruns = 5\nseed = 4\n", 4, 2},
       {"name = \"morris\"\nruns = 4\nseed = 5\npolish = \"bobyqa\"\npolish_runs = 10\n", 2, 1},
       {"name = \"sobol\"\nruns = 8\nseed = 6\n", 3, 1},
-      {"name = \"sobol\"\nruns = 6\nseed = 7\npolish = \"neldermead\"\npolish_runs = 10\n", 5, 3},
+      {"name = \"sobol\"\nruns = 4\nseed = 7\npolish = \"neldermead\"\npolish_runs = 10\n", 5, 3},
       {"name = \"grid\"\nruns = 5\n", 3, 2},
   };
   for (const auto& c : cases) {

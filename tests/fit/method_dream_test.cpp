@@ -185,15 +185,18 @@ TEST(DreamMethod, TwinPosteriorCoversTheTrueValues) {
   EXPECT_EQ(o.out.find("not converged"), std::string::npos) << o.out;
   const auto rows = rows_of(read_text(folder / "twin.estimates.tsv"));
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0],
-            (std::vector<std::string>{"parameter", "map", "post_mean", "post_sd", "post_q2.5",
-                                      "post_q50", "post_q97.5", "rhat", "ess"}));
+  // The posterior's columns after the local estimates at the optimum.
+  const std::vector<std::string> posterior(rows[0].end() - 8, rows[0].end());
+  EXPECT_EQ(rows[0][0], "parameter");
+  EXPECT_EQ(posterior, (std::vector<std::string>{"map", "post_mean", "post_sd", "post_q2.5",
+                                                 "post_q50", "post_q97.5", "rhat", "ess"}));
   for (const auto& row : {rows[1], rows[2]}) {
+    const std::size_t at = row.size() - 8;  // map
     const double truth = row[0] == "E0" ? kTrueE0 : kTrueKfloc;
-    EXPECT_LT(std::stod(row[4]), truth) << row[0];
-    EXPECT_GT(std::stod(row[6]), truth) << row[0];
-    EXPECT_LT(std::stod(row[7]), 1.05) << row[0];
-    EXPECT_GT(std::stod(row[8]), 100) << row[0];
+    EXPECT_LT(std::stod(row[at + 3]), truth) << row[0];
+    EXPECT_GT(std::stod(row[at + 5]), truth) << row[0];
+    EXPECT_LT(std::stod(row[at + 6]), 1.05) << row[0];
+    EXPECT_GT(std::stod(row[at + 7]), 100) << row[0];
   }
   // About 95% of the observations inside the band with noise (160 of them:
   // a binomial sd of 1.7%).

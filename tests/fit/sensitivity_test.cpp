@@ -22,7 +22,7 @@ std::vector<double> values_of(const Design& d) {
 }
 
 TEST(Sobol, IshigamiIndicesWithinTheirIntervals) {
-  const Design d = saltelli(20000, 3, 11);
+  const Design d = saltelli(16384, 3, 11);
   const std::vector<SobolIndex> s = sobol_indices(3, values_of(d), 12);
   const double first[] = {0.314, 0.442, 0.0};
   const double total[] = {0.558, 0.442, 0.244};
@@ -36,8 +36,35 @@ TEST(Sobol, IshigamiIndicesWithinTheirIntervals) {
   }
 }
 
+// The bootstrap treats the base rows as independent, which quasi-random rows
+// are not: its intervals may be wide, never short. Over 100 seeds each holds
+// the true index at least 93 times.
+TEST(Sobol, IshigamiIntervalsCoverTheTrueIndices) {
+  // a = 7, b = 0.1: V = a^2/8 + b pi^4/5 + b^2 pi^8/18 + 1/2, V1 = (1 + b pi^4/5)^2/2,
+  // V2 = a^2/8, VT3 = V13 = 8 b^2 pi^8/225.
+  const double pi4 = std::pow(std::numbers::pi, 4), pi8 = pi4 * pi4;
+  const double v = 49.0 / 8 + 0.1 * pi4 / 5 + 0.01 * pi8 / 18 + 0.5;
+  const double v1 = 0.5 * (1 + 0.1 * pi4 / 5) * (1 + 0.1 * pi4 / 5), v2 = 49.0 / 8;
+  const double v13 = 8 * 0.01 * pi8 / 225;
+  const double first[] = {v1 / v, v2 / v, 0};
+  const double total[] = {(v1 + v13) / v, v2 / v, v13 / v};
+  int first_in[3] = {}, total_in[3] = {};
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    const Design d = saltelli(1024, 3, seed);
+    const std::vector<SobolIndex> s = sobol_indices(3, values_of(d), seed);
+    for (std::size_t i = 0; i < 3; ++i) {
+      first_in[i] += s[i].first.low <= first[i] && first[i] <= s[i].first.high;
+      total_in[i] += s[i].total.low <= total[i] && total[i] <= s[i].total.high;
+    }
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_GE(first_in[i], 93) << "S1 of x" << i + 1 << ": " << first_in[i];
+    EXPECT_GE(total_in[i], 93) << "ST of x" << i + 1 << ": " << total_in[i];
+  }
+}
+
 TEST(Sobol, FailedRunsLeaveTheirRowOut) {
-  const Design d = saltelli(2000, 3, 1);
+  const Design d = saltelli(2048, 3, 1);
   std::vector<double> values = values_of(d);
   const auto whole = sobol_indices(3, values, 2);
   values.resize(values.size() + 5, std::nan(""));  // an incomplete last row

@@ -76,7 +76,7 @@ int run_script(const fs::path& folder, const fs::path& script, const std::string
 TEST(Slurm, TheScriptsRunByBashGiveTheResultsOfOneFitAndNameAMissingShard) {
   const fs::path folder = fresh_folder("slurm-run"), whole = fresh_folder("slurm-whole");
   const std::string method =
-      "[method]\nname = \"sobol\"\nruns = 6\nseed = 3\npolish = \"sbplx\"\npolish_runs = 8\n";
+      "[method]\nname = \"sobol\"\nruns = 8\nseed = 3\npolish = \"sbplx\"\npolish_runs = 8\n";
   write_twin(folder, 0.02, method);
   write_twin(whole, 0.02, method);
   ASSERT_EQ(run_program(whole, {"fit.toml", "--quiet"}).status, 0);
