@@ -113,6 +113,7 @@ extern const MethodEntry kDreamMethod{.name = "dream",
                                       .summary = &dream_lines,
                                       .evaluate = &dream_evaluate,
                                       .fingerprint_text = &dream_sampling_text,
+                                      .objective = "-ln L (the negative log likelihood)",
                                       .estimate_columns = &dream_estimate_columns};
 
 }  // namespace lumora::fit

@@ -124,7 +124,9 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   std::size_t failed = 0;
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
-         std::string(study.method->name) + ", objective " + std::string(metric_name(study.metric)) +
+         std::string(study.method->name) + ", objective " +
+         std::string(study.method->objective.empty() ? metric_name(study.metric)
+                                                     : study.method->objective) +
          "\n";
   if (!result.best) return out + "no run succeeded\n";
   const RunRecord& best = result.runs[*result.best];
