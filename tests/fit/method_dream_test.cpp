@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -214,6 +215,44 @@ TEST(DreamMethod, TwinPosteriorCoversTheTrueValues) {
   for (const char* id :
        {"dream-trace-E0", "dream-histogram-KFLOC", "dream-pair-E0-KFLOC", "dream-band-twin"}) {
     EXPECT_NE(page.find(id), std::string::npos) << id;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(DreamMethod, PosteriorSdsAgreeWithTheLinearisedStandardErrors) {
+  // Where the objective is smooth the posterior with a fixed sigma is nearly
+  // the Gaussian of the Jacobian at the optimum, whose standard errors use
+  // s = rmse sqrt(n / (n - k)): the posterior sd times s / sigma is the
+  // standard error, within 25%.
+  const fs::path folder = fresh_folder("dream-linear");
+  const double sigma = 0.01;
+  const fs::path study = write_twin(
+      folder, 0.02,
+      "[method]\nname = \"dream\"\nruns = 16000\nseed = 3\n[likelihood]\nsigma = 0.01\n");
+  const Outcome o = fit({study.string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::size_t at = o.out.find("best: run ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string best = std::to_string(std::stoll(o.out.substr(at + 10)));
+  const auto runs = rows_of(read_text(folder / "twin.runs.tsv"));
+  const std::size_t rmse_column =
+      std::find(runs[0].begin(), runs[0].end(), "twin.rmse") - runs[0].begin();
+  double rmse = 0;
+  for (const auto& row : runs) {
+    if (row[0] == best) rmse = std::stod(row[rmse_column]);
+  }
+  const double n = 160, k = 2;
+  const double s = rmse * std::sqrt(n / (n - k));
+  const auto estimates = rows_of(read_text(folder / "twin.estimates.tsv"));
+  auto column = [&](const char* name) {
+    return std::find(estimates[0].begin(), estimates[0].end(), name) - estimates[0].begin();
+  };
+  for (std::size_t r = 1; r < estimates.size(); ++r) {
+    const auto& row = estimates[r];
+    ASSERT_EQ(row[column("status")], "ok") << row[0];
+    const double ratio =
+        std::stod(row[column("post_sd")]) * s / sigma / std::stod(row[column("std_error")]);
+    EXPECT_NEAR(ratio, 1, 0.25) << row[0];
   }
   fs::remove_all(folder);
 }
