@@ -182,11 +182,12 @@ BENCHMARK(BM_FitInProcess)
 BENCHMARK(BM_FitWrapped)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // The samplers' own cost: model runs per second with a stand-in objective of
-// fixed cost (a few microseconds of arithmetic) on 3 parameters, lhs's design
-// against dream's chains (8 chains; proposals outside the box are no run).
+// fixed cost (about 40 us of arithmetic, a twentieth of a flume run) on 3
+// parameters, lhs's design against dream's chains (8 chains; proposals outside
+// the box are no run).
 double stand_in(const double* point) {
   double x = 0;
-  for (int i = 0; i < 2000; ++i) x = x * 0.999 + point[i % 3];
+  for (int i = 0; i < 20000; ++i) x = x * 0.999 + point[i % 3];
   return -1e-6 * x * x;
 }
 
@@ -194,7 +195,7 @@ void BM_SamplerLhs(benchmark::State& state) {
   std::int64_t done = 0;
   std::uint64_t seed = 1;
   for (auto _ : state) {
-    const Design design = latin_hypercube(4096, 3, seed++);
+    const Design design = latin_hypercube(1024, 3, seed++);
     for (std::size_t i = 0; i < design.size(); ++i) {
       benchmark::DoNotOptimize(stand_in(design.point(i)));
       ++done;
@@ -210,7 +211,7 @@ void BM_SamplerDream(benchmark::State& state) {
   for (auto _ : state) {
     Dream dream(Prior({uniform_prior(1), uniform_prior(1), uniform_prior(1)}), 8, seed++);
     std::vector<double> densities(8);
-    for (int step = 0; step < 512; ++step) {
+    for (int step = 0; step < 128; ++step) {
       const std::vector<DreamProposal> proposals = dream.propose();
       for (std::size_t c = 0; c < proposals.size(); ++c) {
         if (!proposals[c].needs_density) continue;
@@ -228,8 +229,8 @@ BENCHMARK(BM_SamplerLhs)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisec
 BENCHMARK(BM_SamplerDream)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // A whole dream study on the flume as the program runs it (its store
-// included), 8 chains of 512 steps, on 1 to 8 threads: at most one run a chain
-// per step, so it scales up to the number of chains.
+// included, no prediction band), 8 chains of 512 steps, on 1 to 8 threads: at
+// most one run a chain per step, so it scales up to the number of chains.
 void BM_DreamFlume(benchmark::State& state) {
   Setup& s = setup();
   std::ofstream(s.folder / "dream.toml") << R"([[experiment]]
@@ -242,6 +243,7 @@ RKERO = { min = 3, max = 9 }
 name = "dream"
 runs = 4096
 chains = 8
+predictive_runs = 0
 [likelihood]
 sigma = { absolute = 0.005, relative = 0.03 }
 )";

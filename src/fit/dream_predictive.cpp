@@ -6,6 +6,7 @@
 
 #include "fit/dream_study.h"
 #include "fit/results.h"
+#include "fit/step_pool.h"
 #include "fit/step_random.h"
 
 namespace lumora::fit {
@@ -110,7 +111,7 @@ double sigma_at(const SigmaModel& sigma, double sampled, double value) {
 }  // namespace
 
 std::vector<PredictiveBand> predictive_bands(const Problem& problem, const DreamResult& chains,
-                                             std::size_t runs) {
+                                             std::size_t runs, int threads) {
   const Study& study = problem.study();
   const DreamSettings& settings = *settings_of<DreamSettings>(study);
   const std::size_t kept = (chains.steps - chains.first_kept) * chains.chains;
@@ -119,6 +120,7 @@ std::vector<PredictiveBand> predictive_bands(const Problem& problem, const Dream
   if (runs == 0) return bands;
   const std::size_t k = study.fitted.size();
   std::size_t sigma_axis = k;
+  StepPool pool(std::max(1, threads));
   for (std::size_t e = 0; e < problem.experiments().size(); ++e) {
     const Experiment& experiment = problem.experiments()[e];
     const SigmaModel& sigma = settings.sigma[e];
@@ -129,13 +131,26 @@ std::vector<PredictiveBand> predictive_bands(const Problem& problem, const Dream
     std::vector<std::vector<double>> at_observations;  // [run][observation], noisy
     std::vector<std::size_t> thinned;
     std::size_t full_size = 0;
-    for (std::size_t r = 0; r < runs; ++r) {
-      // Evenly over the kept states, step by step and chain by chain.
+    // Evenly over the kept states, step by step and chain by chain.
+    auto state_of = [&](std::size_t r) -> const ChainState& {
       const std::size_t index = r * kept / runs;
-      const ChainState& state =
-          chains.state(chains.first_kept + index / chains.chains, index % chains.chains);
-      const std::vector<double> values(state.values.begin(), state.values.begin() + k);
-      const Trace t = trace(experiment, study.fitted, values);
+      return chains.state(chains.first_kept + index / chains.chains, index % chains.chains);
+    };
+    // Rerun a batch at a time, so that only a batch of whole traces is held.
+    const std::size_t batch = 4 * static_cast<std::size_t>(std::max(1, threads));
+    std::vector<Trace> traces;
+    for (std::size_t r = 0; r < runs; ++r) {
+      if (r % batch == 0) {
+        traces.assign(std::min(batch, runs - r), Trace{});
+        pool.run(traces.size(), [&](std::size_t i) {
+          const ChainState& state = state_of(r + i);
+          traces[i] = trace(experiment, study.fitted,
+                            std::vector<double>(state.values.begin(), state.values.begin() + k));
+        });
+      }
+      const std::size_t index = r * kept / runs;
+      const ChainState& state = state_of(r);
+      const Trace& t = traces[r % batch];
       if (!t.ok || t.values.empty()) continue;
       if (band.times.empty()) {
         // Every run's times are the input's sub-steps: thinned the same way.

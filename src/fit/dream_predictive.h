@@ -26,9 +26,10 @@ inline constexpr std::size_t kMostBandTimes = 4096;
 
 // `runs` kept states evenly spread over the kept steps and chains, each rerun
 // (their noise drawn from the seed and the state's place); reruns that fail
-// are left out. One band per experiment.
+// are left out. One band per experiment; the reruns on `threads` threads
+// (the band does not depend on them).
 std::vector<PredictiveBand> predictive_bands(const Problem& problem, const DreamResult& chains,
-                                             std::size_t runs);
+                                             std::size_t runs, int threads);
 
 // BASE.predictive.tsv: experiment, time, model_q2.5, model_q50, model_q97.5,
 // noisy_q2.5, noisy_q50, noisy_q97.5, observed (empty where none is at that

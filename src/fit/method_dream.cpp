@@ -48,7 +48,8 @@ void analyse_dream(const Problem& problem, const Design&, FitResult& result) {
   analysis->posterior = posterior_summary(analysis->chains);
   analysis->bands = predictive_bands(
       problem, analysis->chains,
-      static_cast<std::size_t>(settings_of<DreamSettings>(problem.study())->predictive_runs));
+      static_cast<std::size_t>(settings_of<DreamSettings>(problem.study())->predictive_runs),
+      result.threads);
   result.analysis = std::move(analysis);
 }
 

@@ -201,6 +201,7 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   result.best = best_of(result.runs);
 
   if (shard) return result;
+  result.threads = threads;
   if (method.analyse) method.analyse(problem, design, result);
   return result;
 }

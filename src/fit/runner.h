@@ -24,6 +24,7 @@ struct FitResult {
   SensitivityIndices sensitivity;   // of a sensitivity method (morris, sobol)
   // Whatever else a method's analysis keeps for its own files and panels.
   std::shared_ptr<const void> analysis;
+  int threads = 1;  // the study's, for an analysis that runs the model again
 };
 
 // Told after each finished run: runs done (stored ones included), runs planned,

@@ -67,7 +67,8 @@ TEST(DreamMethod, SameChainsOnOneAndManyThreads) {
   write_twin(many, 0.02, dream_method(600));
   ASSERT_EQ(fit({(one / "fit.toml").string(), "--threads", "1", "--quiet"}).status, 0);
   ASSERT_EQ(fit({(many / "fit.toml").string(), "--threads", "6", "--quiet"}).status, 0);
-  for (const char* file : {"twin.posterior.tsv", "twin.estimates.tsv", "twin.runs.tsv"}) {
+  for (const char* file :
+       {"twin.posterior.tsv", "twin.estimates.tsv", "twin.runs.tsv", "twin.predictive.tsv"}) {
     EXPECT_EQ(read_text(one / file), read_text(many / file)) << file;
   }
   EXPECT_EQ(rows_of(read_text(one / "twin.posterior.tsv")).size(), 1 + 6 * 50u);  // half kept
