@@ -99,8 +99,8 @@ TEST(DreamMethod, ALargerBudgetContinuesTheChains) {
 
 TEST(DreamMethod, ResumedAfterAKillEndsWithTheChainsOfAWholeRun) {
   const fs::path whole = fresh_folder("dream-uncut"), killed = fresh_folder("dream-killed");
-  write_twin(whole, 0.02, dream_method(6000));
-  const fs::path study = write_twin(killed, 0.02, dream_method(6000));
+  write_twin(whole, 0.02, dream_method(12000));
+  const fs::path study = write_twin(killed, 0.02, dream_method(12000));
   ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
