@@ -61,6 +61,9 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
   const Study& study = problem.study();
   const FitResult result = run_with_progress(problem, store, options, err);
 
+  if (const std::string flat = flat_objective_warning(result); !flat.empty()) {
+    err << study.path.string() << ": " << flat << "\n";
+  }
   write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, result.runs);
   Behavioural behavioural;
   LocalUncertainty uncertainty;
@@ -69,11 +72,16 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
     write_file(with_suffix(study.out, ".best.cst"), best_parameter_file(problem, best.values));
     behavioural =
         behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
-    uncertainty = local_uncertainty(problem, best.values);
-    EstimatesTable estimates = estimates_table(problem, uncertainty);
-    if (study.method->estimate_columns) study.method->estimate_columns(problem, result, estimates);
-    write_file(with_suffix(study.out, ".estimates.tsv"), estimates.tsv());
-    write_file(with_suffix(study.out, ".correlations.tsv"), correlations_tsv(problem, uncertainty));
+    // A summary has no residuals, and no optimum to speak of.
+    if (!study.summary) {
+      uncertainty = local_uncertainty(problem, best.values);
+      EstimatesTable estimates = estimates_table(problem, uncertainty);
+      if (study.method->estimate_columns)
+        study.method->estimate_columns(problem, result, estimates);
+      write_file(with_suffix(study.out, ".estimates.tsv"), estimates.tsv());
+      write_file(with_suffix(study.out, ".correlations.tsv"),
+                 correlations_tsv(problem, uncertainty));
+    }
   }
   if (!result.sensitivity.empty()) {
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));

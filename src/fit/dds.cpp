@@ -9,14 +9,16 @@ Dds::Dds(std::size_t dimensions, std::size_t budget, std::uint64_t seed, std::si
     : dimensions_(dimensions),
       budget_(budget),
       batch_size_(std::max<std::size_t>(batch, 1)),
-      initial_(std::min(budget, std::max({std::size_t{5}, batch_size_,
-                                          static_cast<std::size_t>(
-                                              std::ceil(0.005 * static_cast<double>(budget)))}))),
+      initial_(std::min(
+          budget,
+          std::max({std::size_t{5}, batch_size_,
+                    static_cast<std::size_t>(std::ceil(0.005 * static_cast<double>(budget)))}))),
       random_(seed) {}
 
 std::vector<double> Dds::propose() {
   const bool starting = next_id_ < initial_;
-  const std::size_t count = starting ? initial_ - next_id_ : std::min(batch_size_, budget_ - next_id_);
+  const std::size_t count =
+      starting ? initial_ - next_id_ : std::min(batch_size_, budget_ - next_id_);
   proposal_.assign(count * dimensions_, 0.0);
   // The search proper: iteration i of m, from 1.
   const double m = static_cast<double>(budget_ > initial_ ? budget_ - initial_ : 1);

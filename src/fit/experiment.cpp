@@ -4,6 +4,7 @@
 
 #include "fit/fit_error.h"
 #include "fit/parameter_space.h"
+#include "fit/summaries.h"
 
 namespace lumora::fit {
 
@@ -20,6 +21,44 @@ void run_lines(Simulation& simulation, std::span<const Line> lines, ObservationS
     simulation.run_line(line, sink);
     sink.end_of_data_line();
   }
+}
+
+constexpr const char* kNoSubStep = "no sub-step line inside the window";
+
+// The run's summaries of the quantity inside the window, in place of its metrics.
+ExperimentResult summarise_experiment(const Experiment& experiment,
+                                      const std::vector<FittedParameter>& fitted,
+                                      const std::vector<double>& values) {
+  ExperimentResult result;
+  result.metrics.fill(std::nan(""));
+  std::vector<TracePoint> trace;
+  try {
+    Parameters parameters = experiment.base;
+    for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
+    TraceSink sink(experiment.column);
+    Simulation simulation(parameters, experiment.input);
+    if (experiment.input.hydrodynamic()) {
+      for (const auto& line : experiment.input.hydro_lines()) simulation.run_line(line, sink);
+    } else {
+      for (const auto& line : experiment.input.stress_lines()) simulation.run_line(line, sink);
+    }
+    for (const TracePoint& p : sink.trace()) {
+      if (in_window(experiment.plan, p.time)) trace.push_back(p);
+    }
+  } catch (const Error& error) {
+    result.failure = trimmed(error.what());
+    return result;
+  }
+  bool finite = !trace.empty();
+  for (const TracePoint& p : trace) finite = finite && std::isfinite(p.value);
+  for (std::size_t s = 0; s < kSummaries.size(); ++s)
+    result.metrics[s] = kSummaries[s].value(trace);
+  if (!finite) {
+    result.failure = trace.empty() ? kNoSubStep : "a model value is not finite";
+    return result;
+  }
+  result.ok = true;
+  return result;
 }
 
 }  // namespace
@@ -46,7 +85,9 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
   for (const FixedParameter& p : fixed) experiment.base.set(p.key, p.value);
   for (double c : experiment.input.first().conc) experiment.baseline += c;
 
-  if (!plan.observed.empty()) {
+  if (plan.summary) {
+    // A summary of the output: nothing to compare with.
+  } else if (!plan.observed.empty()) {
     experiment.observations = read_observations(plan.observed);
   } else if (experiment.input.mode() != 12 && experiment.input.mode() != 14) {
     throw fail(plan.input.string() + " is a MODE " + std::to_string(experiment.input.mode()) +
@@ -56,7 +97,10 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
   std::vector<double> middle(fitted.size());
   for (std::size_t i = 0; i < fitted.size(); ++i) middle[i] = to_value(fitted[i], 0.5);
   const ExperimentResult probe = run_experiment(experiment, fitted, middle);
-  if (probe.ok && probe.matches.empty()) {
+  if (plan.summary && !probe.ok && probe.failure == kNoSubStep) {
+    throw fail(plan.input.string() + ": " + kNoSubStep);
+  }
+  if (!plan.summary && probe.ok && probe.matches.empty()) {
     throw fail(plan.input.string() + ": no observation " +
                (plan.window_begin || plan.window_end ? "inside the window" : "within the run") +
                " has a model value to compare with");
@@ -67,6 +111,7 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
 ExperimentResult run_experiment(const Experiment& experiment,
                                 const std::vector<FittedParameter>& fitted,
                                 const std::vector<double>& values) {
+  if (experiment.plan.summary) return summarise_experiment(experiment, fitted, values);
   ExperimentResult result;
   Parameters parameters = experiment.base;
   try {

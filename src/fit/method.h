@@ -110,6 +110,9 @@ struct MethodEntry {
   // Whether its runs are a sample of the box, so that those within a share of
   // the best (the behavioural set) and their ranges mean something.
   bool behavioural_set = false;
+  // Whether it may study a summary of the output (objective.metric = "max"):
+  // the sampling methods, not the searches.
+  bool summaries = false;
 };
 
 // Every method, in the order of the messages that list them.

@@ -42,6 +42,7 @@ extern const MethodEntry kLhsMethod{.name = "lhs",
                                     .read = &read_lhs,
                                     .planned_runs = &lhs_runs,
                                     .design = &lhs_design,
-                                    .behavioural_set = true};
+                                    .behavioural_set = true,
+                                    .summaries = true};
 
 }  // namespace lumora::fit

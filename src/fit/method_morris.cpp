@@ -12,15 +12,17 @@ std::size_t morris_runs(const Study& study) {
 }
 
 Design morris_design(const Study& study) {
-  return morris_trajectories(static_cast<std::size_t>(study.runs), study.fitted.size(),
-                             study.seed);
+  return morris_trajectories(static_cast<std::size_t>(study.runs), study.fitted.size(), study.seed);
 }
 
 void analyse_morris(const Problem& problem, const Design& design, FitResult& result) {
-  const std::vector<MorrisIndex> indices = morris_indices(
-      design, method_objectives(result, result.method_runs), problem.study().seed);
+  const std::vector<MorrisIndex> indices =
+      morris_indices(design, method_objectives(result, result.method_runs), problem.study().seed);
+  result.sensitivity.heading = "Morris elementary effects";
+  result.sensitivity.rank_by = 1;
   result.sensitivity.names = {"mu", "mu_star", "sigma"};
-  for (const MorrisIndex& m : indices) result.sensitivity.values.push_back({m.mu, m.mu_star, m.sigma});
+  for (const MorrisIndex& m : indices)
+    result.sensitivity.values.push_back({m.mu, m.mu_star, m.sigma});
 }
 
 // sigma against mu*, each with its interval, the points named.
@@ -54,6 +56,7 @@ extern const MethodEntry kMorrisMethod{.name = "morris",
                                        .planned_runs = &morris_runs,
                                        .design = &morris_design,
                                        .analyse = &analyse_morris,
-                                       .panels = &morris_panels};
+                                       .panels = &morris_panels,
+                                       .summaries = true};
 
 }  // namespace lumora::fit

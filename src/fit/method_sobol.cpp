@@ -14,14 +14,14 @@ void check_sobol(const StudyReader& reader, const toml::table* method, const tom
                  Study& study) {
   const auto runs = static_cast<std::uint64_t>(study.runs);
   if (is_power_of_two(runs)) return;
-  const std::string nearest =
-      runs < 2 ? "1 or 2"
-               : std::to_string(power_of_two_below(runs)) + " or " +
-                     std::to_string(power_of_two_above(runs));
+  const std::string nearest = runs < 2 ? "1 or 2"
+                                       : std::to_string(power_of_two_below(runs)) + " or " +
+                                             std::to_string(power_of_two_above(runs));
   const std::string message = "method.runs = " + std::to_string(runs) +
                               ": sobol takes a power of two of base samples; the nearest are " +
                               nearest;
-  if (method != nullptr && method->get("runs") != nullptr) reader.fail(*method->get("runs"), message);
+  if (method != nullptr && method->get("runs") != nullptr)
+    reader.fail(*method->get("runs"), message);
   if (method != nullptr) reader.fail(*method, message);
   reader.fail(message);
 }
@@ -36,8 +36,10 @@ Design sobol_design(const Study& study) {
 
 void analyse_sobol(const Problem& problem, const Design&, FitResult& result) {
   const Study& study = problem.study();
-  const std::vector<SobolIndex> indices = sobol_indices(
-      study.fitted.size(), method_objectives(result, result.method_runs), study.seed);
+  const std::vector<SobolIndex> indices =
+      sobol_indices(study.fitted.size(), method_objectives(result, result.method_runs), study.seed);
+  result.sensitivity.heading = "Sobol indices";
+  result.sensitivity.rank_by = 1;
   result.sensitivity.names = {"S1", "ST"};
   for (const SobolIndex& s : indices) result.sensitivity.values.push_back({s.first, s.total});
 }
@@ -66,12 +68,14 @@ std::vector<Panel> sobol_panels(const Problem& problem, const FitResult& result)
 
 }  // namespace
 
-extern const MethodEntry kSobolMethod{.name = "sobol",
-                                      .design_version = "scrambled Sobol' sequence, Joe-Kuo 6.21201",
-                                      .read = &check_sobol,
-                                      .planned_runs = &sobol_runs,
-                                      .design = &sobol_design,
-                                      .analyse = &analyse_sobol,
-                                      .panels = &sobol_panels};
+extern const MethodEntry kSobolMethod{
+    .name = "sobol",
+    .design_version = "scrambled Sobol' sequence, Joe-Kuo 6.21201",
+    .read = &check_sobol,
+    .planned_runs = &sobol_runs,
+    .design = &sobol_design,
+    .analyse = &analyse_sobol,
+    .panels = &sobol_panels,
+    .summaries = true};
 
 }  // namespace lumora::fit

@@ -37,9 +37,7 @@ double kge_value(const PairSums& s) {
   return 1 - std::sqrt((r - 1) * (r - 1) + (alpha - 1) * (alpha - 1) + (beta - 1) * (beta - 1));
 }
 double willmott_d_value(const PairSums& s) { return 1 - ratio(s.squared_error, s.agreement); }
-double bss_value(const PairSums& s) {
-  return 1 - ratio(s.squared_error, s.squared_baseline_error);
-}
+double bss_value(const PairSums& s) { return 1 - ratio(s.squared_error, s.squared_baseline_error); }
 
 std::string_view metric_name(Metric metric) { return kMetrics[metric].name; }
 

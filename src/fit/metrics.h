@@ -21,7 +21,7 @@ struct Pair {
 
 // The weighted sums of the pairs that the metrics are made of, taken in one pass.
 struct PairSums {
-  double weight = 0;                  // sum of the weights
+  double weight = 0;  // sum of the weights
   double mean_model = 0, mean_observed = 0;
   double squared_error = 0;           // sum w (m - o)^2
   double absolute_error = 0;          // sum w |m - o|

@@ -6,6 +6,7 @@
 
 #include "fit/method.h"
 #include "fit/page_panel.h"
+#include "fit/results.h"
 #include "plot/chart.h"
 #include "plot/decimate.h"
 #include "plot/svg.h"
@@ -117,8 +118,8 @@ std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& re
     Panel panel;
     panel.id = "experiment-" + std::to_string(e + 1);
     const double metric = best.metrics[e][static_cast<std::size_t>(study.metric)];
-    panel.heading = experiment.plan.label + ": " + std::string(metric_name(study.metric)) + " " +
-                    number(metric);
+    panel.heading =
+        experiment.plan.label + ": " + std::string(objective_name(study)) + " " + number(metric);
     panel.x_title = "time (h)";
     panel.y_title = experiment.plan.quantity;
     panel.include_zero = true;
@@ -222,6 +223,15 @@ std::string fit_page(const Problem& problem, const FitResult& result) {
   }
   svg.text_element("text", {{"x", "20"}, {"y", "24"}, {"font-size", "15"}, {"font-weight", "bold"}},
                    title);
+  if (const std::string flat = flat_objective_warning(result); !flat.empty()) {
+    svg.text_element("text",
+                     {{"id", "flat-objective"},
+                      {"x", "20"},
+                      {"y", "37"},
+                      {"font-size", "11"},
+                      {"fill", "#b00000"}},
+                     flat);
+  }
   for (std::size_t i = 0; i < panels.size(); ++i) draw_panel(svg, cells[i], panels[i]);
   return svg.finish();
 }

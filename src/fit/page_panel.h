@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/chart.h"
 #include "fit/sensitivity.h"
+#include "plot/chart.h"
 
 namespace lumora::fit {
 

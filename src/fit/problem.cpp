@@ -17,7 +17,9 @@ double Problem::objective(const std::vector<MetricValues>& metrics) const {
   double sum = 0, weights = 0;
   for (std::size_t e = 0; e < experiments_.size(); ++e) {
     const double w = experiments_[e].plan.weight;
-    sum += w * as_loss(study_.metric, metrics[e][static_cast<std::size_t>(study_.metric)]);
+    const double value = metrics[e][static_cast<std::size_t>(study_.metric)];
+    // A summary is studied as it is; a metric as a loss.
+    sum += w * (study_.summary ? value : as_loss(study_.metric, value));
     weights += w;
   }
   return sum / weights;

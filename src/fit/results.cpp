@@ -1,5 +1,6 @@
 #include "fit/results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,7 +61,9 @@ void write_runs_table(const std::filesystem::path& path, const Problem& problem,
     tab_then(line, cell(run.objective));
     for (double v : run.values) tab_then(line, cell(v));
     for (const MetricValues& metrics : run.metrics) {
-      for (double v : metrics) tab_then(line, cell(v));
+      for (std::size_t m = 0; m < recorded_metrics(problem.study()); ++m) {
+        tab_then(line, cell(metrics[m]));
+      }
     }
     file << line << '\n';
   }
@@ -84,18 +87,20 @@ std::string best_parameter_file(const Problem& problem, const std::vector<double
          keys + "\n" + numbers + "\n";
 }
 
+// The fitted parameters in the order the study file lists them.
+std::vector<std::size_t> study_order(const std::vector<FittedParameter>& fitted) {
+  std::vector<std::size_t> order(fitted.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return fitted[a].study_line < fitted[b].study_line;
+  });
+  return order;
+}
+
 std::string sensitivity_table(const Problem& problem, const FitResult& result) {
   const auto& fitted = problem.study().fitted;
-  std::string out;
-  auto estimate = [](const Estimate& e) {
-    std::string text = cell(e.value);  // empty for NaN: the tabs still count the columns
-    text.push_back('\t');
-    text.append(cell(e.low));
-    text.push_back('\t');
-    text.append(cell(e.high));
-    return text;
-  };
   const SensitivityIndices& indices = result.sensitivity;
+  std::string out;
   if (indices.empty()) return out;
   out = "parameter";
   for (const std::string& name : indices.names) {
@@ -106,15 +111,109 @@ std::string sensitivity_table(const Problem& problem, const FitResult& result) {
     }
   }
   out += "\n";
-  for (std::size_t i = 0; i < fitted.size(); ++i) {
+  for (std::size_t i : study_order(fitted)) {
     out += fitted[i].key;
     for (const Estimate& e : indices.values[i]) {
-      out.push_back('\t');
-      out.append(estimate(e));
+      for (double v : {e.value, e.low, e.high}) {
+        out.push_back('\t');
+        out.append(std::isnan(v) ? std::string() : format("%.6g", v));
+      }
     }
     out += "\n";
   }
   return out;
+}
+
+std::string sensitivity_console(const Problem& problem, const SensitivityIndices& indices) {
+  if (indices.empty()) return {};
+  const auto& fitted = problem.study().fitted;
+  auto three = [](double v) { return std::isnan(v) ? std::string("-") : format("%.3g", v); };
+  std::vector<std::size_t> order = study_order(fitted);
+  // Largest first; a NaN last.
+  auto value = [&](std::size_t i) {
+    const double v = indices.values[i][indices.rank_by].value;
+    return std::isnan(v) ? -HUGE_VAL : v;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return value(a) > value(b); });
+  std::vector<std::size_t> columns = {indices.rank_by};
+  for (std::size_t c = 0; c < indices.names.size(); ++c) {
+    if (c != indices.rank_by) columns.push_back(c);
+  }
+  std::string out = "\n" + indices.heading + ", ranked by " + indices.names[indices.rank_by] +
+                    " (95% intervals)\n" + padded("parameter", 12);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    out +=
+        c + 1 < columns.size() ? padded(indices.names[columns[c]], 26) : indices.names[columns[c]];
+  }
+  out += "\n";
+  for (std::size_t i : order) {
+    std::string line = padded(fitted[i].key, 12);
+    for (std::size_t c : columns) {
+      const Estimate& e = indices.values[i][c];
+      line += padded(three(e.value) + " [" + three(e.low) + ", " + three(e.high) + "]", 26);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string flat_objective_warning(const FitResult& result) {
+  // Below this share of its size the spread is rounding, not the parameters.
+  constexpr double kTinySpread = 1e-9;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  std::size_t ok = 0;
+  for (const RunRecord& run : result.runs) {
+    if (!run.ok) continue;
+    ++ok;
+    low = std::min(low, run.objective);
+    high = std::max(high, run.objective);
+  }
+  if (ok < 2) return {};
+  const std::string why =
+      ": the fitted parameters do not change the model at the observations (check the window "
+      "and the observations)";
+  if (low == high) return "every run has objective " + short_number(low) + why;
+  if (high - low <= kTinySpread * std::max(std::abs(low), std::abs(high))) {
+    return "the objective differs by only " + short_number(high - low) +
+           " between the runs (from " + short_number(low) + ")" + why;
+  }
+  return {};
+}
+
+// A study of a summary of the output: its spread over the runs, and what sets it.
+std::string output_spread(const Problem& problem, const FitResult& result) {
+  const Study& study = problem.study();
+  std::vector<double> values;
+  std::int64_t lowest = 0, highest = 0;
+  double low = HUGE_VAL, high = -HUGE_VAL, sum = 0;
+  for (const RunRecord& run : result.runs) {
+    if (!run.ok) continue;
+    values.push_back(run.objective);
+    sum += run.objective;
+    if (run.objective < low) low = run.objective, lowest = run.id;
+    if (run.objective > high) high = run.objective, highest = run.id;
+  }
+  std::sort(values.begin(), values.end());
+  const double n = static_cast<double>(values.size());
+  const double mean = sum / n;
+  double squares = 0;
+  for (double v : values) squares += (v - mean) * (v - mean);
+  auto at = [&](double p) { return values[static_cast<std::size_t>(p * (n - 1) + 0.5)]; };
+  std::string quantity = study.experiments.front().quantity;
+  for (std::size_t e = 1; e < study.experiments.size(); ++e) {
+    if (study.experiments[e].quantity != quantity) quantity = "the quantities";
+  }
+  std::string out = std::string(objective_name(study)) + " of " + quantity +
+                    (study.experiments.size() > 1 ? " (weighted mean of the experiments)" : "") +
+                    " over the runs: mean " + short_number(mean) + ", standard deviation " +
+                    short_number(values.size() > 1 ? std::sqrt(squares / (n - 1)) : 0.0) +
+                    ", 95% of the runs from " + short_number(at(0.025)) + " to " +
+                    short_number(at(0.975)) + "\n";
+  out += "lowest " + short_number(low) + " (run " + std::to_string(lowest) + "), highest " +
+         short_number(high) + " (run " + std::to_string(highest) + ")\n";
+  return out + sensitivity_console(problem, result.sensitivity);
 }
 
 std::string summary(const Problem& problem, const FitResult& result, const Behavioural& behavioural,
@@ -125,10 +224,11 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
          std::string(study.method->name) + ", objective " +
-         std::string(study.method->objective.empty() ? metric_name(study.metric)
+         std::string(study.method->objective.empty() ? objective_name(study)
                                                      : study.method->objective) +
          "\n";
   if (!result.best) return out + "no run succeeded\n";
+  if (study.summary) return out + output_spread(problem, result);
   const RunRecord& best = result.runs[*result.best];
   out += "best: run " + std::to_string(best.id) + ", objective " + short_number(best.objective) +
          "\n\n";
@@ -187,13 +287,16 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
       out += "\n";
     }
   }
+  out += sensitivity_console(problem, result.sensitivity);
   out += "\n" + padded("experiment", 16);
-  for (std::size_t m = 0; m < kMetricCount; ++m)
-    out += padded(std::string(metric_name(static_cast<Metric>(m))), 12);
+  for (std::size_t m = 0; m < recorded_metrics(study); ++m)
+    out += padded(std::string(recorded_metric_name(study, m)), 12);
   out += "\n";
   for (std::size_t e = 0; e < problem.experiments().size(); ++e) {
     out += padded(problem.experiments()[e].plan.label, 16);
-    for (double v : best.metrics[e]) out += padded(short_number(v), 12);
+    for (std::size_t m = 0; m < recorded_metrics(study); ++m) {
+      out += padded(short_number(best.metrics[e][m]), 12);
+    }
     out += "\n";
   }
   return out;

@@ -30,8 +30,15 @@ void write_runs_table(const std::filesystem::path& path, const Problem& problem,
 std::string best_parameter_file(const Problem& problem, const std::vector<double>& values);
 
 // BASE.sensitivity.tsv (morris, sobol): the indices per parameter with their
-// bootstrap intervals.
+// bootstrap intervals, 6 significant digits, the parameters in the order the
+// study file lists them.
 std::string sensitivity_table(const Problem& problem, const FitResult& result);
+// The same for the console: ranked, largest first, 3 significant digits.
+std::string sensitivity_console(const Problem& problem, const SensitivityIndices& indices);
+
+// A word when the objective does not tell the runs apart: the same in every
+// run, or its spread tiny against its size; empty otherwise.
+std::string flat_objective_warning(const FitResult& result);
 
 // The closing summary: the best parameters and their metrics, the behavioural
 // set and the local uncertainty.

@@ -29,6 +29,8 @@ struct SobolIndex {
 // The indices of a sensitivity method, as the result files show them: per
 // fitted parameter, one estimate for each name ("mu_star").
 struct SensitivityIndices {
+  std::string heading;      // "Morris elementary effects"
+  std::size_t rank_by = 0;  // the index the console ranks by (mu*, ST)
   std::vector<std::string> names;
   std::vector<std::vector<Estimate>> values;  // [parameter][index]
   bool empty() const { return values.empty(); }

@@ -148,7 +148,9 @@ std::uint32_t times(const std::array<std::uint32_t, kBits>& rows, std::uint32_t 
   return y;
 }
 
-std::uint32_t random_bits(Random& random) { return static_cast<std::uint32_t>(random.below(1ull << 32)); }
+std::uint32_t random_bits(Random& random) {
+  return static_cast<std::uint32_t>(random.below(1ull << 32));
+}
 
 }  // namespace
 

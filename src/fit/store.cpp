@@ -68,8 +68,8 @@ std::vector<std::string> value_columns(const Problem& problem) {
   std::vector<std::string> names;
   for (const FittedParameter& p : problem.study().fitted) names.push_back(p.key);
   for (const Experiment& e : problem.experiments()) {
-    for (std::size_t m = 0; m < kMetricCount; ++m) {
-      names.push_back(e.plan.label + "." + std::string(metric_name(static_cast<Metric>(m))));
+    for (std::size_t m = 0; m < recorded_metrics(problem.study()); ++m) {
+      names.push_back(e.plan.label + "." + std::string(recorded_metric_name(problem.study(), m)));
     }
   }
   return names;
@@ -101,7 +101,8 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
              const std::string& fingerprint, bool fresh, std::optional<Shard> shard)
     : path_(path),
       parameters_(problem.study().fitted.size()),
-      experiments_(problem.experiments().size()) {
+      experiments_(problem.experiments().size()),
+      metrics_(recorded_metrics(problem.study())) {
   if (fresh) {
     std::filesystem::remove(path);
     std::filesystem::remove(path.string() + "-journal");
@@ -149,7 +150,8 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
 Store::Store(const std::filesystem::path& path, const Problem& problem, ReadOnly)
     : path_(path),
       parameters_(problem.study().fitted.size()),
-      experiments_(problem.experiments().size()) {
+      experiments_(problem.experiments().size()),
+      metrics_(recorded_metrics(problem.study())) {
   if (!std::filesystem::is_regular_file(path)) throw FitError(path.string() + ": no such store");
   open(SQLITE_OPEN_READONLY);
   try {
@@ -221,7 +223,8 @@ std::vector<RunRecord> Store::load() const {
     for (std::size_t p = 0; p < parameters_; ++p) run.values.push_back(column_real(s, column++));
     run.metrics.resize(experiments_);
     for (MetricValues& metrics : run.metrics) {
-      for (double& value : metrics) value = column_real(s, column++);
+      metrics.fill(std::nan(""));
+      for (std::size_t m = 0; m < metrics_; ++m) metrics[m] = column_real(s, column++);
     }
     runs.push_back(std::move(run));
   }
@@ -230,7 +233,7 @@ std::vector<RunRecord> Store::load() const {
 
 void Store::add(const std::vector<RunRecord>& runs) {
   if (runs.empty()) return;
-  const std::size_t columns = 3 + parameters_ + experiments_ * kMetricCount;
+  const std::size_t columns = 3 + parameters_ + experiments_ * metrics_;
   std::string sql = "INSERT OR REPLACE INTO runs VALUES (?";
   for (std::size_t i = 1; i < columns; ++i) sql += ", ?";
   sql += ")";
@@ -247,7 +250,7 @@ void Store::add(const std::vector<RunRecord>& runs) {
       int index = 4;
       for (double value : run.values) bind_real(s, index++, value);
       for (const MetricValues& metrics : run.metrics) {
-        for (double value : metrics) bind_real(s, index++, value);
+        for (std::size_t m = 0; m < metrics_; ++m) bind_real(s, index++, metrics[m]);
       }
       if (sqlite3_step(s) != SQLITE_DONE)
         throw FitError(path_.string() + ": " + sqlite3_errmsg(db_));

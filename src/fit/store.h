@@ -54,6 +54,7 @@ class Store {
   sqlite3* db_ = nullptr;
   std::size_t parameters_ = 0;
   std::size_t experiments_ = 0;
+  std::size_t metrics_ = 0;  // recorded per experiment
   std::string hash_;
   std::optional<Shard> shard_;
 };

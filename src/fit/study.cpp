@@ -12,6 +12,7 @@
 #include "fit/memory_check.h"
 #include "fit/method.h"
 #include "fit/study_reader.h"
+#include "fit/summaries.h"
 #include "lumora/lumora.h"
 
 namespace lumora::fit {
@@ -45,7 +46,8 @@ bool is_column(std::string_view name) {
 }
 
 // The model's own check of a value (its domain), as the program words it.
-void check_value(const StudyReader& where, const toml::node& node, const std::string& key, double value) {
+void check_value(const StudyReader& where, const toml::node& node, const std::string& key,
+                 double value) {
   try {
     Parameters parameters;
     parameters.set(key, value);
@@ -96,6 +98,7 @@ void read_parameter(const StudyReader& where, const std::string& key, const toml
   }
   check_value(where, *min, key, fitted.min);
   check_value(where, *max, key, fitted.max);
+  fitted.study_line = node.source().begin.line;
   study.fitted.push_back(fitted);
 }
 
@@ -202,6 +205,18 @@ void unique_labels(std::vector<ExperimentPlan>& experiments) {
 
 }  // namespace
 
+std::size_t recorded_metrics(const Study& study) {
+  return study.summary ? kSummaries.size() : kMetricCount;
+}
+
+std::string_view recorded_metric_name(const Study& study, std::size_t m) {
+  return study.summary ? kSummaries[m].name : kMetrics[m].name;
+}
+
+std::string_view objective_name(const Study& study) {
+  return recorded_metric_name(study, study.metric);
+}
+
 Study read_study(const std::filesystem::path& path) {
   const StudyReader where(path.string());
   std::ifstream file(path, std::ios::binary);
@@ -242,11 +257,18 @@ Study read_study(const std::filesystem::path& path) {
     if (const toml::node* metric = table->get("metric")) {
       const std::string name = where.text(*metric, "objective.metric");
       const std::optional<Metric> found = metric_from_name(name);
-      if (!found) {
-        where.fail(*metric,
-                   "objective.metric \"" + name + "\" is not one of " + metric_choices());
+      if (found) {
+        study.metric = *found;
+      } else if (summary_index(name) < kSummaries.size()) {
+        study.summary = true;
+        study.metric = summary_index(name);
+        for (ExperimentPlan& e : study.experiments) e.summary = true;
+      } else {
+        std::string summaries;
+        for (const SummaryEntry& s : kSummaries) summaries += " | " + std::string(s.name);
+        where.fail(*metric, "objective.metric \"" + name + "\" is not one of " + metric_choices() +
+                                summaries);
       }
-      study.metric = *found;
     }
     if (const toml::node* share = table->get("behavioural")) {
       study.behavioural_share = where.number(*share, "objective.behavioural");
@@ -279,6 +301,16 @@ Study read_study(const std::filesystem::path& path) {
   if (study.method->read) {
     const toml::node* method = root.get("method");
     study.method->read(where, method == nullptr ? nullptr : method->as_table(), root, study);
+  }
+  if (study.summary && (!study.method->summaries || study.polish != Polish::none)) {
+    const toml::node* method = root.get("method");
+    const std::string message =
+        "objective.metric \"" + std::string(objective_name(study)) +
+        "\" summarises the model's output, with no observations to fit: it takes lhs, morris or "
+        "sobol, without a polish" +
+        (study.method->summaries ? std::string() : ", not " + std::string(study.method->name));
+    if (method != nullptr) where.fail(*method, message);
+    where.fail(message);
   }
   check_memory(study);
   return study;

@@ -21,6 +21,9 @@ struct FittedParameter {
   double min = 0;
   double max = 1;
   Scale scale = Scale::linear;
+  // Of its key in the study file: the order in which the study lists it (the
+  // fit's own order, that of the parameter file, keeps every result the same).
+  std::uint32_t study_line = 0;
 };
 
 // A parameter held at one value in every run.
@@ -39,6 +42,7 @@ struct ExperimentPlan {
   std::optional<double> window_begin;  // s
   std::optional<double> window_end;    // s
   std::string where;                   // "fit.toml:3" of its [[experiment]], for messages
+  bool summary = false;                // the study summarises the quantity: no observations needed
 };
 
 struct MethodEntry;     // method.h
@@ -54,17 +58,25 @@ struct Study {
   std::string text;            // its whole text
   std::filesystem::path out;   // base of the result files (folder and stem)
   std::vector<ExperimentPlan> experiments;
-  Metric metric = metric_index("rmse");
-  double behavioural_share = 0.05;  // runs within this share of the best objective
+  Metric metric = metric_index("rmse");  // or, with `summary`, the index in kSummaries
+  bool summary = false;                  // the objective is a summary of each experiment's quantity
+  double behavioural_share = 0.05;       // runs within this share of the best objective
   std::vector<FittedParameter> fitted;
   std::vector<FixedParameter> fixed;
-  const MethodEntry* method = default_method();  // never nullptr
+  const MethodEntry* method = default_method();    // never nullptr
   std::shared_ptr<const MethodSettings> settings;  // the method's own; nullptr: none
   int runs = 100;
   std::uint64_t seed = 1;
   Polish polish = Polish::none;
   int polish_runs = 200;
 };
+
+// What each run records per experiment: every metric, or with a summary
+// objective every summary (kSummaries), in the order of the runs' columns.
+std::size_t recorded_metrics(const Study& study);
+std::string_view recorded_metric_name(const Study& study, std::size_t m);
+// The objective's name: "rmse", "max".
+std::string_view objective_name(const Study& study);
 
 // Reads and checks a study file. Paths in it are relative to its folder; `out`
 // defaults to the study's own stem. Throws FitError naming the file and line

@@ -39,8 +39,8 @@ std::string StudyReader::text(const toml::node& node, const std::string& what) c
   fail(node, what + " must be a string");
 }
 
-std::int64_t StudyReader::whole(const toml::node& node, const std::string& what,
-                                std::int64_t least, std::int64_t most) const {
+std::int64_t StudyReader::whole(const toml::node& node, const std::string& what, std::int64_t least,
+                                std::int64_t most) const {
   const auto* value = node.as_integer();
   if (value == nullptr) fail(node, what + " must be a whole number");
   if (value->get() < least) fail(node, what + " must be at least " + std::to_string(least));

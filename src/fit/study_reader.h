@@ -29,7 +29,8 @@ class StudyReader {
                   std::span<const std::string_view> allowed) const;
   void check_keys(const toml::table& table, std::string_view table_name,
                   std::initializer_list<std::string_view> allowed) const {
-    check_keys(table, table_name, std::span<const std::string_view>(allowed.begin(), allowed.size()));
+    check_keys(table, table_name,
+               std::span<const std::string_view>(allowed.begin(), allowed.size()));
   }
 
   double number(const toml::node& node, const std::string& what) const;

@@ -51,7 +51,7 @@ std::vector<BadCase> bad_cases() {
        "fit.toml:3: unknown key \"wieght\" in [[experiment]]"},
       {"unknown metric", e + p + "[objective]\nmetric = \"rsme\"\n",
        "fit.toml:6: objective.metric \"rsme\" is not one of rmse | rmse_log10 | mae | bias | "
-       "pbias | r | nse | kge | willmott_d | bss"},
+       "pbias | r | nse | kge | willmott_d | bss | mean | max | min | final | integral"},
       {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
        "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol | "
        "sceua | dream"},
@@ -63,6 +63,16 @@ std::vector<BadCase> bad_cases() {
        "are 512 or 1024"},
       {"a setting of another method", e + p + "[method]\nname = \"dds\"\nsample = \"sobol\"\n",
        "fit.toml:7: unknown key \"sample\" in [method]"},
+      {"a summary of the output with a search",
+       "[[experiment]]\ninput = \"mode10.in\"\n" + p +
+           "[objective]\nmetric = \"max\"\n[method]\nname = \"dds\"\n",
+       "fit.toml:7: objective.metric \"max\" summarises the model's output, with no observations "
+       "to fit: it takes lhs, morris or sobol, without a polish, not dds"},
+      {"a summary of the output with a polish",
+       "[[experiment]]\ninput = \"mode10.in\"\n" + p +
+           "[objective]\nmetric = \"final\"\n[method]\npolish = \"sbplx\"\n",
+       "fit.toml:7: objective.metric \"final\" summarises the model's output, with no "
+       "observations to fit: it takes lhs, morris or sobol, without a polish"},
       {"no batch", e + p + "[method]\nname = \"dds\"\nbatch = 0\n",
        "fit.toml:7: method.batch must be at least 1"},
       {"unknown sample", e + p + "[method]\nsample = \"halton\"\n",

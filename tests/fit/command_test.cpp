@@ -246,14 +246,97 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
   fs::remove_all(folder);
 }
 
+// Fitting only what changes nothing measured (the dry density of fresh mud,
+// without consolidation) gives every run the same objective: said on
+// standard error and on the page.
+TEST(Fit, AFlatObjectiveIsSaid) {
+  const fs::path folder = fresh_folder("flat");
+  write_twin(folder, 0.0);
+  write_text(folder / "flat.toml",
+             "[[experiment]]\ninput = \"twin.in\"\n[parameters]\nRHOMUD = { min = 40, max = 60 }\n"
+             "[method]\nruns = 12\n");
+  const Outcome o = fit({(folder / "flat.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find(": every run has objective "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(": the fitted parameters do not change the model at the observations "
+                       "(check the window and the observations)\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(read_text(folder / "flat.fit.svg").find("id=\"flat-objective\""), std::string::npos);
+  fs::remove_all(folder);
+}
+
+// The indices on the console ranked largest first; in the file in the order
+// the study lists the parameters, with 6 significant digits.
+TEST(Fit, SensitivityIndicesRankedOnTheConsoleInStudyOrderInTheFile) {
+  const fs::path folder = fresh_folder("indices");
+  write_twin(folder, 0.0);
+  write_text(
+      folder / "order.toml",
+      "[[experiment]]\ninput = \"twin.in\"\n[parameters]\n"
+      "RHOMUD = { min = 40, max = 60 }\nKFLOC = { min = 0.0002, max = 0.02, scale = \"log\" }\n"
+      "E0 = { min = 1e-6, max = 1e-3, scale = \"log\" }\n[method]\nname = \"sobol\"\nruns = 16\n");
+  const Outcome o = fit({(folder / "order.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::stringstream table(read_text(folder / "order.sensitivity.tsv"));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(cells(rows[1])[0], "RHOMUD");
+  EXPECT_EQ(cells(rows[2])[0], "KFLOC");
+  EXPECT_EQ(cells(rows[3])[0], "E0");
+  for (const std::string& cell : cells(rows[3])) EXPECT_LE(cell.size(), 12u) << cell;
+  const std::size_t at = o.out.find("Sobol indices, ranked by ST (95% intervals)\n");
+  ASSERT_NE(at, std::string::npos) << o.out;
+  std::stringstream console(o.out.substr(at));
+  std::string heading, header, first, second, third;
+  std::getline(console, heading);
+  std::getline(console, header);
+  std::getline(console, first);
+  std::getline(console, second);
+  std::getline(console, third);
+  EXPECT_EQ(header.substr(0, 12), "parameter   ");
+  EXPECT_EQ(third.substr(0, 12), "RHOMUD      ");  // no effect: last
+  fs::remove_all(folder);
+}
+
+// A study of a summary of the output needs no observations: a MODE 10 run
+// whose peak concentration rises with E0 and never depends on RHOMUD.
+TEST(Fit, ASummaryOfTheOutputIsStudiedWithoutObservations) {
+  const fs::path folder = fresh_folder("summary");
+  write_text(folder / "mode10.in",
+             "Stress only\n10 0.3 30. 15. 0 0 0 0 0.01 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+             "1 0.0 0.1 300.\n600 0.3\n600 0.5\n600 0.2\n");
+  write_text(folder / "peak.toml",
+             "[[experiment]]\ninput = \"mode10.in\"\n[objective]\nmetric = \"max\"\n"
+             "[parameters]\nE0 = { min = 1e-6, max = 1e-4, scale = \"log\" }\n"
+             "RHOMUD = { min = 40, max = 60 }\n[method]\nname = \"sobol\"\nruns = 32\n");
+  const Outcome o = fit({(folder / "peak.toml").string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("max of tconc over the runs: mean "), std::string::npos) << o.out;
+  const std::string runs = read_text(folder / "peak.runs.tsv");
+  EXPECT_EQ(runs.substr(0, runs.find('\n')),
+            "id\tstatus\tobjective\tE0\tRHOMUD\tmode10.mean\tmode10.max\tmode10.min\t"
+            "mode10.final\tmode10.integral");
+  std::stringstream table(read_text(folder / "peak.sensitivity.tsv"));
+  std::string header, e0, rhomud;
+  std::getline(table, header);
+  std::getline(table, e0);
+  std::getline(table, rhomud);
+  EXPECT_GT(std::stod(cells(e0)[4]), 0.9);      // ST of E0
+  EXPECT_EQ(std::stod(cells(rhomud)[4]), 0.0);  // ST of RHOMUD
+  EXPECT_FALSE(fs::exists(folder / "peak.estimates.tsv"));
+  fs::remove_all(folder);
+}
+
 // A design that cannot be held in memory is refused before anything is written.
 TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
   const fs::path folder = fresh_folder("too-large");
-  const fs::path study =
-      write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
+  const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
   const Outcome refused = fit({study.string(), "--quiet"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0), 0u)
+  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0),
+            0u)
       << refused.err;
   EXPECT_NE(refused.err.find("make method.runs smaller"), std::string::npos) << refused.err;
   for (const auto& entry : fs::directory_iterator(folder)) {
