@@ -258,5 +258,34 @@ TEST(DreamMethod, PosteriorSdsAgreeWithTheLinearisedStandardErrors) {
   fs::remove_all(folder);
 }
 
+TEST(DreamMethod, SampledSigmaSettlesAtTheResidualsSpread) {
+  // sigma sampled with the parameters: its posterior lies around the spread of
+  // the best fit's residuals, and it gets a row of the estimates of its own.
+  // The experiment's weight does not apply in a likelihood: a warning says so.
+  const fs::path folder = fresh_folder("dream-sigma");
+  const fs::path study = write_twin(folder, 0.02, dream_method(8000));
+  std::string text = read_text(study);
+  text.replace(text.find("sigma = { absolute = 1e-4, relative = 0.02 }"), 44,
+               "sigma = { min = 1e-4, max = 1 }");
+  text.replace(text.find("input = \"twin.in\""), 17, "input = \"twin.in\"\nweight = 2");
+  write_text(study, text);
+  const Outcome o = fit({study.string(), "--quiet"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("fit.toml:2: weight does not apply in a likelihood"), std::string::npos)
+      << o.out;
+  const auto estimates = rows_of(read_text(folder / "twin.estimates.tsv"));
+  ASSERT_EQ(estimates.size(), 4u);
+  const auto& sigma = estimates[3];
+  EXPECT_EQ(sigma[0], "sigma");
+  const std::size_t at = sigma.size() - 8;  // map
+  // The rmse of the most likely run, from the console's metrics of it.
+  const std::size_t row = o.out.find("\ntwin ");
+  ASSERT_NE(row, std::string::npos) << o.out;
+  const double rmse = std::stod(o.out.substr(row + 5));
+  EXPECT_LT(std::stod(sigma[at + 3]), rmse);
+  EXPECT_GT(std::stod(sigma[at + 5]), rmse);
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace lumora::fit
