@@ -1,5 +1,6 @@
 #include "fit/dream_study.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -76,6 +77,22 @@ NormalPrior read_prior(const StudyReader& reader, const FittedParameter& paramet
                                : " lies outside the box [" + shown(lo) + ", " + shown(hi) + "]"));
   }
   return prior;
+}
+
+// A line with one key of the budget and its number, maybe a comment: the key
+// at its start and a single '=' (an inline table has more keys, so more).
+bool only_budget(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  bool key = false;
+  for (std::string_view name : {"runs", "burn_in", "predictive_runs"}) {
+    key = key || (line.compare(start, name.size(), name) == 0 &&
+                  line.find_first_not_of(" \t", start + name.size()) == line.find('=', start));
+  }
+  const std::size_t comment = line.find('#');
+  const std::string text = line.substr(0, comment);
+  return key && std::count(text.begin(), text.end(), '=') == 1 &&
+         text.find_first_of("{}[],\"") == std::string::npos;
 }
 
 }  // namespace
@@ -164,7 +181,7 @@ std::string dream_sampling_text(const Study& study) {
   for (int number = 1; std::getline(in, line); ++number) {
     bool budget = false;
     for (int b : settings->budget_lines) budget = budget || b == number;
-    out += budget ? std::string() : line;
+    out += budget && only_budget(line) ? std::string() : line;
     out += "\n";
   }
   return out;

@@ -49,7 +49,9 @@ inline constexpr std::string_view kDreamExperimentKeys[] = {"sigma"};
 void read_dream(const StudyReader& reader, const toml::table* method, const toml::table& root,
                 Study& study);
 
-// The study's text with the budget lines blanked.
+// The study's text with the budget lines blanked: those that hold nothing but
+// `runs = ...`, `burn_in = ...` or `predictive_runs = ...` (and a comment); a
+// line with more on it (an inline table) stays whole.
 std::string dream_sampling_text(const Study& study);
 
 }  // namespace lumora::fit
