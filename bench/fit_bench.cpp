@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "fit/dream.h"
+#include "fit/method.h"
 #include "fit/parameter_space.h"
 #include "fit/pool.h"
 #include "fit/problem.h"
@@ -169,6 +171,97 @@ void BM_FitWrapped(benchmark::State& state) {
   state.counters["runs_per_s"] =
       benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
+
+// A method's own cost: its design or driver and its analysis, each run a
+// stand-in objective of fixed cost (about 50 us, a short model run) on one
+// thread, so that the runs per second of the methods compare their overhead.
+class StandIn final : public RunSession {
+ public:
+  void run(const std::vector<Job>& jobs) override {
+    for (const Job& job : jobs) {
+      double f = 0;
+      for (int i = 0; i < 4000; ++i) f += std::sin(f + job.unit[0] + i);
+      // A bowl with the work's result in its last digits, so it is not optimised away.
+      double bowl = 1e-12 * f;
+      for (double x : job.unit) bowl += (x - 0.3) * (x - 0.3);
+      objectives_[job.id] = bowl;
+    }
+  }
+  const RunRecord* stored(std::int64_t) const override { return nullptr; }
+  int threads() const override { return 1; }
+  void store(std::vector<RunRecord>&& records) override {
+    for (const RunRecord& record : records) objectives_[record.id] = record.objective;
+  }
+  void note(std::string) override {}
+  double objective(std::int64_t id) const override {
+    const auto found = objectives_.find(id);
+    return found == objectives_.end() ? std::nan("") : found->second;
+  }
+  std::size_t size() const { return objectives_.size(); }
+  FitResult result() const {
+    FitResult out;
+    for (const auto& [id, f] : objectives_) {
+      RunRecord run;
+      run.id = id;
+      run.ok = true;
+      run.objective = f;
+      out.runs.push_back(run);
+    }
+    return out;
+  }
+
+ private:
+  std::map<std::int64_t, double> objectives_;
+};
+
+void BM_MethodOwnCost(benchmark::State& state, const char* method) {
+  Setup& s = setup();
+  const fs::path path = s.folder / (std::string(method) + ".toml");
+  const char* runs = std::string_view(method) == "grid"     ? "16"
+                     : std::string_view(method) == "morris" ? "1024"
+                     : std::string_view(method) == "sobol"  ? "1024"
+                                                            : "4096";
+  std::ofstream(path) << "[[experiment]]\ninput = \"flume.in\"\n[parameters]\n"
+                         "E0 = { min = 1e-6, max = 1e-4, scale = \"log\" }\n"
+                         "KFLOC = { min = 0.0005, max = 0.005 }\nRKERO = { min = 3, max = 9 }\n"
+                         "[method]\nname = \""
+                      << method << "\"\nruns = " << runs << "\n";
+  const Study study = read_study(path);
+  const Problem problem(study);
+  std::int64_t done = 0;
+  for (auto _ : state) {
+    StandIn session;
+    const MethodEntry& entry = *study.method;
+    Design design;
+    if (entry.drive) {
+      entry.drive(session, problem);
+    } else {
+      design = entry.design(study);
+      std::vector<Job> jobs;
+      for (std::size_t i = 0; i < design.size(); ++i) {
+        jobs.push_back({static_cast<std::int64_t>(i),
+                        {design.point(i), design.point(i) + design.dimensions}});
+      }
+      session.run(jobs);
+    }
+    if (entry.analyse) {
+      FitResult result = session.result();
+      result.method_runs = session.size();
+      entry.analyse(problem, design, result);
+      benchmark::DoNotOptimize(result.sensitivity.values.data());
+    }
+    done += static_cast<std::int64_t>(session.size());
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(BM_MethodOwnCost, lhs, "lhs")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MethodOwnCost, grid, "grid")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MethodOwnCost, morris, "morris")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MethodOwnCost, sobol, "sobol")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MethodOwnCost, dds, "dds")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MethodOwnCost, sceua, "sceua")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FitInProcess)
     ->Arg(1)

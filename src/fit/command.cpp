@@ -87,7 +87,7 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
     write_file(with_suffix(study.out, ".sensitivity.tsv"), sensitivity_table(problem, result));
   }
   if (study.method->write_files) study.method->write_files(problem, result, study.out);
-  write_file(with_suffix(study.out, ".fit.svg"), fit_page(problem, result));
+  write_file(with_suffix(study.out, ".fit.svg"), fit_page(problem, result, uncertainty));
   out << summary(problem, result, behavioural, uncertainty);
   if (study.method->summary) out << study.method->summary(problem, result);
 }

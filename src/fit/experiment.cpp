@@ -23,6 +23,25 @@ void run_lines(Simulation& simulation, std::span<const Line> lines, ObservationS
   }
 }
 
+}  // namespace
+
+std::vector<TracePoint> experiment_trace(const Experiment& experiment,
+                                         const std::vector<FittedParameter>& fitted,
+                                         const std::vector<double>& values) {
+  Parameters parameters = experiment.base;
+  for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
+  TraceSink sink(experiment.column);
+  Simulation simulation(parameters, experiment.input);
+  if (experiment.input.hydrodynamic()) {
+    for (const auto& line : experiment.input.hydro_lines()) simulation.run_line(line, sink);
+  } else {
+    for (const auto& line : experiment.input.stress_lines()) simulation.run_line(line, sink);
+  }
+  return sink.trace();
+}
+
+namespace {
+
 constexpr const char* kNoSubStep = "no sub-step line inside the window";
 
 // The run's summaries of the quantity inside the window, in place of its metrics.
@@ -33,16 +52,7 @@ ExperimentResult summarise_experiment(const Experiment& experiment,
   result.metrics.fill(std::nan(""));
   std::vector<TracePoint> trace;
   try {
-    Parameters parameters = experiment.base;
-    for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
-    TraceSink sink(experiment.column);
-    Simulation simulation(parameters, experiment.input);
-    if (experiment.input.hydrodynamic()) {
-      for (const auto& line : experiment.input.hydro_lines()) simulation.run_line(line, sink);
-    } else {
-      for (const auto& line : experiment.input.stress_lines()) simulation.run_line(line, sink);
-    }
-    for (const TracePoint& p : sink.trace()) {
+    for (const TracePoint& p : experiment_trace(experiment, fitted, values)) {
       if (in_window(experiment.plan, p.time)) trace.push_back(p);
     }
   } catch (const Error& error) {

@@ -8,6 +8,7 @@
 #include "fit/metrics.h"
 #include "fit/observations.h"
 #include "fit/study.h"
+#include "fit/summaries.h"
 #include "lumora/lumora.h"
 
 namespace lumora::fit {
@@ -39,5 +40,11 @@ struct ExperimentResult {
 ExperimentResult run_experiment(const Experiment& experiment,
                                 const std::vector<FittedParameter>& fitted,
                                 const std::vector<double>& values);
+
+// The experiment's quantity at every sub-step line of a run with the fitted
+// parameters set to `values`. Throws lumora::Error when the run fails.
+std::vector<TracePoint> experiment_trace(const Experiment& experiment,
+                                         const std::vector<FittedParameter>& fitted,
+                                         const std::vector<double>& values);
 
 }  // namespace lumora::fit

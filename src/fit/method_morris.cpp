@@ -25,28 +25,34 @@ void analyse_morris(const Problem& problem, const Design& design, FitResult& res
     result.sensitivity.values.push_back({m.mu, m.mu_star, m.sigma});
 }
 
-// sigma against mu*, each with its interval, the points named.
+// mu* of each parameter as a bar with its interval, largest on top, and
+// sigma as a dot beside it: a sigma as large as mu* is an interaction or a
+// curve, not a straight effect.
 std::vector<Panel> morris_panels(const Problem& problem, const FitResult& result) {
   if (result.sensitivity.empty()) return {};
   const auto& fitted = problem.study().fitted;
-  Panel panel{"morris", "Morris: sigma against mu* (95% intervals)", "mu*", "sigma", {}, true, {}};
-  for (std::size_t i = 0; i < fitted.size(); ++i) {
+  Panel panel{
+      "morris", "Morris: mu* (bars, 95% intervals) and sigma (dots)", "mu*, sigma", "", {}, false,
+      {}};
+  Series sigma = dots("morris-sigma", "sigma", kRunsColour);
+  const std::vector<std::size_t> order = ranked(result.sensitivity, 1);
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    const std::size_t i = order[r];
+    const double y = row_y(r, order.size());
     const Estimate& mu_star = result.sensitivity.values[i][1];
-    const Estimate& sigma = result.sensitivity.values[i][2];
-    Series point = dots("morris-" + fitted[i].key, "", kBestColour);
-    point.points.push_back({mu_star.value, sigma.value});
-    panel.series.push_back(point);
-    panel.labels.push_back({mu_star.value, sigma.value, fitted[i].key});
+    const Estimate& s = result.sensitivity.values[i][2];
+    panel.rows.push_back(fitted[i].key);
+    panel.bars.push_back({y, mu_star.value, 0.3, kBestColour});
     panel.series.push_back({"morris-" + fitted[i].key + "-mu",
                             "",
-                            kRunsColour,
+                            "#222222",
                             true,
                             false,
                             false,
-                            {{mu_star.low, sigma.value}, {mu_star.high, sigma.value}}});
-    panel.series.push_back(
-        interval("morris-" + fitted[i].key + "-sigma", kRunsColour, mu_star.value, sigma));
+                            {{mu_star.low, y}, {mu_star.high, y}}});
+    sigma.points.push_back({s.value, y});
   }
+  panel.series.push_back(sigma);
   return {panel};
 }
 

@@ -1,6 +1,8 @@
 // sobol: Saltelli's design of `runs` base rows from a scrambled Sobol'
 // sequence, k+2 runs each, and each parameter's first-order and total
 // indices with their bootstrap intervals.
+#include <tuple>
+
 #include "fit/method.h"
 #include "fit/runner.h"
 #include "fit/sobol_sequence.h"
@@ -44,25 +46,36 @@ void analyse_sobol(const Problem& problem, const Design&, FitResult& result) {
   for (const SobolIndex& s : indices) result.sensitivity.values.push_back({s.first, s.total});
 }
 
-// S1 and ST of each parameter side by side, with their intervals.
+// ST and S1 of each parameter as two bars with their intervals, the largest
+// ST on top.
 std::vector<Panel> sobol_panels(const Problem& problem, const FitResult& result) {
   if (result.sensitivity.empty()) return {};
   const auto& fitted = problem.study().fitted;
-  Panel panel{"sobol", "Sobol S1 and ST (95% intervals)", "parameter", "index", {}, true, {}};
-  Series first = dots("sobol-s1", "S1", kObservedColour);
-  Series total = dots("sobol-st", "ST", kBestColour);
-  for (std::size_t i = 0; i < fitted.size(); ++i) {
+  Panel panel{"sobol", "Sobol ST and S1 (95% intervals)", "index", "", {}, false, {}};
+  Series total = {"sobol-st", "ST", kBestColour, false, false, true, {}};
+  Series first = {"sobol-s1", "S1", kObservedColour, false, false, true, {}};
+  const std::vector<std::size_t> order = ranked(result.sensitivity, 1);
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    const std::size_t i = order[r];
+    const double y = row_y(r, order.size());
     const Estimate& s1 = result.sensitivity.values[i][0];
     const Estimate& st = result.sensitivity.values[i][1];
-    const double x = static_cast<double>(i + 1);
-    first.points.push_back({x - 0.1, s1.value});
-    total.points.push_back({x + 0.1, st.value});
-    panel.series.push_back(interval("sobol-s1-" + fitted[i].key, kObservedColour, x - 0.1, s1));
-    panel.series.push_back(interval("sobol-st-" + fitted[i].key, kBestColour, x + 0.1, st));
-    panel.labels.push_back({x + 0.1, st.value, fitted[i].key});
+    panel.rows.push_back(fitted[i].key);
+    panel.bars.push_back({y + 0.17, st.value, 0.15, kBestColour});
+    panel.bars.push_back({y - 0.17, s1.value, 0.15, kObservedColour});
+    for (const auto& [name, e, at] :
+         {std::tuple{"st", st, y + 0.17}, std::tuple{"s1", s1, y - 0.17}}) {
+      panel.series.push_back({"sobol-" + std::string(name) + "-" + fitted[i].key,
+                              "",
+                              "#222222",
+                              true,
+                              false,
+                              false,
+                              {{e.low, at}, {e.high, at}}});
+    }
   }
+  panel.series.push_back(total);  // for the legend
   panel.series.push_back(first);
-  panel.series.push_back(total);
   return {panel};
 }
 

@@ -21,12 +21,30 @@ struct Label {
   std::string text;
 };
 
+// A horizontal bar from 0 to `value` around `y` (in the units of the axes).
+struct Bar {
+  double y = 0, value = 0;
+  double half_height = 0.15;
+  const char* colour = kBestColour;
+};
+
 struct Panel {
   std::string id, heading, x_title, y_title;
   std::vector<Series> series;
   bool include_zero = false;
-  std::vector<Label> labels;  // named points (the sensitivity charts)
+  std::vector<Label> labels;  // named points
+  // A bar chart: the bars, and the names of its rows from the top (row i
+  // around y = rows - i - 0.5), written beside the axis in place of its numbers.
+  std::vector<Bar> bars = {};
+  std::vector<std::string> rows = {};
+  std::vector<AxisMark> marks = {};  // on the x axis
 };
+
+// The y of row i of a bar chart of n rows.
+inline double row_y(std::size_t i, std::size_t n) { return static_cast<double>(n - i) - 0.5; }
+
+// The fitted parameters by an index, largest first (a NaN last).
+std::vector<std::size_t> ranked(const SensitivityIndices& indices, std::size_t index);
 
 // Points without a line.
 inline Series dots(const std::string& id, const std::string& name, const char* colour) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "fit/random.h"
 
@@ -24,25 +23,6 @@ Estimate interval(double value, std::vector<double>& draws) {
   estimate.low = percentile(0.025);
   estimate.high = percentile(0.975);
   return estimate;
-}
-
-// The statistic over the groups `chosen`, then over kBootstrapSamples
-// resamplings of them with replacement.
-Estimate bootstrap(std::size_t groups,
-                   const std::function<double(std::span<const std::size_t>)>& stat,
-                   Random& random) {
-  std::vector<std::size_t> chosen(groups);
-  for (std::size_t i = 0; i < groups; ++i) chosen[i] = i;
-  Estimate estimate;
-  estimate.value = stat(chosen);
-  std::vector<double> draws;
-  draws.reserve(kBootstrapSamples);
-  for (int b = 0; b < kBootstrapSamples; ++b) {
-    for (std::size_t& g : chosen) g = random.below(groups);
-    const double draw = stat(chosen);
-    if (std::isfinite(draw)) draws.push_back(draw);
-  }
-  return interval(estimate.value, draws);
 }
 
 }  // namespace
@@ -69,34 +49,52 @@ std::vector<MorrisIndex> morris_indices(const Design& design, std::span<const do
     if (whole) effects.insert(effects.end(), row.begin(), row.end());
   }
   const std::size_t trajectories = k == 0 ? 0 : effects.size() / k;
-  Random random(seed);
   std::vector<MorrisIndex> indices(k);
-  for (std::size_t axis = 0; axis < k; ++axis) {
-    auto mean_of = [&](std::span<const std::size_t> chosen, bool absolute) {
-      double sum = 0;
+  if (trajectories == 0) {
+    const double nan = std::nan("");
+    for (MorrisIndex& index : indices) index = {{nan, nan, nan}, {nan, nan, nan}, {nan, nan, nan}};
+    return indices;
+  }
+  // mu, mu* and sigma of every axis over the trajectories chosen: out[3 axis + 0..2].
+  auto statistics = [&](std::span<const std::size_t> chosen, std::vector<double>& out) {
+    out.assign(3 * k, 0.0);
+    const double n = static_cast<double>(chosen.size());
+    for (std::size_t axis = 0; axis < k; ++axis) {
+      double sum = 0, absolute = 0;
       for (std::size_t t : chosen) {
         const double e = effects[t * k + axis];
-        sum += absolute ? std::abs(e) : e;
+        sum += e;
+        absolute += std::abs(e);
       }
-      return sum / static_cast<double>(chosen.size());
-    };
-    auto sigma_of = [&](std::span<const std::size_t> chosen) {
-      if (chosen.size() < 2) return 0.0;
-      const double mean = mean_of(chosen, false);
-      double sum = 0;
-      for (std::size_t t : chosen) sum += std::pow(effects[t * k + axis] - mean, 2);
-      return std::sqrt(sum / static_cast<double>(chosen.size() - 1));
-    };
-    if (trajectories == 0) {
-      const double nan = std::nan("");
-      indices[axis] = {{nan, nan, nan}, {nan, nan, nan}, {nan, nan, nan}};
-      continue;
+      const double mean = sum / n;
+      double squares = 0;
+      for (std::size_t t : chosen) {
+        const double d = effects[t * k + axis] - mean;
+        squares += d * d;
+      }
+      out[3 * axis] = mean;
+      out[3 * axis + 1] = absolute / n;
+      out[3 * axis + 2] = chosen.size() < 2 ? 0.0 : std::sqrt(squares / (n - 1));
     }
-    indices[axis].mu = bootstrap(
-        trajectories, [&](auto c) { return mean_of(c, false); }, random);
-    indices[axis].mu_star = bootstrap(
-        trajectories, [&](auto c) { return mean_of(c, true); }, random);
-    indices[axis].sigma = bootstrap(trajectories, sigma_of, random);
+  };
+  std::vector<std::size_t> chosen(trajectories);
+  for (std::size_t t = 0; t < trajectories; ++t) chosen[t] = t;
+  std::vector<double> point, draw;
+  statistics(chosen, point);
+  // Every statistic from the same resamplings of the trajectories.
+  std::vector<std::vector<double>> draws(3 * k);
+  Random random(seed);
+  for (int b = 0; b < kBootstrapSamples; ++b) {
+    for (std::size_t& t : chosen) t = random.below(trajectories);
+    statistics(chosen, draw);
+    for (std::size_t j = 0; j < 3 * k; ++j) {
+      if (std::isfinite(draw[j])) draws[j].push_back(draw[j]);
+    }
+  }
+  for (std::size_t axis = 0; axis < k; ++axis) {
+    indices[axis].mu = interval(point[3 * axis], draws[3 * axis]);
+    indices[axis].mu_star = interval(point[3 * axis + 1], draws[3 * axis + 1]);
+    indices[axis].sigma = interval(point[3 * axis + 2], draws[3 * axis + 2]);
   }
   return indices;
 }
