@@ -102,6 +102,8 @@ struct MethodEntry {
   // The text of the study its store's fingerprint reads, when the method
   // leaves some of it out (a budget that only extends the runs); may be nullptr.
   std::string (*fingerprint_text)(const Study& study) = nullptr;
+  // Lines of its own under the page's table of the best values; may be nullptr.
+  std::vector<std::string> (*page_lines)(const Problem& problem, const FitResult& result) = nullptr;
   // What its objective is when not the study's metric ("-ln L"); empty: the metric.
   std::string_view objective = {};
   // Columns of its own in BASE.estimates.tsv, after the local ones; may be nullptr.

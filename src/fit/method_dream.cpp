@@ -93,6 +93,21 @@ std::string dream_lines(const Problem& problem, const FitResult& result) {
   return out;
 }
 
+// The posterior under the page's best values: its median, credible interval,
+// R-hat and ESS, one line each.
+std::vector<std::string> dream_page_lines(const Problem&, const FitResult& result) {
+  const DreamAnalysis& analysis = analysis_of(result);
+  std::vector<std::string> lines = {"the posterior (kept states of the chains)"};
+  for (const PosteriorAxis& a : analysis.posterior) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s: median %.4g, 95%% credible interval %.4g .. %.4g, R-hat %.3f, ESS %.0f",
+                  a.name.c_str(), a.q50, a.q025, a.q975, a.rhat, a.ess);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<Panel> dream_page_panels(const Problem& problem, const FitResult& result) {
   const DreamAnalysis& analysis = analysis_of(result);
   return dream_panels(analysis.chains, analysis.bands, problem.experiments()[0].plan.quantity);
@@ -114,6 +129,7 @@ extern const MethodEntry kDreamMethod{.name = "dream",
                                       .summary = &dream_lines,
                                       .evaluate = &dream_evaluate,
                                       .fingerprint_text = &dream_sampling_text,
+                                      .page_lines = &dream_page_lines,
                                       .objective = "-ln L (the negative log likelihood)",
                                       .estimate_columns = &dream_estimate_columns};
 

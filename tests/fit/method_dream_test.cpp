@@ -217,6 +217,7 @@ TEST(DreamMethod, TwinPosteriorCoversTheTrueValues) {
        {"dream-trace-E0", "dream-histogram-KFLOC", "dream-pair-E0-KFLOC", "dream-band-twin"}) {
     EXPECT_NE(page.find(id), std::string::npos) << id;
   }
+  EXPECT_NE(page.find(">E0: median "), std::string::npos);  // the posterior under the best values
   fs::remove_all(folder);
 }
 
