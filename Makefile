@@ -36,6 +36,10 @@ run: build
 	@if [ -f examples/flume/fit.toml ]; then \
 	  cp examples/flume/fit.toml $(RUN_DIR)/ && \
 	  cd $(RUN_DIR) && $(CURDIR)/build/release/src/fit/lumora-fit fit.toml --quiet; fi
+	@# Its posterior (posterior.toml): the dream chains, their estimates and page.
+	@if [ -f examples/flume/posterior.toml ]; then \
+	  cp examples/flume/posterior.toml $(RUN_DIR)/ && \
+	  cd $(RUN_DIR) && $(CURDIR)/build/release/src/fit/lumora-fit posterior.toml --quiet; fi
 	@echo "Wrote, in $(RUN_DIR):" && cd $(RUN_DIR) && ls -1 *.svg *.dat *.da1 *.da2 *.tab *.txt
 	@echo "The programs: build/release/src/lumora/lumora, build/release/src/plot/lumora-plot," \
 	  "build/release/src/fit/lumora-fit"

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fit/dream.h"
 #include "fit/method.h"
 #include "fit/parameter_space.h"
 #include "fit/pool.h"
@@ -23,6 +24,7 @@
 #include "fit/results.h"
 #include "fit/runner.h"
 #include "fit/samplers.h"
+#include "fit/store.h"
 #include "fit/study.h"
 
 extern char** environ;
@@ -186,6 +188,11 @@ class StandIn final : public RunSession {
     }
   }
   const RunRecord* stored(std::int64_t) const override { return nullptr; }
+  int threads() const override { return 1; }
+  void store(std::vector<RunRecord>&& records) override {
+    for (const RunRecord& record : records) objectives_[record.id] = record.objective;
+  }
+  void note(std::string) override {}
   double objective(std::int64_t id) const override {
     const auto found = objectives_.find(id);
     return found == objectives_.end() ? std::nan("") : found->second;
@@ -266,6 +273,93 @@ BENCHMARK(BM_FitInProcess)
     ->MinTime(1.0)  // s: a machine shared with other work needs long samples
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitWrapped)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// The samplers' own cost: model runs per second with a stand-in objective of
+// fixed cost (about 40 us of arithmetic, a twentieth of a flume run) on 3
+// parameters, lhs's design against dream's chains (8 chains; proposals outside
+// the box are no run).
+double stand_in(const double* point) {
+  double x = 0;
+  for (int i = 0; i < 20000; ++i) x = x * 0.999 + point[i % 3];
+  return -1e-6 * x * x;
+}
+
+void BM_SamplerLhs(benchmark::State& state) {
+  std::int64_t done = 0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    const Design design = latin_hypercube(1024, 3, seed++);
+    for (std::size_t i = 0; i < design.size(); ++i) {
+      benchmark::DoNotOptimize(stand_in(design.point(i)));
+      ++done;
+    }
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+}
+
+void BM_SamplerDream(benchmark::State& state) {
+  std::int64_t done = 0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    Dream dream(Prior({uniform_prior(1), uniform_prior(1), uniform_prior(1)}), 8, seed++);
+    std::vector<double> densities(8);
+    for (int step = 0; step < 128; ++step) {
+      const std::vector<DreamProposal> proposals = dream.propose();
+      for (std::size_t c = 0; c < proposals.size(); ++c) {
+        if (!proposals[c].needs_density) continue;
+        densities[c] = stand_in(proposals[c].point.data());
+        ++done;
+      }
+      dream.advance(proposals, densities);
+    }
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SamplerLhs)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SamplerDream)->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// A whole dream study on the flume as the program runs it (its store
+// included, no prediction band), 8 chains of 512 steps, on 1 to 8 threads: at
+// most one run a chain per step, so it scales up to the number of chains.
+void BM_DreamFlume(benchmark::State& state) {
+  Setup& s = setup();
+  std::ofstream(s.folder / "dream.toml") << R"([[experiment]]
+input = "flume.in"
+[parameters]
+E0 = { min = 1e-6, max = 1e-4, scale = "log" }
+KFLOC = { min = 0.0005, max = 0.005 }
+RKERO = { min = 3, max = 9 }
+[method]
+name = "dream"
+runs = 4096
+chains = 8
+predictive_runs = 0
+[likelihood]
+sigma = { absolute = 0.005, relative = 0.03 }
+)";
+  const Problem problem(read_study(s.folder / "dream.toml"));
+  const int threads = static_cast<int>(state.range(0));
+  std::int64_t done = 0;
+  for (auto _ : state) {
+    Store store(s.folder / "dream.fit.sqlite", problem, fingerprint(problem), true);
+    done += static_cast<std::int64_t>(run_fit(problem, store, threads, {}).runs.size());
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+}
+
+BENCHMARK(BM_DreamFlume)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumora::fit

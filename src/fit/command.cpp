@@ -44,8 +44,8 @@ FitResult run_with_progress(const Problem& problem, Store& store, const RunOptio
   Progress progress(err);
   ProgressReport report;
   if (options.show_progress) {
-    report = [&](std::size_t done, std::size_t total, double best) {
-      progress.update(done, total, best);
+    report = [&](std::size_t done, std::size_t total, double best, const std::string& note) {
+      progress.update(done, total, best, note);
     };
   }
   try {

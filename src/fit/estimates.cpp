@@ -10,6 +10,11 @@ void EstimatesTable::add(std::string name, std::vector<std::string> cells) {
   columns_.emplace_back(std::move(name), std::move(cells));
 }
 
+void EstimatesTable::add_row(std::string name) {
+  parameters_.push_back(std::move(name));
+  for (auto& [column, cells] : columns_) cells.emplace_back();
+}
+
 std::string EstimatesTable::tsv() const {
   std::string out = "parameter";
   for (const auto& [name, cells] : columns_) {

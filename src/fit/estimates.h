@@ -20,6 +20,9 @@ class EstimatesTable {
 
   // A column of one cell per parameter, after those there are.
   void add(std::string name, std::vector<std::string> cells);
+  // A row after those there are (a method's own quantity, a sampled sigma),
+  // its cells of the columns there are empty.
+  void add_row(std::string name);
   const std::vector<std::string>& parameters() const { return parameters_; }
   // Tab-separated, a header line first.
   std::string tsv() const;

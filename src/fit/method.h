@@ -50,6 +50,13 @@ class RunSession {
   virtual const RunRecord* stored(std::int64_t id) const = 0;
   // The objective of a run; NaN when it failed or is not stored.
   virtual double objective(std::int64_t id) const = 0;
+  // The threads the study may use.
+  virtual int threads() const = 0;
+  // Stores runs the driver evaluated itself (on threads it keeps between
+  // steps, where a step of a few runs would not pay for starting threads).
+  virtual void store(std::vector<RunRecord>&& records) = 0;
+  // A few words on the driver's state for the progress line ("acceptance 12%").
+  virtual void note(std::string text) = 0;
 };
 
 struct MethodEntry {
@@ -58,6 +65,10 @@ struct MethodEntry {
   std::span<const std::string_view> settings = {};
   // Tables of the study of this method's own ("likelihood"), besides the common ones.
   std::span<const std::string_view> tables = {};
+  // Keys of a fitted parameter's table and of an [[experiment]] of this
+  // method's own ("prior", "sigma").
+  std::span<const std::string_view> parameter_keys = {};
+  std::span<const std::string_view> experiment_keys = {};
   std::int64_t least_runs = 1;  // of method.runs
   // Names the way the method makes its runs when that changed since its first
   // one (empty: never): part of the store's fingerprint, so that a store made
@@ -85,6 +96,16 @@ struct MethodEntry {
                       const std::filesystem::path& base) = nullptr;
   // Lines of its own at the end of the console summary; may be nullptr.
   std::string (*summary)(const Problem& problem, const FitResult& result) = nullptr;
+  // A run's record at a point when it is not Problem::evaluate's (a point of
+  // the method's own axes, a likelihood for an objective); may be nullptr.
+  RunRecord (*evaluate)(const Problem& problem, std::int64_t id, const double* point) = nullptr;
+  // The text of the study its store's fingerprint reads, when the method
+  // leaves some of it out (a budget that only extends the runs); may be nullptr.
+  std::string (*fingerprint_text)(const Study& study) = nullptr;
+  // Lines of its own under the page's table of the best values; may be nullptr.
+  std::vector<std::string> (*page_lines)(const Problem& problem, const FitResult& result) = nullptr;
+  // What its objective is when not the study's metric ("-ln L"); empty: the metric.
+  std::string_view objective = {};
   // Columns of its own in BASE.estimates.tsv, after the local ones; may be nullptr.
   void (*estimate_columns)(const Problem& problem, const FitResult& result,
                            EstimatesTable& table) = nullptr;

@@ -15,11 +15,12 @@ extern const MethodEntry kDdsMethod;
 extern const MethodEntry kMorrisMethod;
 extern const MethodEntry kSobolMethod;
 extern const MethodEntry kSceuaMethod;
+extern const MethodEntry kDreamMethod;
 
 namespace {
 
-constexpr std::array kMethods = {&kLhsMethod,    &kGridMethod,  &kDdsMethod,
-                                 &kMorrisMethod, &kSobolMethod, &kSceuaMethod};
+constexpr std::array kMethods = {&kLhsMethod,   &kGridMethod,  &kDdsMethod, &kMorrisMethod,
+                                 &kSobolMethod, &kSceuaMethod, &kDreamMethod};
 
 // FNV-1a of a fingerprint and a design's version.
 std::string with_version(const std::string& fingerprint, std::string_view version) {

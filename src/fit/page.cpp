@@ -354,7 +354,10 @@ std::string fit_page(const Problem& problem, const FitResult& result,
     for (Panel& p : draw(problem, result)) panels.push_back(std::move(p));
   }
 
-  const std::vector<std::string> estimates = estimate_lines(problem, result, uncertainty);
+  std::vector<std::string> estimates = estimate_lines(problem, result, uncertainty);
+  if (const auto lines = problem.study().method->page_lines) {
+    for (std::string& line : lines(problem, result)) estimates.push_back(std::move(line));
+  }
   constexpr double kLine = 15;  // px
   Layout layout(estimates.empty() ? 0 : kLine * static_cast<double>(estimates.size() + 1) + 8);
   std::vector<Frame> cells;

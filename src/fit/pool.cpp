@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "fit/method.h"
+
 namespace lumora::fit {
 
 namespace {
@@ -19,12 +21,17 @@ constexpr auto kCollect = std::chrono::milliseconds(20);
 
 void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
               const std::function<void(RunRecord&&)>& done, const std::function<bool()>& stopping) {
+  const MethodEntry& method = *problem.study().method;
+  auto run = [&](const Job& job) {
+    return method.evaluate ? method.evaluate(problem, job.id, job.unit.data())
+                           : problem.evaluate(job.id, job.unit.data());
+  };
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), jobs.size());
   if (workers <= 1) {
     for (const Job& job : jobs) {
       if (stopping()) return;
-      done(problem.evaluate(job.id, job.unit.data()));
+      done(run(job));
     }
     return;
   }
@@ -40,7 +47,7 @@ void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
       pool.emplace_back([&] {
         try {
           for (std::size_t i; !stopping() && (i = next.fetch_add(1)) < jobs.size();) {
-            RunRecord record = problem.evaluate(jobs[i].id, jobs[i].unit.data());
+            RunRecord record = run(jobs[i]);
             // No wake-up per run: a wake-up is a system call (slow on a virtual
             // machine), and the calling thread looks in every kCollect anyway.
             std::lock_guard lock(mutex);

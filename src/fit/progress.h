@@ -5,14 +5,16 @@
 #include <chrono>
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 namespace lumora::fit {
 
 class Progress {
  public:
   explicit Progress(std::ostream& out) : out_(out) {}
-  // Redraws the line, at most every 0.2 s (and always on the last run).
-  void update(std::size_t done, std::size_t total, double best);
+  // Redraws the line, at most every 0.2 s (and always on the last run), with
+  // the method's note after the best objective.
+  void update(std::size_t done, std::size_t total, double best, const std::string& note = {});
   // Clears the line.
   void finish();
 
@@ -23,6 +25,7 @@ class Progress {
   Clock::time_point last_{};
   std::size_t first_done_ = SIZE_MAX;  // runs already stored when this session began
   bool drawn_ = false;
+  std::size_t width_ = 79;  // of the widest line drawn, to clear
 };
 
 }  // namespace lumora::fit

@@ -216,7 +216,9 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   std::size_t failed = 0;
   for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
-         std::string(study.method->name) + ", objective " + std::string(objective_name(study)) +
+         std::string(study.method->name) + ", objective " +
+         std::string(study.method->objective.empty() ? objective_name(study)
+                                                     : study.method->objective) +
          "\n";
   if (!result.best) return out + "no run succeeded\n";
   if (study.summary) return out + output_spread(problem, result);

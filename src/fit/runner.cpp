@@ -50,21 +50,21 @@ class Session final : public RunSession {
     }
     report();
     evaluate(
-        problem_, missing, threads_,
-        [&](RunRecord&& record) {
-          consider(record);
-          pending_.push_back(record);
-          const std::int64_t id = record.id;
-          runs_.insert_or_assign(id, std::move(record));
-          if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
-          report();
-        },
+        problem_, missing, threads_, [&](RunRecord&& record) { done(std::move(record)); },
         [] { return stop_signal() != 0; });
-    if (stop_signal() != 0) {
-      // Asked to stop: what is done is stored, and the same command goes on from it.
-      flush();
-      throw Interrupted(stop_signal(), runs_.size(), std::max(total_, runs_.size()));
-    }
+    stop_if_asked();
+  }
+
+  int threads() const override { return threads_; }
+
+  void note(std::string text) override {
+    note_ = std::move(text);
+    report();
+  }
+
+  void store(std::vector<RunRecord>&& records) override {
+    for (RunRecord& record : records) done(std::move(record));
+    stop_if_asked();
   }
 
   // Stores the runs of the last batch.
@@ -96,6 +96,24 @@ class Session final : public RunSession {
   }
 
  private:
+  // A finished run: kept, stored in the next batch, reported.
+  // Asked to stop by a signal: what is done is stored, and the same command
+  // goes on from it.
+  void stop_if_asked() {
+    if (stop_signal() == 0) return;
+    flush();
+    throw Interrupted(stop_signal(), runs_.size(), std::max(total_, runs_.size()));
+  }
+
+  void done(RunRecord&& record) {
+    consider(record);
+    pending_.push_back(record);
+    const std::int64_t id = record.id;
+    runs_.insert_or_assign(id, std::move(record));
+    if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
+    report();
+  }
+
   void flush() {
     if (pending_.empty()) return;
     store_.add(pending_);
@@ -104,7 +122,7 @@ class Session final : public RunSession {
   }
 
   void report() {
-    if (progress_) progress_(runs_.size(), std::max(total_, runs_.size()), best_);
+    if (progress_) progress_(runs_.size(), std::max(total_, runs_.size()), best_, note_);
   }
 
   void consider(const RunRecord& run) {
@@ -120,6 +138,7 @@ class Session final : public RunSession {
   Clock::time_point last_flush_ = Clock::now();
   std::size_t total_ = 0;
   double best_ = std::numeric_limits<double>::quiet_NaN();
+  std::string note_;
 };
 
 void run_design(Session& session, const Design& design, const std::optional<Shard>& shard) {
@@ -195,6 +214,7 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   result.best = best_of(result.runs);
 
   if (shard) return result;
+  result.threads = threads;
   if (method.analyse) method.analyse(problem, design, result);
   return result;
 }

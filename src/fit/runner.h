@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fit/problem.h"
@@ -23,11 +24,14 @@ struct FitResult {
   SensitivityIndices sensitivity;   // of a sensitivity method (morris, sobol)
   // Whatever else a method's analysis keeps for its own files and panels.
   std::shared_ptr<const void> analysis;
+  int threads = 1;  // the study's, for an analysis that runs the model again
 };
 
 // Told after each finished run: runs done (stored ones included), runs planned,
-// and the best objective so far (NaN while none).
-using ProgressReport = std::function<void(std::size_t done, std::size_t total, double best)>;
+// the best objective so far (NaN while none) and the driver's note (its state
+// in a few words, or empty).
+using ProgressReport =
+    std::function<void(std::size_t done, std::size_t total, double best, const std::string& note)>;
 
 // The number of runs of the method before the polish.
 std::size_t planned_runs(const Study& study);

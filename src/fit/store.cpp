@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "fit/fit_error.h"
+#include "fit/method.h"
 
 namespace lumora::fit {
 
@@ -132,7 +133,8 @@ std::string fingerprint(const Problem& problem) {
     hash ^= 0xff;  // ends each text, so that moving bytes between them changes the hash
     hash *= 1099511628211ull;
   };
-  add(problem.study().text);
+  const Study& study = problem.study();
+  add(study.method->fingerprint_text ? study.method->fingerprint_text(study) : study.text);
   for (const Experiment& e : problem.experiments()) {
     add(file_text(e.plan.input));
     add(e.plan.params.empty() ? "" : file_text(e.plan.params));

@@ -72,7 +72,7 @@ void check_value(const StudyReader& where, const toml::node& node, const std::st
 }
 
 void read_parameter(const StudyReader& where, const std::string& key, const toml::node& node,
-                    Study& study) {
+                    const MethodEntry* named, Study& study) {
   const ParameterInfo* info = find_parameter(key);
   if (info == nullptr) where.fail(node, "\"" + key + "\" is not a parameter key");
   if (node.is_integer() || node.is_floating_point()) {
@@ -83,7 +83,9 @@ void read_parameter(const StudyReader& where, const std::string& key, const toml
   }
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, key + " must be a number or { min, max } or { value }");
-  where.check_keys(*table, key, {"min", "max", "scale", "value"});
+  std::vector<std::string_view> allowed = {"min", "max", "scale", "value"};
+  if (named) allowed.insert(allowed.end(), named->parameter_keys.begin(), named->parameter_keys.end());
+  where.check_keys(*table, key, allowed);
   if (const toml::node* value = table->get("value")) {
     if (table->size() != 1) where.fail(node, key + " takes either a value or a range, not both");
     const double fixed = where.number(*value, key + ".value");
@@ -152,11 +154,15 @@ void read_observed(const StudyReader& where, const toml::node& node, const std::
 }
 
 ExperimentPlan read_experiment(const StudyReader& where, const toml::node& node,
-                               const std::filesystem::path& folder) {
+                               const std::filesystem::path& folder, const MethodEntry* named) {
   const toml::table* table = node.as_table();
   if (table == nullptr) where.fail(node, "[[experiment]] must be a table");
-  where.check_keys(*table, "[[experiment]]",
-             {"input", "params", "observed", "start", "quantity", "weight", "window"});
+  std::vector<std::string_view> allowed = {"input",    "params", "observed", "start",
+                                           "quantity", "weight", "window"};
+  if (named) {
+    allowed.insert(allowed.end(), named->experiment_keys.begin(), named->experiment_keys.end());
+  }
+  where.check_keys(*table, "[[experiment]]", allowed);
   ExperimentPlan experiment;
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
@@ -351,7 +357,7 @@ Study read_study(const std::filesystem::path& path) {
   if (list == nullptr || list->empty())
     where.fail(*experiments, "experiment must be [[experiment]] tables");
   for (const toml::node& node : *list)
-    study.experiments.push_back(read_experiment(where, node, folder));
+    study.experiments.push_back(read_experiment(where, node, folder, named_method(root.get("method"))));
   unique_labels(study.experiments);
 
   if (const toml::node* objective = root.get("objective")) {
@@ -386,7 +392,7 @@ Study read_study(const std::filesystem::path& path) {
     where.fail("needs a [parameters] table with at least one parameter to fit");
   }
   for (const auto& [key, node] : *parameters->as_table()) {
-    read_parameter(where, std::string(key.str()), node, study);
+    read_parameter(where, std::string(key.str()), node, named_method(root.get("method")), study);
   }
   // In the order of the parameter file, whatever the order of the study.
   auto file_order = [](const auto& a, const auto& b) {

@@ -27,6 +27,7 @@ struct BadCase {
 
 std::vector<BadCase> bad_cases() {
   const std::string e = kGoodExperiment, p = kGoodParameters;
+  const std::string dream = "[method]\nname = \"dream\"\n", sigma = "[likelihood]\nsigma = 0.02\n";
   return {
       {"syntax error", e + "[parameters\nE0 = 1\n",
        "fit.toml:3: Error while parsing table header: expected ']', saw '\\n'"},
@@ -55,7 +56,7 @@ std::vector<BadCase> bad_cases() {
        "pbias | r | nse | kge | willmott_d | bss | mean | max | min | final | integral"},
       {"unknown method", e + p + "[method]\nname = \"annealing\"\n",
        "fit.toml:6: method.name \"annealing\" is not one of lhs | grid | dds | morris | sobol | "
-       "sceua"},
+       "sceua | dream"},
       {"no runs", e + p + "[method]\nruns = 0\n", "fit.toml:6: method.runs must be at least 1"},
       {"runs past their range", e + p + "[method]\nruns = 4294967308\n",
        "fit.toml:6: method.runs must be at most 100000000"},
@@ -78,6 +79,53 @@ std::vector<BadCase> bad_cases() {
        "fit.toml:7: method.batch must be at least 1"},
       {"unknown sample", e + p + "[method]\nsample = \"halton\"\n",
        "fit.toml:6: method.sample \"halton\" is not one of latin | sobol"},
+      // dream's settings: lines 5 and 6 are [method] and its name.
+      {"dream with 2 chains", e + p + dream + "chains = 2\n" + sigma,
+       "fit.toml:7: method.chains must be at least 3"},
+      {"dream burn_in of 1", e + p + dream + "burn_in = 1.0\n" + sigma,
+       "fit.toml:7: method.burn_in must be in [0, 1) (it is 1)"},
+      {"dream burn_in below 0", e + p + dream + "burn_in = -0.1\n" + sigma,
+       "fit.toml:7: method.burn_in must be in [0, 1) (it is -0.10000000000000001)"},
+      {"dream too few runs", e + p + dream + "runs = 20\n" + sigma,
+       "fit.toml:7: method.runs must be at least 4 times the chains for dream (32): each chain "
+       "needs steps to keep"},
+      {"dream with a polish", e + p + dream + "polish = \"sbplx\"\n" + sigma,
+       "fit.toml:7: method.polish does not apply to dream: its chains sample the posterior"},
+      {"sigma of 0", e + p + dream + "[likelihood]\nsigma = 0\n",
+       "fit.toml:8: likelihood.sigma must be greater than 0 (it is 0)"},
+      {"sampled sigma min not below max",
+       e + p + dream + "[likelihood]\nsigma = { min = 0.5, max = 0.1 }\n",
+       "fit.toml:8: likelihood.sigma needs 0 < min < max (min 0.5, max 0.10000000000000001)"},
+      {"affine sigma without absolute",
+       e + p + dream + "[likelihood]\nsigma = { relative = 0.03 }\n",
+       "fit.toml:8: likelihood.sigma needs absolute > 0 and relative >= 0"},
+      {"experiment sigma negative", e + "sigma = -0.01\n" + p + dream,
+       "fit.toml:3: sigma must be greater than 0 (it is -0.01)"},
+      {"no sigma", e + p + dream,
+       "fit.toml:1: dream needs a sigma for this experiment: set sigma in [likelihood] or in the "
+       "[[experiment]]"},
+      {"unknown likelihood", e + p + dream + "[likelihood]\nmodel = \"laplace\"\nsigma = 0.02\n",
+       "fit.toml:8: likelihood.model \"laplace\" is not one of gaussian"},
+      {"prior outside its box",
+       e + "[parameters]\nRKERO = { min = 3, max = 9, prior = { normal = [10.0, 1.0] } }\n" +
+           dream + sigma,
+       "fit.toml:4: RKERO.prior: its mean 10 lies outside the box [3, 9]"},
+      {"log prior outside its box",
+       e +
+           "[parameters]\nE0 = { min = 1e-6, max = 1e-4, scale = \"log\", prior = { normal = "
+           "[-3.0, 0.5] } }\n" +
+           dream + sigma,
+       "fit.toml:4: E0.prior: its mean -3 (in log10 units) lies outside the box [-6, -4] of log10 "
+       "E0"},
+      {"prior sd 0",
+       e + "[parameters]\nRKERO = { min = 3, max = 9, prior = { normal = [5.0, 0.0] } }\n" + dream +
+           sigma,
+       "fit.toml:4: RKERO.prior: sd must be greater than 0"},
+      {"prior under lhs",
+       e + "[parameters]\nRKERO = { min = 3, max = 9, prior = { normal = [5.0, 1.0] } }\n",
+       "fit.toml:4: unknown key \"prior\" in RKERO"},
+      {"likelihood under lhs", e + p + sigma,
+       "fit.toml:5: unknown key \"likelihood\" in the study"},
       {"grid too large",
        e + p +
            "TEROA = { min = 0.1, max = 2 }\nTEROB = { min = 1, max = 3 }\n[method]\nname = "

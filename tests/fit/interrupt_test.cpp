@@ -46,7 +46,7 @@ TEST(Interrupt, StopsAtASignalWithItsRunsStoredAndGoesOnWhenRunAgain) {
       Store store(folder / "twin.fit.sqlite", problem, fingerprint(problem), false);
       catch_stop_signals();
       bool raised = false;
-      const ProgressReport report = [&](std::size_t done, std::size_t, double) {
+      const ProgressReport report = [&](std::size_t done, std::size_t, double, const std::string&) {
         if (done == stop_at && !raised) raised = std::raise(SIGINT) == 0;
       };
       try {
