@@ -29,7 +29,9 @@ std::vector<std::filesystem::path> store_files(const std::filesystem::path& stor
 
 std::vector<std::filesystem::path> fit_result_files(const Study& study) {
   std::vector<std::filesystem::path> files = store_files(with_suffix(study.out, ".fit.sqlite"));
-  for (const char* suffix : {".runs.tsv", ".best.cst", ".sensitivity.tsv", ".fit.svg"}) {
+  for (const char* suffix :
+       {".runs.tsv", ".best.cst", ".estimates.tsv", ".correlations.tsv", ".sensitivity.tsv",
+        ".posterior.tsv", ".predictive.tsv", ".fit.svg"}) {
     files.push_back(with_suffix(study.out, suffix));
   }
   return files;

@@ -244,6 +244,7 @@ TEST(BadInput, ResultsThatWouldReplaceAnInputAreRefused) {
   write_text(folder / "twin.in", twin_input(measured_concentrations(0, 1)));
   write_text(folder / "flume.best.cst", "kept best\n");
   write_text(folder / "flume.runs.tsv", "60\t0.1\nkept runs\n");
+  write_text(folder / "flume.estimates.tsv", "60\t0.1\nkept estimates\n");
   fs::create_symlink("flume.runs.tsv", folder / "measured.tsv");
   fs::create_hard_link(folder / "flume.best.cst", folder / "linked.cst");
   fs::create_directory(folder / "sub");
@@ -257,6 +258,9 @@ TEST(BadInput, ResultsThatWouldReplaceAnInputAreRefused) {
        "observed = FOLDER/flume.runs.tsv would be overwritten by the result FOLDER/flume.runs.tsv"},
       {"observed = \"measured.tsv\"",
        "observed = FOLDER/measured.tsv would be overwritten by the result FOLDER/flume.runs.tsv"},
+      {"observed = \"flume.estimates.tsv\"",
+       "observed = FOLDER/flume.estimates.tsv would be overwritten by the result "
+       "FOLDER/flume.estimates.tsv"},
       {"params = \"linked.cst\"",
        "params = FOLDER/linked.cst would be overwritten by the result FOLDER/flume.best.cst"},
       {"params = \"sub/../flume.best.cst\"",
