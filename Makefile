@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 # Debian's interpreter, which sees Debian's pandas and matplotlib.
 PYTHON ?= /usr/bin/python3
 
-.PHONY: run test asan bench fuzz build install clean
+.PHONY: run test asan bench fuzz build install uninstall package docs clean
 
 # The Debian packages of the groups named (setup/packages), installed when
 # missing and run as root; see setup/deps.sh.
@@ -68,9 +68,20 @@ fuzz:
 	@$(DEPS) build fuzz
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 
-# The programs and their manual pages under PREFIX (bin/, share/man/man1/).
+# The programs, their manual pages and bash completion under PREFIX (bin/,
+# share/man/, share/bash-completion/completions/). The build keeps a record of
+# what went where (build/release/installs/), which uninstall takes back: every
+# file installed, and the folders the install made once they are empty.
 install: build
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix $(abspath $(PREFIX))
+
+uninstall:
+	cmake -DRECORDS=$(CURDIR)/build/release/installs -DPREFIX=$(abspath $(PREFIX)) \
+	  -P cmake/uninstall.cmake
+
+# The Debian package of the install, under /usr: build/release/lumora_VERSION_amd64.deb.
+package: build
+	cmake --build --preset release --target package
 
 clean:
 	rm -rf build
