@@ -83,5 +83,13 @@ uninstall:
 package: build
 	cmake --build --preset release --target package
 
+# The documentation site in build/docs (open build/docs/index.html): docs/pages
+# and the pages made from the programs and the project's files, built by
+# mkdocs --strict, which fails on a broken link or a missing page.
+docs: build
+	@$(DEPS) test
+	$(PYTHON) docs/build_site.py build/release build/docs
+	@echo "The site: build/docs/index.html"
+
 clean:
 	rm -rf build
