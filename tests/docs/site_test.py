@@ -46,6 +46,18 @@ class SiteTest(unittest.TestCase):
             self.assertRegex(parameters, r"\s".join(re.escape(cell) for cell in
                                                     (key, default, unit, fit, domain, meaning)))
 
+        # mkdocs checks the pages that links name, not their anchors: every link into a
+        # page of the site lands on an element of that page.
+        for name in os.listdir(site):
+            if not name.endswith(".html"):
+                continue
+            with open(os.path.join(site, name), encoding="utf-8") as f:
+                links = re.findall(r'href="([\w-]*\.html)?#([^"]+)"', f.read())
+            for target, anchor in links:
+                with open(os.path.join(site, target or name), encoding="utf-8") as f:
+                    self.assertTrue('id="%s"' % anchor in f.read(),
+                                    "%s links to %s#%s" % (name, target or name, anchor))
+
         version = subprocess.run([os.environ["LUMORA_BINARY"], "--version"], capture_output=True,
                                  text=True, check=True).stdout.split()[1]
         self.assertIn("[%s]" % version, self.page(site, "changelog.html"))
