@@ -6,7 +6,8 @@ made from the project's own files, and `mkdocs build --strict`.
 
 BUILD is a build folder of the project (build/release), whose programs make
 the generated parts: the parameter table (lumora-fit --list-parameters) and
-the example's picture (lumora and lumora-plot on examples/tidal.in). The
+the pages of two bundled examples (lumora and lumora-plot on the tidal and the
+consolidation examples). The
 changelog, the contributing guide and the citation come from CHANGELOG.md,
 CONTRIBUTING.md and CITATION.cff. The pages are put together in OUT-pages
 beside OUT, and the site is written into OUT. A broken link, a missing page
@@ -128,14 +129,25 @@ def citing_page():
     ])
 
 
-def example_picture(tools, images):
-    """The page lumora-plot draws of the bundled tidal example."""
-    with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(os.path.join(ROOT, "examples", "tidal.in"), folder)
-        for command in ([tools["lumora"], "tidal.in"], [tools["lumora-plot"], "tidal"]):
-            subprocess.run(command, cwd=folder, check=True, capture_output=True)
-        os.makedirs(images, exist_ok=True)
-        shutil.copy(os.path.join(folder, "tidal.svg"), os.path.join(images, "tidal.svg"))
+# The bundled examples whose pages the site shows: the files each run needs and
+# the arguments of lumora.
+EXAMPLES = {
+    "tidal": (["tidal.in"], ["tidal.in"]),
+    "consolidation": (["consolidation.in", "consolidation.cst"],
+                      ["consolidation.in", "consolidation", "consolidation.cst"]),
+}
+
+
+def example_pictures(tools, images):
+    """The pages lumora-plot draws of the bundled examples, as NAME.svg."""
+    os.makedirs(images, exist_ok=True)
+    for name, (files, arguments) in EXAMPLES.items():
+        with tempfile.TemporaryDirectory() as folder:
+            for file in files:
+                shutil.copy(os.path.join(ROOT, "examples", file), folder)
+            for command in ([tools["lumora"]] + arguments, [tools["lumora-plot"], name]):
+                subprocess.run(command, cwd=folder, check=True, capture_output=True)
+            shutil.copy(os.path.join(folder, name + ".svg"), os.path.join(images, name + ".svg"))
 
 
 def build(build_dir, out, written_pages=os.path.join(ROOT, "docs", "pages")):
@@ -151,7 +163,7 @@ def build(build_dir, out, written_pages=os.path.join(ROOT, "docs", "pages")):
     write(os.path.join(pages, "contributing.md"),
           site_links(read(os.path.join(ROOT, "CONTRIBUTING.md"))))
     write(os.path.join(pages, "citing.md"), citing_page())
-    example_picture(tools, os.path.join(pages, "images"))
+    example_pictures(tools, os.path.join(pages, "images"))
     r = subprocess.run(["mkdocs", "build", "--strict", "--quiet", "--config-file",
                         os.path.join(staging, "mkdocs.yml"), "--site-dir", out],
                        capture_output=True, text=True)

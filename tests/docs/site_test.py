@@ -34,7 +34,8 @@ class SiteTest(unittest.TestCase):
         for name in ("index", "quick-start", "physics", "parameters", "changelog", "citing",
                      "contributing"):
             self.assertTrue(os.path.isfile(os.path.join(site, name + ".html")), name)
-        self.assertTrue(os.path.isfile(os.path.join(site, "images", "tidal.svg")))
+        for picture in ("tidal.svg", "consolidation.svg"):
+            self.assertTrue(os.path.isfile(os.path.join(site, "images", picture)), picture)
 
         listing = subprocess.run([os.environ["LUMORA_FIT_BINARY"], "--list-parameters"],
                                  capture_output=True, text=True, check=True).stdout
