@@ -46,11 +46,15 @@ CASES = [
     ("lumora-fit", ["s"], ["slurm", "study.toml", "sub"]),
     ("lumora-fit", ["--l"], ["--list-parameters"]),
     ("lumora-fit", ["--threads", ""], []),
+    ("lumora-fit", ["--shard", ""], []),
+    ("lumora-fit", ["--he"], ["--help"]),
     ("lumora-fit", ["--quiet", "st"], ["study.toml"]),
     ("lumora-fit", ["merge", ""], ["shard-1.sqlite", "study.toml", "sub"]),
     ("lumora-fit", ["merge", "study.toml", "sh"], ["shard-1.sqlite"]),
     ("lumora-fit", ["slurm", ""], ["study.toml", "sub"]),
-    ("lumora-fit", ["slurm", "--"], ["--array", "--cpus", "--help", "--partition", "--time"]),
+    ("lumora-fit", ["slurm", "--p"], ["--partition"]),
+    ("lumora-fit", ["slurm", "--h"], ["--help"]),
+    ("lumora-fit", ["merge", "--h"], ["--help"]),
     ("lumora-fit", ["slurm", "study.toml", "--time", ""], []),
 ]
 
@@ -72,8 +76,13 @@ class CompletionTest(unittest.TestCase):
         cls.scratch.cleanup()
 
     def complete(self, command, words):
+        return self.complete_with(os.path.join(self.prefix, "bin"), command, words)
+
+    def complete_with(self, bin_folder, command, words):
+        # The installed programs first on PATH, as after `make install`.
         env = dict(os.environ, XDG_DATA_DIRS=os.path.join(self.prefix, "share"),
-                   BASH_COMPLETION_USER_DIR=os.path.join(self.scratch.name, "none"))
+                   BASH_COMPLETION_USER_DIR=os.path.join(self.scratch.name, "none"),
+                   PATH=bin_folder + os.pathsep + os.environ["PATH"])
         r = subprocess.run(["bash", "-c", SCRIPT, "complete", command] + words, cwd=self.folder,
                            capture_output=True, text=True, env=env)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
@@ -85,6 +94,38 @@ class CompletionTest(unittest.TestCase):
             with self.subTest(command=command, words=words):
                 spec, offered = self.complete(command, words)
                 self.assertRegex(spec, r"^complete -F \S+ %s$" % command)
+                self.assertEqual(offered, expected)
+
+    def test_lumora_fit_offers_the_options_and_subcommands_its_help_lists(self):
+        # A lumora-fit with one more option and one more subcommand than today's.
+        fake = os.path.join(self.scratch.name, "fake-bin")
+        os.makedirs(fake, exist_ok=True)
+        with open(os.path.join(fake, "lumora-fit"), "w") as f:
+            f.write("""#!/bin/sh
+if [ "$1" = sample ]; then
+  printf 'Usage: lumora-fit sample [OPTIONS] study\n\nOptions:\n'
+  printf '  -h,--help                   Print this help message and exit\n'
+  printf '  --chains INT                chains\n'
+  exit 0
+fi
+printf 'Usage: lumora-fit [OPTIONS] [study] [SUBCOMMAND]\n\nOptions:\n'
+printf '  -h,--help                   Print this help message and exit\n'
+printf '  --seed INT                  the seed\n'
+printf '  --quiet                     no progress line\n'
+printf '\nSubcommands:\n  merge                       merge the shards\n'
+printf '  sample                      sample the posterior, with a description\n'
+printf '                              long enough for a second line\n'
+""")
+        os.chmod(os.path.join(fake, "lumora-fit"), 0o755)
+        cases = [([""], ["merge", "sample", "study.toml", "sub"]),
+                 (["--"], ["--help", "--quiet", "--seed"]),
+                 (["--seed", ""], []),
+                 (["sample", "--"], ["--chains", "--help"]),
+                 (["sample", "--chains", ""], []),
+                 (["sample", ""], ["study.toml", "sub"])]
+        for words, expected in cases:
+            with self.subTest(words=words):
+                spec, offered = self.complete_with(fake, "lumora-fit", words)
                 self.assertEqual(offered, expected)
 
     def test_files_in_a_folder_are_offered_with_their_folder(self):
