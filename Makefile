@@ -6,7 +6,7 @@ PREFIX ?= /usr/local
 # Debian's interpreter, which sees Debian's pandas and matplotlib.
 PYTHON ?= /usr/bin/python3
 
-.PHONY: run test asan bench fuzz build install clean
+.PHONY: run test asan bench fuzz build install uninstall package docs clean
 
 # The Debian packages of the groups named (setup/packages), installed when
 # missing and run as root; see setup/deps.sh.
@@ -72,9 +72,28 @@ fuzz:
 	@$(DEPS) build fuzz
 	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS)
 
-# The programs and their manual pages under PREFIX (bin/, share/man/man1/).
+# The programs, their manual pages and bash completion under PREFIX (bin/,
+# share/man/, share/bash-completion/completions/). The build keeps a record of
+# what went where (build/release/installs/), which uninstall takes back: every
+# file installed, and the folders the install made once they are empty.
 install: build
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix $(abspath $(PREFIX))
+
+uninstall:
+	cmake -DRECORDS=$(CURDIR)/build/release/installs -DPREFIX=$(abspath $(PREFIX)) \
+	  -P cmake/uninstall.cmake
+
+# The Debian package of the install, under /usr: build/release/lumora_VERSION_amd64.deb.
+package: build
+	cmake --build --preset release --target package
+
+# The documentation site in build/docs (open build/docs/index.html): docs/pages
+# and the pages made from the programs and the project's files, built by
+# mkdocs --strict, which fails on a broken link or a missing page.
+docs: build
+	@$(DEPS) test
+	$(PYTHON) docs/build_site.py build/release build/docs
+	@echo "The site: build/docs/index.html"
 
 clean:
 	rm -rf build

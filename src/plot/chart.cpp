@@ -39,6 +39,11 @@ std::string points_text(const Chart& chart, const std::vector<Point>& points) {
   return text;
 }
 
+std::string y_tick_text(const Chart& chart, std::size_t i) {
+  if (i < chart.y_labels.size()) return chart.y_labels[i];
+  return tick_label(chart.y.ticks[i], chart.y);
+}
+
 void draw_grid_and_ticks(Svg& svg, const Chart& chart) {
   const Frame& f = chart.frame;
   const double bottom = f.top + f.height;
@@ -83,7 +88,8 @@ void draw_grid_and_ticks(Svg& svg, const Chart& chart) {
                  {"font-size", px(kTickFont)},
                  {"text-anchor", "end"},
                  {"fill", kAxisColor}});
-  for (double tick : chart.y.ticks) {
+  for (std::size_t i = 0; i < chart.y.ticks.size(); ++i) {
+    const double tick = chart.y.ticks[i];
     const double y = y_px(chart, tick);
     svg.empty("line", {{"x1", px(f.left - kTickLength)},
                        {"y1", px(y)},
@@ -94,12 +100,12 @@ void draw_grid_and_ticks(Svg& svg, const Chart& chart) {
                      {{"class", "tick-label"},
                       {"x", px(f.left - kTickLength - 3)},
                       {"y", px(y + kTickFont * 0.35)}},
-                     tick_label(tick, chart.y));
+                     y_tick_text(chart, i));
   }
   if (!chart.y_title.empty()) {
     double widest = 0;
-    for (double tick : chart.y.ticks) {
-      const double width = text_width(tick_label(tick, chart.y), kTickFont);
+    for (std::size_t i = 0; i < chart.y.ticks.size(); ++i) {
+      const double width = text_width(y_tick_text(chart, i), kTickFont);
       if (width > widest) widest = width;
     }
     const double x = f.left - kTickLength - 3 - widest - 8;
@@ -118,10 +124,14 @@ void draw_grid_and_ticks(Svg& svg, const Chart& chart) {
 
 void draw_dots(Svg& svg, const Chart& chart, const Series& series, const std::string& id,
                const char* css_class, double radius) {
+  const std::string opacity = px(series.opacity);
   if (id.empty()) {
-    svg.open("g", {{"class", css_class}, {"fill", series.color}});
+    svg.open("g", {{"class", css_class}, {"fill", series.color}, {"fill-opacity", opacity}});
   } else {
-    svg.open("g", {{"class", css_class}, {"id", id}, {"fill", series.color}});
+    svg.open("g", {{"class", css_class},
+                   {"id", id},
+                   {"fill", series.color},
+                   {"fill-opacity", opacity}});
   }
   for (const Point& p : series.points) {
     svg.empty("circle",
@@ -133,7 +143,8 @@ void draw_dots(Svg& svg, const Chart& chart, const Series& series, const std::st
 void draw_series(Svg& svg, const Chart& chart, const Series& series) {
   if (series.points.empty()) return;
   if (!series.line) {
-    draw_dots(svg, chart, series, series.id, "points", kDotRadius);
+    draw_dots(svg, chart, series, series.id, "points",
+              series.dot_radius > 0 ? series.dot_radius : kDotRadius);
     return;
   }
   const std::string dashes = series.dashed ? "6 3" : "none";
@@ -200,9 +211,12 @@ void draw_chart(Svg& svg, const Chart& chart) {
   draw_grid_and_ticks(svg, chart);
   bool any_point = false;
   svg.open("g", {{"class", "series"}});
-  for (const Series& series : chart.series) {
-    draw_series(svg, chart, series);
-    any_point = any_point || !series.points.empty();
+  for (bool lines : {false, true}) {
+    for (const Series& series : chart.series) {
+      if (series.line != lines) continue;
+      draw_series(svg, chart, series);
+      any_point = any_point || !series.points.empty();
+    }
   }
   svg.close();
   if (!any_point && !chart.empty_note.empty()) {

@@ -26,6 +26,10 @@ struct Series {
   bool dashed = false;        // dashed,
   bool dots = false;          // and each point drawn as a dot
   std::vector<Point> points;  // in the units of the axes
+  // Points without a line (measurements): their radius (px, 0: the usual)
+  // and opacity, so that many of them leave the lines in front readable.
+  double dot_radius = 0;
+  double opacity = 1;
 };
 
 // A mark standing on the x axis (an error line), with its tooltip.
@@ -42,8 +46,11 @@ struct Chart {
   bool y_down = false;  // y grows downward (depth below the surface)
   std::string x_title;  // empty: none
   std::string y_title;
-  std::vector<Series> series;
+  std::vector<Series> series;  // points without a line are drawn first, behind the lines
   std::vector<AxisMark> marks;
+  // Texts of the y ticks in place of their values (a logarithmic axis drawn
+  // as exponents); empty: the values.
+  std::vector<std::string> y_labels;
   std::string empty_note;  // shown when no series has a point
 };
 

@@ -9,6 +9,7 @@
 #include "plot/da1_file.h"
 #include "plot/dat_file.h"
 #include "plot/page.h"
+#include "plot/parameter_log.h"
 #include "plot/plot_error.h"
 
 namespace lumora {
@@ -51,6 +52,7 @@ int draw(const std::string& given, std::ostream& err) {
   const std::string dat_name = base + ".dat";
   const std::string da1_name = base + ".da1";
   const std::string svg_name = base + ".svg";
+  const std::string log_name = base + ".txt";
 
   std::ifstream dat_in;
   open_for_reading(dat_in, dat_name);
@@ -76,10 +78,18 @@ int draw(const std::string& given, std::ostream& err) {
     }
   }
 
+  // The parameter log tells a run whose bed consolidates; a run without one
+  // (or one that cannot be read) has the default, a bed that never does.
+  bool consolidates = false;
+  if (std::filesystem::is_regular_file(log_name)) {
+    std::ifstream log(log_name, std::ios::binary);
+    consolidates = log && log_switches_consolidation_on(log);
+  }
+
   // The page names its sources without the folders they are in.
   const std::string page =
       draw_page(dat, std::filesystem::path(dat_name).filename().string(), da1 ? &*da1 : nullptr,
-                std::filesystem::path(da1_name).filename().string());
+                std::filesystem::path(da1_name).filename().string(), consolidates);
   errno = 0;
   std::ofstream out(svg_name, std::ios::binary | std::ios::trunc);
   if (!out) cannot("create", svg_name);

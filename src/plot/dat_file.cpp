@@ -15,6 +15,7 @@ constexpr std::size_t kTaucws = 3;
 constexpr std::size_t kZ = 4;
 constexpr std::size_t kTconc = 7;
 constexpr std::size_t kFirstDepth = 31;
+constexpr std::size_t kSurfaceDensity = kFirstDepth + 2 * kDatBedRows;  // r1
 constexpr std::size_t kSscMeasured = 91;
 
 std::string numbered(const char* prefix, int number) {
@@ -104,6 +105,7 @@ DatRun read_dat(std::istream& in, const std::string& file_name) {
     run.taucws.add(time, values[kTaucws]);
     run.z.add(time, values[kZ]);
     run.tconc.add(time, values[kTconc]);
+    run.surface_density.add(time, values[kSurfaceDensity]);
     if (values[kSscMeasured] > 0.0) run.ssc_measured.add(time, values[kSscMeasured]);
     std::copy_n(values.begin() + kFirstDepth, end_bed.size(), end_bed.begin());
     end_time = time;

@@ -43,6 +43,7 @@ struct DatRun {
   Decimator tau0eff;                // Pa
   Decimator tconc;                  // kg/m3
   Decimator z;                      // m
+  Decimator surface_density;        // dry density of the bed's first row (r1), kg/m3
   Decimator ssc_measured;           // kg/m3, only lines with a measured value (above 0)
   std::optional<BedProfile> start;  // the first line that is not an error line
   std::optional<BedProfile> end;    // the last one

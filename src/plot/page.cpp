@@ -1,6 +1,8 @@
 #include "plot/page.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -27,6 +29,7 @@ constexpr double kProfileChartHeight = 240;
 constexpr double kProfileChartWidth = 380;
 constexpr double kProfileGap = 120;   // between the two profile charts
 constexpr double kProfileBelow = 62;  // below a profile chart: ticks, title, margin
+constexpr double kNoteSpace = 18;     // above the first panel, for the line naming quantities 0 throughout
 
 // Most ticks on the value axis of a time chart, and on either axis of a profile chart.
 constexpr int kTimeChartTicks = 7;
@@ -54,6 +57,13 @@ constexpr const char* kCyan = "#17becf";
 
 // A value axis leaves this fraction of its span free at each end.
 constexpr double kValueMargin = 0.05;
+
+// A profile whose rows lie, for the most part, within this fraction of its
+// depth from the surface is drawn against the dry mass above each row on a
+// logarithmic axis: a fresh deposit of micrometres over a bed of decimetres.
+constexpr double kSqueezedDepthFraction = 0.01;
+// Most decades of a logarithmic mass axis; rows with less mass above sit at its top.
+constexpr int kMostDecades = 8;
 
 std::string number_text(double value) {
   char text[32];
@@ -194,42 +204,125 @@ void draw_time_panel(Svg& svg, const TimePanel& panel, double top, const AxisSca
   svg.close();
 }
 
-// A profile against depth (mm), each row a dot; dashed for the end profile,
-// so that it stays visible where it covers the start.
+// A profile against its depth axis, each row a dot; dashed for the end
+// profile, so that it stays visible where it covers the start.
 Series profile_series(const std::string& id, const std::string& name, const char* color,
                       bool dashed, const std::vector<double>& values,
                       const std::vector<double>& depth) {
   Series series{id, name, color, true, dashed, true, {}};
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    series.points.push_back({values[i], depth[i] * kMillimetresPerMetre});
-  }
+  for (std::size_t i = 0; i < values.size(); ++i) series.points.push_back({values[i], depth[i]});
   return series;
+}
+
+// The dry mass of bed above each row (kg/m2): the density taken as linear
+// between rows, 0 at the surface row.
+std::vector<double> mass_above(const BedProfile& profile) {
+  std::vector<double> mass(profile.depth.size(), 0.0);
+  for (std::size_t i = 1; i < mass.size(); ++i) {
+    mass[i] = mass[i - 1] + (profile.depth[i] - profile.depth[i - 1]) *
+                                (profile.density[i] + profile.density[i - 1]) / 2;
+  }
+  return mass;
+}
+
+// Whether most rows below the surface lie within a small fraction of the
+// profile's depth, where a depth axis draws them as one point.
+bool squeezed(const BedProfile& profile) {
+  const std::size_t rows = profile.depth.size();
+  if (rows < 3) return false;
+  const double deepest = profile.depth.back();
+  if (!(deepest > 0)) return false;
+  std::size_t near_surface = 0;
+  for (std::size_t i = 1; i < rows; ++i) {
+    if (profile.depth[i] < kSqueezedDepthFraction * deepest) ++near_surface;
+  }
+  return 2 * near_surface > rows - 1;
+}
+
+// The depth axis of both profile charts: depth below the surface (mm), or
+// the dry mass above as decades (log10 of kg/m2) with their ticks' texts.
+struct DepthAxis {
+  bool mass = false;
+  double lowest_decade = 0;  // log10 of the mass at the top of a mass axis
+  AxisScale scale;
+  std::vector<std::string> labels;
+  std::string title = "depth below the surface (mm)";
+};
+
+std::vector<double> depth_values(const DepthAxis& axis, const BedProfile& profile) {
+  std::vector<double> values;
+  if (!axis.mass) {
+    for (double depth : profile.depth) values.push_back(depth * kMillimetresPerMetre);
+    return values;
+  }
+  for (double mass : mass_above(profile)) {
+    values.push_back(mass > 0 ? std::max(std::log10(mass), axis.lowest_decade)
+                              : axis.lowest_decade);
+  }
+  return values;
+}
+
+DepthAxis mass_axis(const BedProfile& start, const BedProfile& end) {
+  double lo = 0;
+  double hi = 0;
+  bool any = false;
+  for (const BedProfile* profile : {&start, &end}) {
+    for (double mass : mass_above(*profile)) {
+      if (!(mass > 0)) continue;
+      const double decade = std::log10(mass);
+      if (!any) lo = hi = decade;
+      lo = std::min(lo, decade);
+      hi = std::max(hi, decade);
+      any = true;
+    }
+  }
+  DepthAxis axis;
+  if (!any) return axis;
+  axis.mass = true;
+  const double top = std::ceil(hi);
+  double bottom = std::floor(lo);
+  if (bottom == top) bottom -= 1;
+  bottom = std::max(bottom, top - kMostDecades);
+  axis.lowest_decade = bottom;
+  axis.scale.lo = bottom;
+  axis.scale.hi = top;
+  for (double decade = bottom; decade <= top; decade += 1) {
+    axis.scale.ticks.push_back(decade);
+    axis.labels.push_back(number_text(std::pow(10.0, decade)));
+  }
+  axis.title = "dry mass above (kg/m², log; surface at top)";
+  return axis;
 }
 
 void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::string& empty_note) {
   std::vector<Series> tau;
   std::vector<Series> density;
   const std::string heading = "Bed profile";
+  DepthAxis axis;
+  if (dat.start && dat.end && (squeezed(*dat.start) || squeezed(*dat.end))) {
+    axis = mass_axis(*dat.start, *dat.end);
+  }
   if (dat.start && dat.end) {
     const std::string start = "start (" + natural_time(dat.start->time) + ", " +
                               std::to_string(dat.start->depth.size()) + " rows)";
     const std::string end = "end (" + natural_time(dat.end->time) + ", " +
                             std::to_string(dat.end->depth.size()) + " rows)";
+    const std::vector<double> start_depth = depth_values(axis, *dat.start);
+    const std::vector<double> end_depth = depth_values(axis, *dat.end);
     tau.push_back(
-        profile_series("profile-Te-start", start, kBlue, false, dat.start->tau, dat.start->depth));
-    tau.push_back(
-        profile_series("profile-Te-end", end, kOrange, true, dat.end->tau, dat.end->depth));
+        profile_series("profile-Te-start", start, kBlue, false, dat.start->tau, start_depth));
+    tau.push_back(profile_series("profile-Te-end", end, kOrange, true, dat.end->tau, end_depth));
     density.push_back(profile_series("profile-r-start", start, kBlue, false, dat.start->density,
-                                     dat.start->depth));
+                                     start_depth));
     density.push_back(
-        profile_series("profile-r-end", end, kOrange, true, dat.end->density, dat.end->depth));
+        profile_series("profile-r-end", end, kOrange, true, dat.end->density, end_depth));
   }
   svg.open("g", {{"class", "panel"}, {"id", "panel-profile"}});
   draw_heading(svg, kLeft, top + 14, heading);
   draw_legend(svg, kLeft + text_width(heading, 13) + 30, top + 14, legend_entries(tau), false);
 
   // Both charts show the same rows: one depth axis.
-  const AxisScale depth_axis = scale_of(tau, true, true, kProfileTicks);
+  const AxisScale depth_axis = axis.mass ? axis.scale : scale_of(tau, true, true, kProfileTicks);
   Chart left;
   left.id = "chart-tau";
   left.frame = {kLeft, top + kChartOffset + 4, kProfileChartWidth, kProfileChartHeight};
@@ -237,7 +330,8 @@ void draw_profile_panel(Svg& svg, const DatRun& dat, double top, const std::stri
   left.y = depth_axis;
   left.y_down = true;
   left.x_title = "critical erosion stress (Pa)";
-  left.y_title = "depth below the surface (mm)";
+  left.y_title = axis.title;
+  left.y_labels = axis.labels;
   left.series = tau;
   left.empty_note = empty_note;
   draw_chart(svg, left);
@@ -292,10 +386,45 @@ std::string description_of(const DatRun& dat, const Da1Run* da1) {
   return text + ".";
 }
 
+// Whether every point of every series of the panel is 0 (and there is one).
+bool zero_throughout(const TimePanel& panel) {
+  bool any = false;
+  for (const Series& series : panel.series) {
+    for (const Point& p : series.points) {
+      if (p.y != 0.0) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
+// Takes the panels whose quantities are 0 throughout off the page, and says
+// which they were: "0 throughout, no panel: TauCWS, Tau0eff (bed shear
+// stress)"; empty when none is.
+std::string drop_zero_panels(std::vector<TimePanel>& panels) {
+  std::string note;
+  std::vector<TimePanel> kept;
+  for (TimePanel& panel : panels) {
+    if (!zero_throughout(panel)) {
+      kept.push_back(std::move(panel));
+      continue;
+    }
+    note += note.empty() ? "0 throughout, no panel: " : "; ";
+    for (std::size_t i = 0; i < panel.series.size(); ++i) {
+      note += (i > 0 ? ", " : "") + panel.series[i].name;
+    }
+    std::string heading = panel.heading;
+    if (!heading.empty()) heading[0] = static_cast<char>(std::tolower(heading[0]));
+    note += " (" + heading + ")";
+  }
+  panels = std::move(kept);
+  return note;
+}
+
 }  // namespace
 
 std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1Run* da1,
-                      const std::string& da1_name) {
+                      const std::string& da1_name, bool consolidates) {
   double time_lo = dat.time_lo;
   double time_hi = dat.time_hi;
   if (da1 != nullptr && da1->time_lo <= da1->time_hi) {
@@ -329,9 +458,12 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
                     true,
                     {line_series("curve-tconc", "tconc", kGreen, false, against_time(dat.tconc, unit))}});
   if (dat.ssc_measured.added() > 0) {
+    // Measurements come by the thousand: small, light and behind the model's line.
     Series measured = line_series("curve-SSCmeasured", "SSCmeasured", kPurple, false,
                                   against_time(dat.ssc_measured, unit));
     measured.line = false;
+    measured.dot_radius = 1.3;
+    measured.opacity = 0.4;
     panels.back().series.push_back(measured);
   }
   panels.push_back(
@@ -354,13 +486,24 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
           line_series("curve-UB", "UB", kCyan, true, step_corners(against_time(da1->ub, unit), start))}});
   }
 
+  if (consolidates) {
+    panels.push_back({"surface-density",
+                      "Dry density of the surface layer",
+                      "r1 (kg/m³)",
+                      false,
+                      {line_series("curve-r1", "r1", kPurple, false,
+                                   against_time(dat.surface_density, unit))}});
+  }
+  const std::string zero_note = drop_zero_panels(panels);
+
   const std::vector<AxisMark> marks = marks_of(dat.errors, unit);
   const std::string empty_note = dat.lines == 0
                                      ? "no data line: the run wrote no output line"
                                      : "no line to draw: every line of the run is an error line";
 
+  const double first_panel_top = kFirstPanelTop + (zero_note.empty() ? 0 : kNoteSpace);
   const double profile_top =
-      kFirstPanelTop + static_cast<double>(panels.size()) * kPanelHeight + kTimeTitleSpace;
+      first_panel_top + static_cast<double>(panels.size()) * kPanelHeight + kTimeTitleSpace;
   const double height = profile_top + kChartOffset + 4 + kProfileChartHeight + kProfileBelow;
   Svg svg(kWidth, height);
   const std::string title = title_of(dat, dat_name);
@@ -388,8 +531,17 @@ std::string draw_page(const DatRun& dat, const std::string& dat_name, const Da1R
                     {"font-size", "12"},
                     {"fill", "#555555"}},
                    subtitle_of(dat, dat_name, da1, da1_name));
+  if (!zero_note.empty()) {
+    svg.text_element("text",
+                     {{"class", "legend zero-note"},
+                      {"x", px(kLeft)},
+                      {"y", "74"},
+                      {"font-size", "12"},
+                      {"fill", "#555555"}},
+                     zero_note);
+  }
   for (std::size_t i = 0; i < panels.size(); ++i) {
-    draw_time_panel(svg, panels[i], kFirstPanelTop + static_cast<double>(i) * kPanelHeight,
+    draw_time_panel(svg, panels[i], first_panel_top + static_cast<double>(i) * kPanelHeight,
                     time_axis, unit, marks, i == 0, i + 1 == panels.size(), empty_note);
   }
   draw_profile_panel(svg, dat, profile_top, empty_note);

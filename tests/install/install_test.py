@@ -6,6 +6,8 @@ import sys
 import tempfile
 import unittest
 
+from installs import uninstall
+
 BUILD = os.environ["LUMORA_BUILD_DIR"]
 
 
@@ -19,6 +21,7 @@ class InstallTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        uninstall(cls.prefix)
         cls.prefix_dir.cleanup()
 
     def test_programs_answer_from_the_prefix(self):
@@ -31,6 +34,11 @@ class InstallTest(unittest.TestCase):
             answers[program] = version
         # Both carry the one version of the project.
         self.assertEqual(answers["lumora"], answers["lumora-plot"])
+
+    def test_lumora_fit_has_its_manual_page_once(self):
+        pages = subprocess.run(["find", self.prefix, "-name", "lumora-fit.1*"],
+                               capture_output=True, text=True, check=True).stdout.split()
+        self.assertEqual(pages, [os.path.join(self.prefix, "share", "man", "man1", "lumora-fit.1")])
 
     def test_each_program_has_a_manual_page_with_its_command_line_files_and_statuses(self):
         for program in ("lumora", "lumora-plot"):

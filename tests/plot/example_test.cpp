@@ -75,5 +75,38 @@ TEST(Example, DrawsTheBundledTidalRun) {
   EXPECT_EQ(size.height, std::lround(std::stod(root.attr("height"))));
 }
 
+// The consolidation example shows what it is for: no empty stress panel, the
+// surface layer going from fresh mud to about 320 kg/m³, and the thin deposit's
+// rows apart on the profile.
+TEST(Example, DrawsTheBundledConsolidationRunAsADepositThatGainsDensity) {
+  const test::ScratchFolder folder;
+  for (const char* name : {"consolidation.in", "consolidation.cst"}) {
+    std::filesystem::copy_file(std::filesystem::path(LUMORA_SOURCE_DIR) / "examples" / name,
+                               folder / name);
+  }
+  const std::string command = "cd '" + folder.path().string() + "' && '" + LUMORA_BINARY +
+                              "' consolidation.in consolidation consolidation.cst >run.log 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::read_file(folder / "run.log");
+
+  const test::XmlElement root = test::plot_and_parse(folder / "consolidation");
+  std::vector<std::string> panels;
+  for (const test::XmlElement* panel : root.by_class("panel")) panels.push_back(panel->attr("id"));
+  EXPECT_EQ(panels, (std::vector<std::string>{"panel-concentration", "panel-elevation",
+                                              "panel-surface-density", "panel-profile"}));
+  EXPECT_EQ(test::texts_of(root, "zero-note"),
+            std::vector<std::string>{"0 throughout, no panel: TauCWS, Tau0eff (bed shear stress)"});
+  const std::vector<std::string> density_ticks = test::texts_of(
+      *root.by_id("chart-surface-density")->by_class("axis-y").front(), "tick-label");
+  EXPECT_EQ(density_ticks.front(), "50");
+  EXPECT_EQ(density_ticks.back(), "300");
+  EXPECT_EQ(test::texts_of(*root.by_id("chart-density"), "axis-title").back(),
+            "dry mass above (kg/m², log; surface at top)");
+  // The 20 rows of the end: no two of the deposit's on one pixel.
+  const auto rows = test::point_pairs(*root.by_id("profile-r-end"));
+  ASSERT_EQ(rows.size(), 20u);
+  for (std::size_t i = 2; i < rows.size(); ++i) EXPECT_GT(rows[i][1], rows[i - 1][1] + 0.5) << i;
+}
+
 }  // namespace
 }  // namespace lumora

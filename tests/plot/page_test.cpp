@@ -183,7 +183,9 @@ TEST(Page, ThinsALongRunToAFewThousandPointsKeepingTheExtremes) {
 TEST(Page, DrawsARunOfOneLine) {
   const test::ScratchFolder folder;
   const auto base = folder / "one";
-  test::write_file(base.string() + ".dat", test::dat_header("one") + test::dat_line(DatLine{}));
+  test::write_file(base.string() + ".dat",
+                   test::dat_header("one") +
+                       test::dat_line(DatLine{.taucws = 0.3, .z = -0.002, .tconc = 0.05}));
   const XmlElement root = test::plot_and_parse(base);
   const XmlElement& curve = get(root, "curve-tconc");
   EXPECT_EQ(test::point_count(curve), 1u);
@@ -414,6 +416,175 @@ TEST(Page, DrawsARunOfDaysAgainstDays) {
   EXPECT_NEAR(test::point_pairs(get(root, "curve-z")).back()[0], x + width, 0.051);
   EXPECT_EQ(test::texts_of(root, "page-subtitle"),
             std::vector<std::string>{"weeks.dat: 1729 lines; time 0 to 12 d"});
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+std::vector<std::string> panel_ids(const XmlElement& root) {
+  std::vector<std::string> ids;
+  for (const XmlElement* panel : root.by_class("panel")) ids.push_back(panel->attr("id"));
+  return ids;
+}
+
+TEST(Page, GivesAQuantityZeroThroughoutNoPanelAndSaysWhich) {
+  struct Case {
+    std::string name;
+    double taucws;
+    double tau0eff;
+    double z_step;  // m per line
+    std::vector<std::string> panels;
+    std::vector<std::string> note;
+  };
+  const Case cases[] = {
+      {"none zero", 0.3, 0.2, -1e-6,
+       {"panel-stress", "panel-concentration", "panel-elevation", "panel-profile"}, {}},
+      // One of two quantities of a panel: the other keeps the panel.
+      {"one stress zero", 0.3, 0, -1e-6,
+       {"panel-stress", "panel-concentration", "panel-elevation", "panel-profile"}, {}},
+      {"stresses zero", 0, 0, -1e-6,
+       {"panel-concentration", "panel-elevation", "panel-profile"},
+       {"0 throughout, no panel: TauCWS, Tau0eff (bed shear stress)"}},
+      {"stresses and elevation zero", 0, 0, 0,
+       {"panel-concentration", "panel-profile"},
+       {"0 throughout, no panel: TauCWS, Tau0eff (bed shear stress); z (bed elevation)"}},
+  };
+  const test::ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = test::dat_header(c.name);
+    for (int i = 0; i < 40; ++i) {
+      text += test::dat_line(DatLine{.time = 60LL * i, .tau0eff = c.tau0eff, .taucws = c.taucws,
+                                     .z = c.z_step * i, .tconc = 0.1 + 0.001 * i});
+    }
+    const auto base = folder / "run";
+    test::write_file(base.string() + ".dat", text);
+    const XmlElement root = test::plot_and_parse(base);
+    EXPECT_EQ(panel_ids(root), c.panels);
+    EXPECT_EQ(test::texts_of(root, "zero-note"), c.note);
+    // The note sits between the subtitle and the first panel's heading.
+    const double heading = std::stod(root.by_class("panel-heading").front()->attr("y"));
+    for (const XmlElement* note : root.by_class("zero-note")) {
+      EXPECT_GT(std::stod(note->attr("y")), 54 + 12);
+      EXPECT_LT(std::stod(note->attr("y")), heading - 12);
+    }
+    // The last panel over time carries the time axis' title.
+    const std::vector<std::string> titles = test::texts_of(root, "axis-title");
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "time (h)"), 1);
+    expect_renders(base, root);
+  }
+}
+
+// A deposit of micrometres of fresh mud (19 rows) over 0.2 m of old bed, at the end.
+DatLine thin_deposit_line(long long time) {
+  DatLine line{.time = time, .taucws = 0.1, .z = 1e-6, .tconc = 0.1};
+  for (int i = 0; i < 19; ++i) {
+    line.depth[i] = 1e-8 * i;
+    line.tau[i] = 0.05 + 0.01 * i;
+    line.density[i] = 50 + 10 * i;
+  }
+  line.depth[19] = 0.2;
+  line.tau[19] = 1;
+  line.density[19] = 430;
+  return line;
+}
+
+TEST(Page, DrawsAThinFreshDepositAgainstTheDryMassAbove) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "deposit";
+  std::string text = test::dat_header("deposit");
+  for (int i = 0; i < 10; ++i) text += test::dat_line(DatLine{.time = 60LL * i, .taucws = 0.1, .tconc = 0.1});
+  text += test::dat_line(thin_deposit_line(600));
+  test::write_file(base.string() + ".dat", text);
+  const XmlElement root = test::plot_and_parse(base);
+
+  for (const char* id : {"chart-tau", "chart-density"}) {
+    const XmlElement& chart = get(root, id);
+    EXPECT_EQ(test::texts_of(chart, "axis-title").back(),
+              "dry mass above (kg/m², log; surface at top)");
+    // Decades from below the first row under the surface to above the whole bed's ~50 kg/m².
+    const std::vector<std::string> ticks =
+        test::texts_of(*chart.by_class("axis-y").front(), "tick-label");
+    EXPECT_EQ(ticks.front(), "1e-06");
+    EXPECT_EQ(ticks.back(), "100");
+    EXPECT_EQ(ticks.size(), 9u);
+  }
+  // Every row of the deposit has a place of its own, deeper rows lower down.
+  const auto rows = test::point_pairs(get(root, "profile-r-end"));
+  ASSERT_EQ(rows.size(), 20u);
+  for (std::size_t i = 2; i < rows.size(); ++i) EXPECT_GT(rows[i][1], rows[i - 1][1] + 1) << i;
+  const auto [x, y, width, height] = area_of(get(root, "chart-density"));
+  EXPECT_NEAR(rows[0][1], y, 0.05);  // the surface at the top
+  // Above the 19th row, 18 layers of 1e-8 m from 50 to 230 kg/m³ hold 2.52e-5
+  // kg/m² (the density linear between rows): it sits at log10 of that, on an
+  // axis of 8 decades from 1e-6 to 100.
+  EXPECT_NEAR(rows[18][1], y + (std::log10(2.52e-5) + 6) / 8 * height, 0.1);
+  expect_renders(base, root);
+}
+
+TEST(Page, DrawsTheSurfaceDensityOfABedThatConsolidates) {
+  struct Case {
+    std::string log;  // BASE.txt; "none": no file
+    bool panel;
+  };
+  const Case cases[] = {
+      {"none", false},
+      {"", false},
+      {"Following default parameters for the cohesive algorithm were modified\n"
+       "         DOCOMPACT was set to   1\n",
+       true},
+      {"         DOCOMPACT was set to   0\n", false},
+  };
+  const test::ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    const auto base = folder / "bed";
+    std::filesystem::remove(base.string() + ".txt");
+    if (c.log != "none") test::write_file(base.string() + ".txt", c.log);
+    std::string text = test::dat_header("bed");
+    for (int i = 0; i <= 48; ++i) {
+      DatLine line{.time = 3600LL * i, .z = -1e-5 * i, .tconc = 0.01};
+      line.density[0] = 50 + 5 * i;  // 50 to 290 kg/m³
+      text += test::dat_line(line);
+    }
+    test::write_file(base.string() + ".dat", text);
+    const XmlElement root = test::plot_and_parse(base);
+    const std::vector<std::string> panels = panel_ids(root);
+    EXPECT_EQ(std::count(panels.begin(), panels.end(), "panel-surface-density"), c.panel ? 1 : 0);
+    if (!c.panel) continue;
+    EXPECT_EQ(panels.end()[-2], "panel-surface-density");  // the last panel over time
+    const XmlElement& chart = get(root, "chart-surface-density");
+    EXPECT_EQ(test::texts_of(chart, "axis-title"),
+              (std::vector<std::string>{"time (h)", "r1 (kg/m³)"}));
+    const auto points = test::point_pairs(get(root, "curve-r1"));
+    ASSERT_EQ(points.size(), 49u);
+    const auto [x, y, width, height] = area_of(chart);
+    // Rising from near the bottom to near the top of a 5% margin.
+    EXPECT_NEAR(points.front()[1], y + height * (1 - 0.05 / 1.1), 2);
+    EXPECT_NEAR(points.back()[1], y + height * 0.05 / 1.1, 2);
+    expect_renders(base, root);
+  }
+}
+
+TEST(Page, DrawsMeasuredPointsSmallLightAndBehindTheModelLine) {
+  const test::ScratchFolder folder;
+  const auto base = folder / "measured";
+  test::write_file(base.string() + ".dat", tidal_dat(200, {}, 1));
+  const XmlElement root = test::plot_and_parse(base);
+  const XmlElement& series = *get(root, "chart-concentration").by_class("series").front();
+  ASSERT_EQ(series.children.size(), 2u);
+  // Drawn first, so the line covers them.
+  EXPECT_EQ(series.children[0].attr("id"), "curve-SSCmeasured");
+  EXPECT_EQ(series.children[1].attr("id"), "curve-tconc");
+  const XmlElement& measured = series.children[0];
+  EXPECT_LT(std::stod(measured.attr("fill-opacity")), 0.5);
+  for (const XmlElement& dot : measured.children) {
+    ASSERT_LT(std::stod(dot.attr("r")), 1.5);  // the line's own row dots are 2.2 px
+  }
+  EXPECT_EQ(measured.children.size(), 200u);
 }
 
 }  // namespace
