@@ -5,9 +5,11 @@ made from the project's own files, and `mkdocs build --strict`.
     docs/build_site.py BUILD OUT
 
 BUILD is a build folder of the project (build/release), whose programs make
-the generated parts: the parameter table (lumora-fit --list-parameters) and
-the pages of two bundled examples (lumora and lumora-plot on the tidal and the
-consolidation examples). The
+the generated parts: the parameter table (lumora-fit --list-parameters), the
+pages of the bundled examples (lumora and lumora-plot) and the Python API
+reference (from the built module's docstrings). The C++ API reference comes
+from the comments of include/lumora/*.h, the input format's page from
+man/lumora.5. The
 changelog, the contributing guide and the citation come from CHANGELOG.md,
 CONTRIBUTING.md and CITATION.cff. The pages are put together in OUT-pages
 beside OUT, and the site is written into OUT. A broken link, a missing page
@@ -19,6 +21,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import api_pages
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -133,6 +137,8 @@ def citing_page():
 # the arguments of lumora.
 EXAMPLES = {
     "tidal": (["tidal.in"], ["tidal.in"]),
+    "tidal_waves": (["tidal_waves.in"], ["tidal_waves.in"]),
+    "flume": (["flume/flume.in"], ["flume.in"]),
     "consolidation": (["consolidation.in", "consolidation.cst"],
                       ["consolidation.in", "consolidation", "consolidation.cst"]),
 }
@@ -150,6 +156,27 @@ def example_pictures(tools, images):
             shutil.copy(os.path.join(folder, name + ".svg"), os.path.join(images, name + ".svg"))
 
 
+def manual_page(source):
+    """The manual page of the input format, as man renders it, and its source."""
+    rendered = subprocess.run(["man", "-l", source], capture_output=True, text=True, check=True,
+                              env=dict(os.environ, MANWIDTH="90", MANROFFOPT="-rHY=0",
+                                       MANPAGER="cat", PAGER="cat")).stdout
+    plain = subprocess.run(["col", "-bx"], input=rendered, capture_output=True, text=True,
+                           check=True).stdout
+    return "\n".join([
+        "# The input format: lumora(5)",
+        "",
+        "The manual page of the input file and the parameter file, as `man 5 lumora` shows it"
+        " once Lumora is installed (`man -l man/lumora.5` in the source tree). Its source is"
+        " [lumora.5](lumora.5).",
+        "",
+        "```text",
+        plain.rstrip("\n"),
+        "```",
+        "",
+    ])
+
+
 def build(build_dir, out, written_pages=os.path.join(ROOT, "docs", "pages")):
     tools = programs(os.path.abspath(build_dir))
     out = os.path.abspath(out)
@@ -164,6 +191,15 @@ def build(build_dir, out, written_pages=os.path.join(ROOT, "docs", "pages")):
           site_links(read(os.path.join(ROOT, "CONTRIBUTING.md"))))
     write(os.path.join(pages, "citing.md"), citing_page())
     example_pictures(tools, os.path.join(pages, "images"))
+    manual = os.path.join(ROOT, "man", "lumora.5")
+    shutil.copy(manual, os.path.join(pages, "lumora.5"))
+    write(os.path.join(pages, "input-format.md"), manual_page(manual))
+    write(os.path.join(pages, "cxx-api.md"), api_pages.cxx_page(os.path.join(ROOT, "include")))
+    module = os.path.join(os.path.abspath(build_dir), "python")
+    write(os.path.join(pages, "python-api.md"), api_pages.python_page(module)
+          if os.path.isdir(os.path.join(module, "lumora")) else
+          "# Python API\n\nThis build has no Python module (see [Python](python.md)): its"
+          " reference is made when the module is built.\n")
     r = subprocess.run(["mkdocs", "build", "--strict", "--quiet", "--config-file",
                         os.path.join(staging, "mkdocs.yml"), "--site-dir", out],
                        capture_output=True, text=True)

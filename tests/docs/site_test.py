@@ -31,11 +31,27 @@ class SiteTest(unittest.TestCase):
     def test_builds_every_page_with_the_parameters_of_the_engine(self):
         site = os.path.join(self.scratch, "site")
         build_site.build(BUILD, site)
-        for name in ("index", "quick-start", "physics", "parameters", "changelog", "citing",
-                     "contributing"):
+        for name in ("index", "quick-start", "own-data", "runs-and-files", "pictures",
+                     "calibration", "bayesian", "cluster", "physics", "parameters",
+                     "input-format", "python", "python-api", "cxx", "cxx-api", "changelog",
+                     "citing", "contributing"):
             self.assertTrue(os.path.isfile(os.path.join(site, name + ".html")), name)
-        for picture in ("tidal.svg", "consolidation.svg"):
+        for picture in ("tidal.svg", "tidal_waves.svg", "consolidation.svg", "flume.svg"):
             self.assertTrue(os.path.isfile(os.path.join(site, "images", picture)), picture)
+        self.assertIn("NAME lumora - the input file", " ".join(
+            self.page(site, "input-format.html").split()))
+
+        # The API references name everything the package exports and every public header.
+        with open(os.path.join(ROOT, "src", "python", "lumora", "__init__.py")) as f:
+            exported = re.search(r"__all__ = \[([^\]]*)\]", f.read()).group(1)
+        python_api = self.page(site, "python-api.html")
+        for name in re.findall(r'"(\w+)"', exported):
+            self.assertIn("lumora.%s" % name, python_api)
+        self.assertIn("Result.to_xarray(self)", python_api)
+        cxx_api = self.page(site, "cxx-api.html")
+        for header in os.listdir(os.path.join(ROOT, "include", "lumora")):
+            self.assertIn("<lumora/%s>" % header, cxx_api)
+        self.assertIn("bool next_substep(Sink& sink, std::int32_t until);", cxx_api)
 
         listing = subprocess.run([os.environ["LUMORA_FIT_BINARY"], "--list-parameters"],
                                  capture_output=True, text=True, check=True).stdout
