@@ -1,4 +1,4 @@
-"""The station quick start of README.md, run as written on the bundled files
+"""The station quick start of the page Your own data, run as written on the bundled files
 of examples/station, which their generator makes again; the fit finds about
 the parameters the data were made with."""
 import csv
@@ -17,11 +17,9 @@ ENV = dict(os.environ, PYTHONPATH=MODULE)
 
 
 def quick_start():
-    """The python and toml blocks of the README's quick start."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    after = text.split("\n## A quick start with your own data\n", 1)[1]
-    section = re.split(r"\n##+ ", after, 1)[0]
+    """The python and toml blocks of the page."""
+    with open(os.path.join(ROOT, "docs", "pages", "own-data.md"), encoding="utf-8") as f:
+        section = f.read()
     python = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
     toml = re.findall(r"^```toml\n(.*?)^```$", section, re.S | re.M)
     assert len(python) == 1 and len(toml) == 1, "one python and one toml block"
@@ -58,7 +56,7 @@ class StationTest(unittest.TestCase):
     def test_the_quick_start_runs_as_written(self):
         python, toml = quick_start()
         with open(os.path.join(STATION, "fit.toml")) as f:
-            self.assertEqual(toml, f.read())  # the README shows the bundled study
+            self.assertEqual(toml, f.read())  # the page shows the bundled study
         for name in ("stress.csv", "ssc.csv", "fit.toml"):
             shutil.copy(os.path.join(STATION, name), self.folder)
         with open(os.path.join(self.folder, "quick_start.py"), "w") as f:

@@ -1,4 +1,4 @@
-"""The example of the README's Python section runs as it stands there, in a
+"""The first example of the documentation's Python page runs as it stands there, in a
 folder that holds the bundled flume example, and writes what it says."""
 
 import shutil
@@ -8,8 +8,9 @@ from conftest import SOURCE
 
 
 def readme_example():
-    """The indented block of the Python section that imports lumora, dedented."""
-    section = (SOURCE / "README.md").read_text().split("\n## Python\n", 1)[1].split("\n## ", 1)[0]
+    """The indented block of the page's first run that imports lumora, dedented."""
+    page = (SOURCE / "docs" / "pages" / "python.md").read_text()
+    section = page.split("\n## A first run\n", 1)[1].split("\n## ", 1)[0]
     blocks, block = [], []
     for line in section.splitlines():
         if line.startswith("    ") or (block and not line.strip()):
@@ -17,8 +18,10 @@ def readme_example():
         elif block:
             blocks.append(block)
             block = []
+    if block:
+        blocks.append(block)
     examples = [b for b in blocks if b[0].strip() == "import lumora"]
-    assert len(examples) == 1, "the Python section should hold one example"
+    assert len(examples) == 1, "the section should hold one example"
     return textwrap.dedent("\n".join(examples[0])) + "\n"
 
 
@@ -27,7 +30,7 @@ def test_the_readme_example_runs(folder, monkeypatch, capsys):
     assert len(block.strip().splitlines()) <= 10
     shutil.copytree(SOURCE / "examples" / "flume", folder / "examples" / "flume")
     monkeypatch.chdir(folder)
-    exec(compile(block, "README.md", "exec"), {})
+    exec(compile(block, "python.md", "exec"), {})
     printed = capsys.readouterr().out
     assert "kg/m3 rms" in printed and "scale of the erosion rate" in printed
     for name in ("flume.nc", "flume.tab", "flume.dat"):

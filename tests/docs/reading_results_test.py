@@ -1,4 +1,4 @@
-"""The pandas example of README.md, taken from the README as it stands, runs on
+"""The pandas example of the page Runs and files, taken from the page as it stands, runs on
 a fresh run of the bundled tidal_waves example, and its filter leaves out the
 error lines of a run that has some."""
 import os
@@ -13,9 +13,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 LUMORA = os.environ["LUMORA_BINARY"]
 
 
-def readme_example():
-    """The python block of the README's section on reading the results."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+def pandas_example():
+    """The python block of the page's section on reading the results."""
+    with open(os.path.join(ROOT, "docs", "pages", "runs-and-files.md"), encoding="utf-8") as f:
         text = f.read()
     section = re.split(r"\n##+ ", text.split("\n### Reading the results\n", 1)[1], 1)[0]
     blocks = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
@@ -27,7 +27,7 @@ def run_example(folder):
     """The block run in folder with a renderer that needs no display."""
     script = os.path.join(folder, "example.py")
     with open(script, "w", encoding="utf-8") as f:
-        f.write(readme_example())
+        f.write(pandas_example())
     return subprocess.run([sys.executable, script], cwd=folder, capture_output=True, text=True,
                           env=dict(os.environ, MPLBACKEND="Agg"))
 
@@ -43,7 +43,7 @@ def bundled_input():
         return f.read()
 
 
-class ReadmeExampleTest(unittest.TestCase):
+class ReadingResultsTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
 
