@@ -12,6 +12,11 @@ import re
 import sys
 
 
+def _prose(line):
+    """A line of running text as Markdown shows it as written: <name> is no HTML tag."""
+    return line.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
 def _section(level, title):
     return ["", "#" * level + " " + title, ""]
 
@@ -34,7 +39,7 @@ def _text(docstring):
             in_code = code or in_code
             continue
         in_code = False
-        out.append(line)
+        out.append(_prose(line))
     if in_code:
         while out[-1] == "":
             out.pop()
@@ -161,7 +166,7 @@ def _comment_text(comment):
         elif not code and in_code:
             out += ["```", ""]
         in_code = code
-        out.append(line[2:] if code else line)
+        out.append(line[2:] if code else _prose(line))
     if in_code:
         out.append("```")
     return "\n".join(out).strip()
