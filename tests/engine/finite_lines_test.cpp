@@ -103,5 +103,22 @@ TEST(FiniteLines, FindEveryShownValueThatIsNotFiniteAndNoOther) {
   EXPECT_GT(hidden, 0);
 }
 
+// Finite values whose sum overflows are still all finite, and an infinity
+// among them is still found.
+TEST(FiniteLines, TellOverflowingFiniteValuesFromAnInfinity) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  Bed bed = model_bed(BedProfile{});
+  bed.values[0] = kMax;
+  CohesiveLine line;
+  line.conc[3] = kMax;
+  line.tconc = -kMax;
+  line.z = -kMax;
+  CoreRecord record;
+  record.sedm = kMax;
+  EXPECT_TRUE(shows_only_finite(line, bed, &record, kMax, 1.3e-3));
+  bed.values[59] = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(shows_only_finite(line, bed, &record, kMax, 1.3e-3));
+}
+
 }  // namespace
 }  // namespace lumora
