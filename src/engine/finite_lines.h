@@ -15,16 +15,21 @@ namespace lumora {
 
 namespace finite_sums {
 
-// The sum of N values one after another, in eight chains of additions that
-// do not wait on one another. It is finite when every value is, unless it
-// overflows; an infinity or a NaN among the values makes it infinite or NaN.
-template <std::size_t N>
-double of(const double* values) {
+// The sum of the values of two arrays (N and M values), in eight chains of
+// additions that do not wait on one another. It is finite when every value
+// is, unless it overflows; an infinity or a NaN among the values makes it
+// infinite or NaN.
+template <std::size_t N, std::size_t M>
+[[gnu::always_inline]] inline double of(const double* first, const double* second) {
   double sums[8] = {};
   for (std::size_t i = 0; i + 8 <= N; i += 8) {
-    for (std::size_t k = 0; k < 8; ++k) sums[k] += values[i + k];
+    for (std::size_t k = 0; k < 8; ++k) sums[k] += first[i + k];
   }
-  for (std::size_t i = N - N % 8; i < N; ++i) sums[i % 8] += values[i];
+  for (std::size_t i = N - N % 8; i < N; ++i) sums[i % 8] += first[i];
+  for (std::size_t i = 0; i + 8 <= M; i += 8) {
+    for (std::size_t k = 0; k < 8; ++k) sums[k] += second[i + k];
+  }
+  for (std::size_t i = M - M % 8; i < M; ++i) sums[(i + N) % 8] += second[i];
   return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
 }
 
@@ -55,8 +60,7 @@ inline bool shows_only_finite(const CohesiveLine& line, const Bed& bed, const Co
     sum = ((line.tau0eff + line.taucws) + (line.z + line.zs)) +
           ((line.edrate + line.tconc) + line.sscmes);
     // The profile shows the table's first kBedRows rows (copy_profile).
-    sum += finite_sums::of<kClassCount>(line.conc.data()) +
-           finite_sums::of<3 * kBedRows>(bed.values.data());
+    sum += finite_sums::of<kClassCount, 3 * kBedRows>(line.conc.data(), bed.values.data());
   }
   if (shows_core) {
     // Of the rest of the .da1 and .da2 lines only the step's transport, the
