@@ -134,6 +134,7 @@ bool Simulation::Impl::boundary_layer(const HydroLine& h, CoreRecord& core) cons
   core.rlength = h.rlinp;
   core.sedm = 0;  // no transport until the cohesive step
   core.seddir = h.cdir;
+  core.layer_bits = shown_layer_bits(layer, core.seddir);
   return true;
 }
 
@@ -165,8 +166,8 @@ bool Simulation::Impl::next_substep(Sink& sink, std::int32_t until) {
   if (next_substep_ >= substeps_) return false;
   const std::int64_t time = state_.time;
   if (until < time || (until == time && next_length_ > 0)) {
-    throw Error("The next sub-step cannot end at " + std::to_string(until) +
-                " s: the run is at " + std::to_string(time) + " s.");
+    throw Error("The next sub-step cannot end at " + std::to_string(until) + " s: the run is at " +
+                std::to_string(time) + " s.");
   }
   const double length = static_cast<double>(until - time);
   if (length >= next_length_) {
@@ -294,54 +295,19 @@ void Simulation::Impl::write_line(Sink& sink, std::int32_t time, double taucws, 
   // The initial line has no boundary layer; every later one has in the
   // hydrodynamic modes.
   const bool with_core = case_.hydrodynamic() && state_.started;
+  const CoreRecord* record = with_core ? &state_.core : nullptr;
+  if (!shows_only_finite(line, state_.bedcha, record, state_.rhow, state_.visc)) {
+    const int input_line = case_.hydrodynamic() ? hydro_.input_line : stress_.input_line;
+    stop_not_finite(last_line_time_, input_line);
+  }
   CoreLine& core = core_line_;
   if (with_core) {
     core.time = time;
     core.error = state_.err[0];
-    // The check below reads every value of the line, so it is filled whether
-    // the sink reads it or not.
-    fill_core_line();
-  }
-  if (!shows_only_finite(line, state_.bedcha, with_core ? &core : nullptr)) {
-    const int input_line = case_.hydrodynamic() ? hydro_.input_line : stress_.input_line;
-    stop_not_finite(last_line_time_, input_line);
+    if (sink.reads_core()) fill_core_line(state_.core, state_.rhow, state_.visc, core);
   }
   sink.line(line, with_core ? &core : nullptr);
   last_line_time_ = time;
-}
-
-void Simulation::Impl::fill_core_line() {
-  const CoreRecord& r = state_.core;
-  const BoundaryLayer& l = r.layer;
-  const Oscl& o = l.oscl;
-  const Fricf& f = l.fricf;
-  CoreLine& core = core_line_;
-  core.ub = l.ub;
-  core.fcw = l.fcw;
-  core.ua = l.ua;
-  core.u100 = l.u100;
-  core.ustcws = l.ustcws;
-  core.ustcw = l.ustcw;
-  core.z0 = l.z0;
-  core.rheight = r.rheight;
-  core.rlength = r.rlength;
-  core.sedm = r.sedm;
-  core.seddir = r.seddir;
-  core.ab = o.ab;
-  core.wl = o.wl;
-  core.z0c = f.z0c;
-  core.phib = f.phib;
-  core.phi100 = f.phi100;
-  core.deltacw = f.deltacw;
-  core.ustcs = f.ustcs;
-  core.ustws = f.ustws;
-  core.ustcwse = f.ustcwse;
-  core.ustcwsb = f.ustcwsb;
-  core.ustc = f.ustc;
-  core.ustw = f.ustw;
-  core.rplcoef = f.rplcoef;
-  core.rhow = state_.rhow;
-  core.visc = state_.visc;
 }
 
 State Simulation::Impl::state() const {

@@ -7,6 +7,7 @@
 
 #include "cohesive/bed.h"
 #include "cohesive/params.h"
+#include "engine/core_record.h"
 #include "engine/parameters_access.h"
 #include "lumora/simulation.h"
 #include "varnox-core/blocks.h"
@@ -14,15 +15,6 @@
 #include "varnox-core/varnox.h"
 
 namespace lumora {
-
-// What the last hydrodynamic sub-step left for its .da1 and .da2 lines.
-struct CoreRecord {
-  BoundaryLayer layer;  // of the forcing of the sub-step
-  double rheight = 0;   // m, ripple height of the data line
-  double rlength = 0;   // m, ripple length of the data line
-  double sedm = 0;      // kg/s/m, suspended transport of the cohesive step (0 before it)
-  double seddir = 0;    // degrees, the current direction
-};
 
 // What evolves over a run, and what the last sub-step left, as the model
 // routines take it.
@@ -35,13 +27,13 @@ struct RunState {
   CohesiveLine line;
   Conc& conc() { return line.conc; }
   const Conc& conc() const { return line.conc; }
-  double tconc = 0;       // kg/m3, total
-  Bed bedcha;             // the bed profile
-  double rhow = 0;        // kg/m3, water density of the last valid line
-  double visc = 0;        // Pa s, dynamic viscosity of the last valid line
-  Gyroflume gyroflume;    // MODE 14: the flume loss since the rotation started
-  bool started = false;   // the initial line has been written
-  ErrList err{};          // codes of the current data line
+  double tconc = 0;      // kg/m3, total
+  Bed bedcha;            // the bed profile
+  double rhow = 0;       // kg/m3, water density of the last valid line
+  double visc = 0;       // Pa s, dynamic viscosity of the last valid line
+  Gyroflume gyroflume;   // MODE 14: the flume loss since the rotation started
+  bool started = false;  // the initial line has been written
+  ErrList err{};         // codes of the current data line
   // The last sub-step
   double taucws = 0;   // Pa, bed shear stress
   double ustcws = 0;   // m/s, shear velocity
@@ -90,7 +82,6 @@ class Simulation::Impl {
   void hydro_substep(double length, bool first_of_line);
   // What a cohesive step leaves in the state.
   void keep_step(const CohesiveResult& step);
-  void fill_core_line();
   void write_line(Sink& sink, std::int32_t time, double taucws, double zs, double edrate,
                   double sscmes);
 
@@ -103,13 +94,13 @@ class Simulation::Impl {
   // The data line being run
   StressLine stress_;
   HydroLine hydro_;
-  int substeps_ = 0;               // of the current line
-  int next_substep_ = 0;           // index of the next one
-  double timedr_ = 0;              // s, duration of each
-  double next_length_ = 0;         // s, of the next one: timedr_, or the rest of a split one
-  std::size_t lines_begun_ = 0;    // data lines begun so far
-  bool forcing_replaced_ = false;  // the next sub-step's boundary layer is not the line's
-  CoreLine core_line_;             // the .da1/.da2 line handed to the sinks
+  int substeps_ = 0;                 // of the current line
+  int next_substep_ = 0;             // index of the next one
+  double timedr_ = 0;                // s, duration of each
+  double next_length_ = 0;           // s, of the next one: timedr_, or the rest of a split one
+  std::size_t lines_begun_ = 0;      // data lines begun so far
+  bool forcing_replaced_ = false;    // the next sub-step's boundary layer is not the line's
+  CoreLine core_line_;               // the .da1/.da2 line handed to the sinks
   std::int32_t last_line_time_ = 0;  // s, of the last line handed to the sink
 };
 
