@@ -67,7 +67,7 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
   if (const std::string flat = flat_objective_warning(result); !flat.empty()) {
     err << study.path.string() << ": " << flat << "\n";
   }
-  write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, result.runs);
+  write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, store);
   Behavioural behavioural;
   LocalUncertainty uncertainty;
   if (result.best) {

@@ -9,6 +9,7 @@
 
 #include "fit/fit_error.h"
 #include "fit/method.h"
+#include "fit/problem.h"
 
 namespace lumora::fit {
 
@@ -16,10 +17,9 @@ namespace {
 
 // Per run, per fitted parameter: its point in the design, in its job and in its record.
 constexpr std::uint64_t kBytesPerValue = 3 * sizeof(double);
-// Per run: the record, its containers and the map node that holds it.
-constexpr std::uint64_t kBytesPerRun = 256;
-// Per run and experiment: its metrics.
-constexpr std::uint64_t kBytesPerExperiment = sizeof(MetricValues) + 8;
+// Per run: its record (point and objective; its metrics stay in the store),
+// the map node and heap block that hold it, and its objective for the indices.
+constexpr std::uint64_t kBytesPerRun = sizeof(RunRecord) + 64 + sizeof(double);
 
 std::string gigabytes(std::uint64_t bytes) {
   char text[32];
@@ -33,8 +33,7 @@ std::uint64_t memory_needed(const Study& study) {
   const std::uint64_t runs =
       study.method->planned_runs(study) +
       (study.polish == Polish::none ? 0 : static_cast<std::uint64_t>(study.polish_runs));
-  const std::uint64_t per_run = kBytesPerRun + kBytesPerValue * study.fitted.size() +
-                                kBytesPerExperiment * study.experiments.size();
+  const std::uint64_t per_run = kBytesPerRun + kBytesPerValue * study.fitted.size();
   return runs * per_run;
 }
 

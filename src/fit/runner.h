@@ -18,7 +18,9 @@
 namespace lumora::fit {
 
 struct FitResult {
-  std::vector<RunRecord> runs;      // every run, by id
+  // Every run, by id: its point and objective; the best one whole (its
+  // metrics, the others' are in the store).
+  std::vector<RunRecord> runs;
   std::optional<std::size_t> best;  // index in runs of the lowest objective (earliest on ties)
   std::size_t method_runs = 0;      // runs of the method before the polish
   SensitivityIndices sensitivity;   // of a sensitivity method (morris, sobol)

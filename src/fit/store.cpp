@@ -303,7 +303,23 @@ void Store::exec(const std::string& sql) const {
 
 std::vector<RunRecord> Store::load() const {
   std::vector<RunRecord> runs;
-  Statement select(db_, "SELECT * FROM runs ORDER BY id", path_);
+  load([&](RunRecord&& run) { runs.push_back(std::move(run)); });
+  return runs;
+}
+
+std::optional<RunRecord> Store::load_run(std::int64_t id) const {
+  std::optional<RunRecord> found;
+  read_runs("WHERE id = " + std::to_string(id), [&](RunRecord&& run) { found = std::move(run); });
+  return found;
+}
+
+void Store::load(const std::function<void(RunRecord&&)>& each) const {
+  read_runs("ORDER BY id", each);
+}
+
+void Store::read_runs(const std::string& which,
+                      const std::function<void(RunRecord&&)>& each) const {
+  Statement select(db_, "SELECT * FROM runs " + which, path_);
   const int columns = static_cast<int>(3 + parameters_ + experiments_ * metrics_);
   if (sqlite3_column_count(select.get()) != columns) {
     throw FitError(path_.string() + " is damaged: run with --fresh");
@@ -333,9 +349,8 @@ std::vector<RunRecord> Store::load() const {
       metrics.fill(std::nan(""));
       for (std::size_t m = 0; m < metrics_; ++m) metrics[m] = column_real(s, column++);
     }
-    runs.push_back(std::move(run));
+    each(std::move(run));
   }
-  return runs;
 }
 
 void Store::add(const std::vector<RunRecord>& runs) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ class Store {
 
   // Every stored run, by id.
   std::vector<RunRecord> load() const;
+  // Every stored run handed over one at a time, by id: a pass that keeps
+  // none of them needs no memory for them.
+  void load(const std::function<void(RunRecord&&)>& each) const;
+  // The stored run of an id, if any.
+  std::optional<RunRecord> load_run(std::int64_t id) const;
   // Stores the runs in one transaction: all of them or, if the process stops
   // meanwhile, none.
   void add(const std::vector<RunRecord>& runs);
@@ -49,6 +55,8 @@ class Store {
 
  private:
   void exec(const std::string& sql) const;
+  // The runs of "WHERE ..." or "ORDER BY ...", each checked as it is read.
+  void read_runs(const std::string& which, const std::function<void(RunRecord&&)>& each) const;
   void open(int flags);
   void check_integrity();
   void read_identity();
