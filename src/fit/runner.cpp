@@ -230,7 +230,9 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
 
   if (shard) return result;
   result.threads = threads;
+  result.store = &store;
   if (method.analyse) method.analyse(problem, design, result);
+  result.store = nullptr;
   return result;
 }
 

@@ -27,6 +27,9 @@ struct FitResult {
   // Whatever else a method's analysis keeps for its own files and panels.
   std::shared_ptr<const void> analysis;
   int threads = 1;  // the study's, for an analysis that runs the model again
+  // The study's store while the analysis runs, for runs of its own it keeps
+  // there (dream's reruns for its band); nullptr after.
+  Store* store = nullptr;
 };
 
 // Told after each finished run: runs done (stored ones included), runs planned,

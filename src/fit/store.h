@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/problem.h"
@@ -47,6 +49,12 @@ class Store {
   // Stores the runs in one transaction: all of them or, if the process stops
   // meanwhile, none.
   void add(const std::vector<RunRecord>& runs);
+
+  // Numbers a method keeps beside its runs, by (run id, experiment): dream's
+  // trace of a rerun for its prediction band. Stored in one transaction.
+  using Traces = std::map<std::pair<std::int64_t, std::size_t>, std::vector<double>>;
+  void add_traces(const Traces& traces);
+  Traces traces() const;
 
   // The hash of the study the runs were made from.
   const std::string& hash() const { return hash_; }
