@@ -9,7 +9,6 @@
 
 #include "fit/fit_error.h"
 #include "fit/method.h"
-#include "fit/problem.h"
 
 namespace lumora::fit {
 
@@ -18,8 +17,10 @@ namespace {
 // Per run, per fitted parameter: its point in the design, in its job and in its record.
 constexpr std::uint64_t kBytesPerValue = 3 * sizeof(double);
 // Per run: its record (point and objective; its metrics stay in the store),
-// the map node and heap block that hold it, and its objective for the indices.
-constexpr std::uint64_t kBytesPerRun = sizeof(RunRecord) + 64 + sizeof(double);
+// the map node and heap blocks that hold it, its job and the copy the pool
+// runs, its place in the result. Measured: peak memory grows by about 455
+// bytes a run with two parameters (lhs on the flume, 100,000 to 300,000 runs).
+constexpr std::uint64_t kBytesPerRun = 400;
 
 std::string gigabytes(std::uint64_t bytes) {
   char text[32];
