@@ -17,10 +17,10 @@ namespace {
 // Per run, per fitted parameter: its point in the design, in its job and in its record.
 constexpr std::uint64_t kBytesPerValue = 3 * sizeof(double);
 // Per run: its record (point and objective; its metrics stay in the store),
-// the map node and heap blocks that hold it, its job and the copy the pool
-// runs, its place in the result. Measured: peak memory grows by about 455
+// the map node and heap blocks that hold it, its place in the result, and
+// the jobs of a part of the design. Measured: peak memory grows by about 415
 // bytes a run with two parameters (lhs on the flume, 100,000 to 300,000 runs).
-constexpr std::uint64_t kBytesPerRun = 400;
+constexpr std::uint64_t kBytesPerRun = 370;
 
 std::string gigabytes(std::uint64_t bytes) {
   char text[32];

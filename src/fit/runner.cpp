@@ -150,16 +150,22 @@ class Session final : public RunSession {
   std::string note_;
 };
 
+// The design's points handed to the threads this many at a time: their jobs
+// (a copy of each point) are then held for a part of the design only.
+constexpr std::size_t kJobsAtOnce = 65536;
+
 void run_design(Session& session, const Design& design, const std::optional<Shard>& shard) {
   std::vector<Job> jobs;
-  jobs.reserve(design.size());
-  for (std::size_t i = 0; i < design.size(); ++i) {
-    if (shard && !owns(*shard, static_cast<std::int64_t>(i))) continue;
-    const double* point = design.point(i);
-    jobs.push_back(
-        {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
+  for (std::size_t begin = 0; begin < design.size(); begin += kJobsAtOnce) {
+    jobs.clear();
+    for (std::size_t i = begin; i < std::min(design.size(), begin + kJobsAtOnce); ++i) {
+      if (shard && !owns(*shard, static_cast<std::int64_t>(i))) continue;
+      const double* point = design.point(i);
+      jobs.push_back(
+          {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
+    }
+    session.run(jobs);
   }
-  session.run(jobs);
 }
 
 // Local refinement of the best run's point, each evaluation a run with the
