@@ -67,7 +67,7 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
   if (const std::string flat = flat_objective_warning(result); !flat.empty()) {
     err << study.path.string() << ": " << flat << "\n";
   }
-  write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, result.runs);
+  write_runs_table(with_suffix(study.out, ".runs.tsv"), problem, store);
   Behavioural behavioural;
   LocalUncertainty uncertainty;
   if (result.best) {
@@ -115,7 +115,7 @@ void refuse_driver(const Study& study, const std::string& what) {
 // word on why, before the store's own check of the study (which would only
 // say that the study differs).
 void refuse_older_design(const std::filesystem::path& path, const Problem& problem, bool fresh) {
-  const std::string older = older_design_fingerprint(problem);
+  const std::vector<std::string> older = older_design_fingerprints(problem);
   if (fresh || older.empty() || !std::filesystem::exists(path)) return;
   std::string hash;
   try {
@@ -123,7 +123,7 @@ void refuse_older_design(const std::filesystem::path& path, const Problem& probl
   } catch (const FitError&) {
     return;  // not a store: the store says so
   }
-  if (hash == older) {
+  if (std::find(older.begin(), older.end(), hash) != older.end()) {
     throw FitError(path.string() + " was made with another " +
                    std::string(problem.study().method->name) + " design: run with --fresh");
   }

@@ -20,8 +20,9 @@ std::vector<double> Dds::propose() {
   const std::size_t count =
       starting ? initial_ - next_id_ : std::min(batch_size_, budget_ - next_id_);
   proposal_.assign(count * dimensions_, 0.0);
-  // The search proper: iteration i of m, from 1.
-  const double m = static_cast<double>(budget_ > initial_ ? budget_ - initial_ : 1);
+  // The share of the coordinates perturbed falls with the evaluation count i
+  // of the whole budget m, the initial points counted, as in the paper.
+  const double m = static_cast<double>(budget_);
   for (std::size_t c = 0; c < count; ++c) {
     double* point = proposal_.data() + c * dimensions_;
     const std::size_t id = next_id_ + c;
@@ -30,7 +31,7 @@ std::vector<double> Dds::propose() {
       for (std::size_t j = 0; j < dimensions_; ++j) point[j] = random_.uniform();
       continue;
     }
-    const double i = static_cast<double>(id - initial_ + 1);
+    const double i = static_cast<double>(id + 1);
     const double share = m > 1 ? 1.0 - std::log(i) / std::log(m) : 0.0;
     std::vector<bool> chosen(dimensions_);
     bool any = false;

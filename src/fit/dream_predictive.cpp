@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "fit/dream_study.h"
+#include "fit/interrupt.h"
 #include "fit/results.h"
 #include "fit/step_pool.h"
 #include "fit/step_random.h"
@@ -50,6 +52,70 @@ struct Trace {
   std::vector<double> times, values;
   std::vector<Match> matches;  // in the window
 };
+
+// What the band reads of a rerun, and what the store keeps of it: whether it
+// ran, its number of sub-step lines, their times and values thinned to at
+// most kMostBandTimes, and its matches in the window.
+struct BandTrace {
+  bool ok = false;
+  std::size_t lines = 0;
+  std::vector<double> times, values;
+  std::vector<Match> matches;
+};
+
+// Every line's index up to kMostBandTimes of them, evenly, the last included.
+std::vector<std::size_t> thinned_indices(std::size_t lines) {
+  std::vector<std::size_t> thinned;
+  if (lines == 0) return thinned;
+  const std::size_t every = (lines + kMostBandTimes - 1) / kMostBandTimes;
+  for (std::size_t i = 0; i < lines; i += every) thinned.push_back(i);
+  if (thinned.back() + 1 != lines) thinned.push_back(lines - 1);
+  return thinned;
+}
+
+BandTrace band_trace(const Trace& t) {
+  BandTrace out{t.ok, t.times.size(), {}, {}, t.matches};
+  for (std::size_t i : thinned_indices(t.times.size())) {
+    out.times.push_back(t.times[i]);
+    out.values.push_back(t.values[i]);
+  }
+  return out;
+}
+
+// As stored: ok, lines, n, n times, n values, m, then time, model, observed
+// and weight of each of the m matches.
+std::vector<double> encoded(const BandTrace& t) {
+  std::vector<double> data = {t.ok ? 1.0 : 0.0, static_cast<double>(t.lines),
+                              static_cast<double>(t.times.size())};
+  data.insert(data.end(), t.times.begin(), t.times.end());
+  data.insert(data.end(), t.values.begin(), t.values.end());
+  data.push_back(static_cast<double>(t.matches.size()));
+  for (const Match& m : t.matches) data.insert(data.end(), {m.time, m.model, m.observed, m.weight});
+  return data;
+}
+
+// nullopt when the data are not what `encoded` writes: the rerun is made again.
+std::optional<BandTrace> decoded(const std::vector<double>& data) {
+  auto count_at = [&](std::size_t at) -> std::optional<std::size_t> {
+    if (at >= data.size() || !(data[at] >= 0) || data[at] > static_cast<double>(data.size()))
+      return std::nullopt;
+    return static_cast<std::size_t>(data[at]);
+  };
+  const std::optional<std::size_t> n = count_at(2);
+  if (data.size() < 3 || !n) return std::nullopt;
+  const std::optional<std::size_t> m = count_at(3 + 2 * *n);
+  if (!m || data.size() != 4 + 2 * *n + 4 * *m) return std::nullopt;
+  BandTrace t;
+  t.ok = data[0] == 1.0;
+  t.lines = static_cast<std::size_t>(data[1]);
+  t.times.assign(data.begin() + 3, data.begin() + 3 + static_cast<std::ptrdiff_t>(*n));
+  t.values.assign(data.begin() + 3 + static_cast<std::ptrdiff_t>(*n),
+                  data.begin() + 3 + 2 * static_cast<std::ptrdiff_t>(*n));
+  for (std::size_t j = 0, at = 4 + 2 * *n; j < *m; ++j, at += 4) {
+    t.matches.push_back({data[at], data[at + 1], data[at + 2], data[at + 3]});
+  }
+  return t;
+}
 
 bool in_window(const ExperimentPlan& plan, double time) {
   return (!plan.window_begin || time >= *plan.window_begin) &&
@@ -111,7 +177,8 @@ double sigma_at(const SigmaModel& sigma, double sampled, double value) {
 }  // namespace
 
 std::vector<PredictiveBand> predictive_bands(const Problem& problem, const DreamResult& chains,
-                                             std::size_t runs, int threads) {
+                                             std::size_t runs, int threads, Store* store,
+                                             std::size_t chain_runs) {
   const Study& study = problem.study();
   const DreamSettings& settings = *settings_of<DreamSettings>(study);
   const std::size_t kept = (chains.steps - chains.first_kept) * chains.chains;
@@ -121,6 +188,9 @@ std::vector<PredictiveBand> predictive_bands(const Problem& problem, const Dream
   const std::size_t k = study.fitted.size();
   std::size_t sigma_axis = k;
   StepPool pool(std::max(1, threads));
+  Store::Traces stored;
+  if (store != nullptr) stored = store->traces();
+  std::size_t reruns_done = 0;
   for (std::size_t e = 0; e < problem.experiments().size(); ++e) {
     const Experiment& experiment = problem.experiments()[e];
     const SigmaModel& sigma = settings.sigma[e];
@@ -129,7 +199,6 @@ std::vector<PredictiveBand> predictive_bands(const Problem& problem, const Dream
     band.experiment = experiment.plan.label;
     std::vector<std::vector<double>> model, noisy;     // [run][time]
     std::vector<std::vector<double>> at_observations;  // [run][observation], noisy
-    std::vector<std::size_t> thinned;
     std::size_t full_size = 0;
     // Evenly over the kept states, step by step and chain by chain.
     auto state_of = [&](std::size_t r) -> const ChainState& {
@@ -138,40 +207,63 @@ std::vector<PredictiveBand> predictive_bands(const Problem& problem, const Dream
     };
     // Rerun a batch at a time, so that only a batch of whole traces is held.
     const std::size_t batch = 4 * static_cast<std::size_t>(std::max(1, threads));
-    std::vector<Trace> traces;
+    // A state's rerun is that of its run: read from the store when it is
+    // there, else made and stored with the rest of its batch (a stop loses at
+    // most a batch).
+    std::vector<BandTrace> traces;
     for (std::size_t r = 0; r < runs; ++r) {
       if (r % batch == 0) {
-        traces.assign(std::min(batch, runs - r), Trace{});
+        traces.assign(std::min(batch, runs - r), BandTrace{});
+        std::vector<char> missing(traces.size(), 1);
+        for (std::size_t i = 0; i < traces.size(); ++i) {
+          const auto found = stored.find({state_of(r + i).run, e});
+          if (found == stored.end()) continue;
+          if (std::optional<BandTrace> t = decoded(found->second)) {
+            traces[i] = std::move(*t);
+            missing[i] = 0;
+          }
+        }
         pool.run(traces.size(), [&](std::size_t i) {
+          if (!missing[i]) return;
           const ChainState& state = state_of(r + i);
-          traces[i] = trace(experiment, study.fitted,
-                            std::vector<double>(state.values.begin(), state.values.begin() + k));
+          traces[i] = band_trace(trace(
+              experiment, study.fitted,
+              std::vector<double>(state.values.begin(), state.values.begin() + k)));
         });
+        Store::Traces fresh;
+        for (std::size_t i = 0; i < traces.size(); ++i) {
+          if (!missing[i]) continue;
+          const std::pair key{state_of(r + i).run, e};
+          fresh[key] = encoded(traces[i]);
+          stored[key] = fresh[key];  // a state that repeats it is not rerun
+        }
+        if (store != nullptr) store->add_traces(fresh);
+        reruns_done += traces.size();
+        if (store != nullptr && stop_signal() != 0) {
+          throw Interrupted(stop_signal(), chain_runs + reruns_done,
+                            chain_runs + runs * problem.experiments().size());
+        }
       }
       const std::size_t index = r * kept / runs;
       const ChainState& state = state_of(r);
-      const Trace& t = traces[r % batch];
+      const BandTrace& t = traces[r % batch];
       if (!t.ok || t.values.empty()) continue;
       if (band.times.empty()) {
         // Every run's times are the input's sub-steps: thinned the same way.
-        full_size = t.times.size();
-        const std::size_t every = (t.times.size() + kMostBandTimes - 1) / kMostBandTimes;
-        for (std::size_t i = 0; i < t.times.size(); i += every) thinned.push_back(i);
-        if (thinned.back() + 1 != t.times.size()) thinned.push_back(t.times.size() - 1);
-        for (std::size_t i : thinned) band.times.push_back(t.times[i]);
+        full_size = t.lines;
+        band.times = t.times;
         for (const Match& m : t.matches) {
           band.observed_times.push_back(m.time);
           band.observed.push_back(m.observed);
         }
       }
-      if (t.times.size() != full_size || t.matches.size() != band.observed.size()) {
+      if (t.lines != full_size || t.matches.size() != band.observed.size()) {
         continue;  // error lines elsewhere than in the first rerun's: not comparable
       }
       const double sampled_sigma = sampled ? state.values[sigma_axis] : 0;
       StepRandom random(study.seed, kNoiseStream, index * problem.experiments().size() + e);
       std::vector<double> m, n, o;
-      for (std::size_t i : thinned) {
-        const double y = t.values[i];
+      for (const double y : t.values) {
         m.push_back(y);
         n.push_back(y + sigma_at(sigma, sampled_sigma, y) * random.normal());
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fit/dream_runner.h"
+#include "fit/store.h"
 
 namespace lumora::fit {
 
@@ -27,9 +28,13 @@ inline constexpr std::size_t kMostBandTimes = 4096;
 // `runs` kept states evenly spread over the kept steps and chains, each rerun
 // (their noise drawn from the seed and the state's place); reruns that fail
 // are left out. One band per experiment; the reruns on `threads` threads
-// (the band does not depend on them).
+// (the band does not depend on them). With a store, a rerun it holds (by run
+// id and experiment) is read from it, and the others are stored a batch at a
+// time; a stop signal then ends the reruns with an Interrupted that counts
+// them after the `chain_runs`.
 std::vector<PredictiveBand> predictive_bands(const Problem& problem, const DreamResult& chains,
-                                             std::size_t runs, int threads);
+                                             std::size_t runs, int threads,
+                                             Store* store = nullptr, std::size_t chain_runs = 0);
 
 // BASE.predictive.tsv: experiment, time, model_q2.5, model_q50, model_q97.5,
 // noisy_q2.5, noisy_q50, noisy_q97.5, observed (empty where none is at that

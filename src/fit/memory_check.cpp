@@ -16,10 +16,11 @@ namespace {
 
 // Per run, per fitted parameter: its point in the design, in its job and in its record.
 constexpr std::uint64_t kBytesPerValue = 3 * sizeof(double);
-// Per run: the record, its containers and the map node that holds it.
-constexpr std::uint64_t kBytesPerRun = 256;
-// Per run and experiment: its metrics.
-constexpr std::uint64_t kBytesPerExperiment = sizeof(MetricValues) + 8;
+// Per run: its record (point and objective; its metrics stay in the store),
+// the map node and heap blocks that hold it, its place in the result, and
+// the jobs of a part of the design. Measured: peak memory grows by about 415
+// bytes a run with two parameters (lhs on the flume, 100,000 to 300,000 runs).
+constexpr std::uint64_t kBytesPerRun = 370;
 
 std::string gigabytes(std::uint64_t bytes) {
   char text[32];
@@ -33,8 +34,7 @@ std::uint64_t memory_needed(const Study& study) {
   const std::uint64_t runs =
       study.method->planned_runs(study) +
       (study.polish == Polish::none ? 0 : static_cast<std::uint64_t>(study.polish_runs));
-  const std::uint64_t per_run = kBytesPerRun + kBytesPerValue * study.fitted.size() +
-                                kBytesPerExperiment * study.experiments.size();
+  const std::uint64_t per_run = kBytesPerRun + kBytesPerValue * study.fitted.size();
   return runs * per_run;
 }
 

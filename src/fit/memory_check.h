@@ -1,5 +1,6 @@
-// A fit holds its design and a record of each run in memory while it runs:
-// a study whose runs would not fit is refused before anything is written.
+// A fit holds its design and each run's point and objective in memory while
+// it runs (the rest of a run's record is in the store): a study whose runs
+// would not fit is refused before anything is written.
 #pragma once
 
 #include <cstdint>

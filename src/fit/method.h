@@ -74,6 +74,8 @@ struct MethodEntry {
   // one (empty: never): part of the store's fingerprint, so that a store made
   // the other way is refused rather than resumed into this one.
   std::string_view design_version = {};
+  // The versions before it, whose stores are refused with the same reason.
+  std::span<const std::string_view> older_design_versions = {};
   // Reads and checks the settings, after the parameters and the common keys
   // of [method] (`method` is nullptr when the study has none); may be nullptr.
   void (*read)(const StudyReader& reader, const toml::table* method, const toml::table& root,
@@ -128,9 +130,11 @@ std::vector<double> method_objectives(const FitResult& result, std::size_t count
 // The store's fingerprint of the study: that of its files and, when the
 // method has one, its design's version.
 std::string study_fingerprint(const Problem& problem);
-// The fingerprint the study had before its method's design changed; empty
-// when the method never changed.
-std::string older_design_fingerprint(const Problem& problem);
+// The fingerprints the study had before its method's design changed (with
+// no version, then with each older one); none when the method never changed.
+std::vector<std::string> older_design_fingerprints(const Problem& problem);
+// The fingerprint of the study with a design's version.
+std::string versioned_fingerprint(const Problem& problem, std::string_view version);
 
 // levels^k runs.
 std::size_t grid_runs(const Study& study);

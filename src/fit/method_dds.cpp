@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::array<std::string_view, 1> kDdsSettings = {"batch"};
 constexpr std::int64_t kMostBatch = 65536;
+// Its perturbed share once counted the iterations after the initial points.
+constexpr std::array<std::string_view, 1> kOlderDdsDesigns = {"sequential from the initial points"};
 
 struct DdsSettings final : MethodSettings {
   std::size_t batch = 1;
@@ -54,7 +56,8 @@ std::size_t drive_dds(RunSession& session, const Problem& problem) {
 
 extern const MethodEntry kDdsMethod{.name = "dds",
                                     .settings = kDdsSettings,
-                                    .design_version = "sequential from the initial points",
+                                    .design_version = "sequential, perturbed share over the whole budget",
+                                    .older_design_versions = kOlderDdsDesigns,
                                     .read = &read_dds,
                                     .planned_runs = &dds_runs,
                                     .drive = &drive_dds};

@@ -49,7 +49,7 @@ void analyse_dream(const Problem& problem, const Design&, FitResult& result) {
   analysis->bands = predictive_bands(
       problem, analysis->chains,
       static_cast<std::size_t>(settings_of<DreamSettings>(problem.study())->predictive_runs),
-      result.threads);
+      result.threads, result.store, result.runs.size());
   result.analysis = std::move(analysis);
 }
 

@@ -46,8 +46,18 @@ std::string study_fingerprint(const Problem& problem) {
   return version.empty() ? files : with_version(files, version);
 }
 
-std::string older_design_fingerprint(const Problem& problem) {
-  return problem.study().method->design_version.empty() ? std::string() : fingerprint(problem);
+std::vector<std::string> older_design_fingerprints(const Problem& problem) {
+  const MethodEntry& method = *problem.study().method;
+  if (method.design_version.empty()) return {};
+  const std::string files = fingerprint(problem);
+  std::vector<std::string> older = {files};
+  for (std::string_view version : method.older_design_versions)
+    older.push_back(with_version(files, version));
+  return older;
+}
+
+std::string versioned_fingerprint(const Problem& problem, std::string_view version) {
+  return with_version(fingerprint(problem), version);
 }
 
 std::span<const MethodEntry* const> methods() { return kMethods; }

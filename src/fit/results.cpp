@@ -43,12 +43,12 @@ std::string padded(std::string text, std::size_t width) {
 std::string exact(double value) { return format("%.17g", value); }
 
 void write_runs_table(const std::filesystem::path& path, const Problem& problem,
-                      const std::vector<RunRecord>& runs) {
+                      const Store& store) {
   AtomicFile file(path);
   std::string line = "id\tstatus\tobjective";
   for (const std::string& name : value_columns(problem)) tab_then(line, name);
   file.write(line + '\n');
-  for (const RunRecord& run : runs) {
+  store.load([&](RunRecord&& run) {
     line = std::to_string(run.id);
     tab_then(line, run.ok ? std::string("ok") : "failed: " + run.failure);
     tab_then(line, cell(run.objective));
@@ -60,7 +60,7 @@ void write_runs_table(const std::filesystem::path& path, const Problem& problem,
     }
     line.push_back('\n');
     file.write(line);
-  }
+  });
   file.commit();
 }
 

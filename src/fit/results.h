@@ -9,6 +9,7 @@
 #include "fit/atomic_file.h"
 #include "fit/problem.h"
 #include "fit/runner.h"
+#include "fit/store.h"
 #include "fit/uncertainty.h"
 
 namespace lumora::fit {
@@ -17,10 +18,11 @@ namespace lumora::fit {
 std::string exact(double value);
 
 // BASE.runs.tsv: id, status, objective, the fitted values, every metric of
-// every experiment; one line per run by id, written as it is made (a table
-// of many runs is never held whole). Throws FitError when it cannot be written.
+// every experiment; one line per stored run by id, read from the store and
+// written as it is read (a table of many runs is never held whole). Throws
+// FitError when it cannot be written.
 void write_runs_table(const std::filesystem::path& path, const Problem& problem,
-                      const std::vector<RunRecord>& runs);
+                      const Store& store);
 
 // BASE.best.cst: the parameters of the first experiment with the best values,
 // all 29 in the layout of the example parameter file, reals with 17

@@ -18,6 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What memory keeps of a run: its point and objective, for the method and
+// the analysis. Its metrics and the reason of a failure stay in the store.
+void keep_lean(RunRecord& run) {
+  run.metrics = {};
+  run.failure = {};
+}
+
 // Stores finished runs in batches, so that a commit (and its sync to disk)
 // is paid once per batch, not once per run: a stop loses at most a batch.
 constexpr std::size_t kBatchRuns = 256;
@@ -27,11 +34,12 @@ class Session final : public RunSession {
  public:
   Session(const Problem& problem, Store& store, int threads, const ProgressReport& progress)
       : problem_(problem), store_(store), threads_(threads), progress_(progress) {
-    for (RunRecord& run : store_.load()) {
+    store_.load([&](RunRecord&& run) {
       consider(run);
+      keep_lean(run);
       const std::int64_t id = run.id;
       runs_.emplace(id, std::move(run));
-    }
+    });
   }
 
   void plan(std::size_t total) { total_ = total; }
@@ -108,6 +116,7 @@ class Session final : public RunSession {
   void done(RunRecord&& record) {
     consider(record);
     pending_.push_back(record);
+    keep_lean(record);
     const std::int64_t id = record.id;
     runs_.insert_or_assign(id, std::move(record));
     if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
@@ -141,16 +150,22 @@ class Session final : public RunSession {
   std::string note_;
 };
 
+// The design's points handed to the threads this many at a time: their jobs
+// (a copy of each point) are then held for a part of the design only.
+constexpr std::size_t kJobsAtOnce = 65536;
+
 void run_design(Session& session, const Design& design, const std::optional<Shard>& shard) {
   std::vector<Job> jobs;
-  jobs.reserve(design.size());
-  for (std::size_t i = 0; i < design.size(); ++i) {
-    if (shard && !owns(*shard, static_cast<std::int64_t>(i))) continue;
-    const double* point = design.point(i);
-    jobs.push_back(
-        {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
+  for (std::size_t begin = 0; begin < design.size(); begin += kJobsAtOnce) {
+    jobs.clear();
+    for (std::size_t i = begin; i < std::min(design.size(), begin + kJobsAtOnce); ++i) {
+      if (shard && !owns(*shard, static_cast<std::int64_t>(i))) continue;
+      const double* point = design.point(i);
+      jobs.push_back(
+          {static_cast<std::int64_t>(i), std::vector<double>(point, point + design.dimensions)});
+    }
+    session.run(jobs);
   }
-  session.run(jobs);
 }
 
 // Local refinement of the best run's point, each evaluation a run with the
@@ -212,10 +227,18 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   session.finish();
   result.runs = session.take();
   result.best = best_of(result.runs);
+  // The best run whole, metrics and all, for the console and the page.
+  if (result.best) {
+    if (std::optional<RunRecord> best = store.load_run(result.runs[*result.best].id)) {
+      result.runs[*result.best] = std::move(*best);
+    }
+  }
 
   if (shard) return result;
   result.threads = threads;
+  result.store = &store;
   if (method.analyse) method.analyse(problem, design, result);
+  result.store = nullptr;
   return result;
 }
 

@@ -18,13 +18,18 @@
 namespace lumora::fit {
 
 struct FitResult {
-  std::vector<RunRecord> runs;      // every run, by id
+  // Every run, by id: its point and objective; the best one whole (its
+  // metrics, the others' are in the store).
+  std::vector<RunRecord> runs;
   std::optional<std::size_t> best;  // index in runs of the lowest objective (earliest on ties)
   std::size_t method_runs = 0;      // runs of the method before the polish
   SensitivityIndices sensitivity;   // of a sensitivity method (morris, sobol)
   // Whatever else a method's analysis keeps for its own files and panels.
   std::shared_ptr<const void> analysis;
   int threads = 1;  // the study's, for an analysis that runs the model again
+  // The study's store while the analysis runs, for runs of its own it keeps
+  // there (dream's reruns for its band); nullptr after.
+  Store* store = nullptr;
 };
 
 // Told after each finished run: runs done (stored ones included), runs planned,

@@ -116,12 +116,24 @@ std::vector<SobolIndex> sobol_indices(std::size_t dimensions, std::span<const do
     for (SobolIndex& index : indices) index = {{nan, nan, nan}, {nan, nan, nan}};
     return indices;
   }
+  // The values less their mean over every whole row: S1's sum of products
+  // does not cancel a constant part of the output, whose share of its noise
+  // would grow with the constant.
+  double centre = 0;
+  for (std::size_t row : rows) {
+    for (std::size_t j = 0; j < per; ++j) centre += values[row * per + j];
+  }
+  centre /= static_cast<double>(rows.size() * per);
+  std::vector<double> centred(rows.size() * per);
+  for (std::size_t g = 0; g < rows.size(); ++g) {
+    for (std::size_t j = 0; j < per; ++j) centred[g * per + j] = values[rows[g] * per + j] - centre;
+  }
   // S1 of every coordinate, then ST of every coordinate, over the rows chosen.
   auto estimates = [&](std::span<const std::size_t> chosen, std::vector<double>& out) {
     out.assign(2 * k, 0.0);
     double sum = 0, squares = 0;
     for (std::size_t g : chosen) {
-      const double* f = values.data() + rows[g] * per;  // A, B, then AB_i
+      const double* f = centred.data() + g * per;  // A, B, then AB_i
       sum += f[0] + f[1];
       squares += f[0] * f[0] + f[1] * f[1];
       for (std::size_t i = 0; i < k; ++i) {

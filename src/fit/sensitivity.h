@@ -43,7 +43,7 @@ std::vector<MorrisIndex> morris_indices(const Design& design, std::span<const do
                                         std::uint64_t seed);
 
 // S1 by Saltelli (2010), ST by Jansen (1999), both over the variance of the
-// A and B values.
+// A and B values, of the values less their mean (a constant changes no index).
 std::vector<SobolIndex> sobol_indices(std::size_t dimensions, std::span<const double> values,
                                       std::uint64_t seed);
 

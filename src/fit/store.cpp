@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -108,6 +109,10 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 constexpr std::string_view kOk = "ok";
+// A store made before it kept traces gets the table when it is next opened to write.
+constexpr const char* kCreateTraces =
+    "CREATE TABLE IF NOT EXISTS traces (run INTEGER NOT NULL, experiment INTEGER NOT NULL, "
+    "data BLOB NOT NULL, PRIMARY KEY (run, experiment))";
 constexpr std::string_view kFailed = "failed: ";
 
 }  // namespace
@@ -169,6 +174,7 @@ Store::Store(const std::filesystem::path& path, const Problem& problem,
                      " holds the runs of another study (or of other input files): run with "
                      "--fresh to start again, or name another out");
     }
+    exec(kCreateTraces);
     if (hash_.empty()) {
       std::string create =
           "CREATE TABLE runs (id INTEGER PRIMARY KEY, status TEXT NOT NULL, "
@@ -303,7 +309,23 @@ void Store::exec(const std::string& sql) const {
 
 std::vector<RunRecord> Store::load() const {
   std::vector<RunRecord> runs;
-  Statement select(db_, "SELECT * FROM runs ORDER BY id", path_);
+  load([&](RunRecord&& run) { runs.push_back(std::move(run)); });
+  return runs;
+}
+
+std::optional<RunRecord> Store::load_run(std::int64_t id) const {
+  std::optional<RunRecord> found;
+  read_runs("WHERE id = " + std::to_string(id), [&](RunRecord&& run) { found = std::move(run); });
+  return found;
+}
+
+void Store::load(const std::function<void(RunRecord&&)>& each) const {
+  read_runs("ORDER BY id", each);
+}
+
+void Store::read_runs(const std::string& which,
+                      const std::function<void(RunRecord&&)>& each) const {
+  Statement select(db_, "SELECT * FROM runs " + which, path_);
   const int columns = static_cast<int>(3 + parameters_ + experiments_ * metrics_);
   if (sqlite3_column_count(select.get()) != columns) {
     throw FitError(path_.string() + " is damaged: run with --fresh");
@@ -333,9 +355,53 @@ std::vector<RunRecord> Store::load() const {
       metrics.fill(std::nan(""));
       for (std::size_t m = 0; m < metrics_; ++m) metrics[m] = column_real(s, column++);
     }
-    runs.push_back(std::move(run));
+    each(std::move(run));
   }
-  return runs;
+}
+
+void Store::add_traces(const Traces& traces) {
+  if (traces.empty()) return;
+  exec("BEGIN");
+  try {
+    Statement insert(db_, "INSERT OR REPLACE INTO traces VALUES (?, ?, ?)", path_);
+    for (const auto& [key, data] : traces) {
+      sqlite3_stmt* s = insert.get();
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, key.first);
+      sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(key.second));
+      sqlite3_bind_blob64(s, 3, data.data(), data.size() * sizeof(double), SQLITE_TRANSIENT);
+      if (sqlite3_step(s) != SQLITE_DONE) fail(db_, path_);
+    }
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+Store::Traces Store::traces() const {
+  Traces traces;
+  bool table = false;
+  {
+    Statement tables(db_, "SELECT name FROM sqlite_master WHERE name = 'traces'", path_);
+    table = tables.next_row(path_);
+  }
+  if (!table) return traces;  // a store read before it kept any
+  Statement select(db_, "SELECT run, experiment, data FROM traces", path_);
+  while (select.next_row(path_)) {
+    sqlite3_stmt* s = select.get();
+    const std::int64_t run = sqlite3_column_int64(s, 0);
+    const sqlite3_int64 experiment = sqlite3_column_int64(s, 1);
+    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
+    if (sqlite3_column_type(s, 2) != SQLITE_BLOB || bytes % sizeof(double) != 0 ||
+        experiment < 0 || static_cast<std::size_t>(experiment) >= experiments_) {
+      damaged(path_, run);
+    }
+    std::vector<double> data(bytes / sizeof(double));
+    std::memcpy(data.data(), sqlite3_column_blob(s, 2), bytes);
+    traces.emplace(std::pair{run, static_cast<std::size_t>(experiment)}, std::move(data));
+  }
+  return traces;
 }
 
 void Store::add(const std::vector<RunRecord>& runs) {

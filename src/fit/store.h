@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/problem.h"
@@ -38,9 +41,20 @@ class Store {
 
   // Every stored run, by id.
   std::vector<RunRecord> load() const;
+  // Every stored run handed over one at a time, by id: a pass that keeps
+  // none of them needs no memory for them.
+  void load(const std::function<void(RunRecord&&)>& each) const;
+  // The stored run of an id, if any.
+  std::optional<RunRecord> load_run(std::int64_t id) const;
   // Stores the runs in one transaction: all of them or, if the process stops
   // meanwhile, none.
   void add(const std::vector<RunRecord>& runs);
+
+  // Numbers a method keeps beside its runs, by (run id, experiment): dream's
+  // trace of a rerun for its prediction band. Stored in one transaction.
+  using Traces = std::map<std::pair<std::int64_t, std::size_t>, std::vector<double>>;
+  void add_traces(const Traces& traces);
+  Traces traces() const;
 
   // The hash of the study the runs were made from.
   const std::string& hash() const { return hash_; }
@@ -49,6 +63,8 @@ class Store {
 
  private:
   void exec(const std::string& sql) const;
+  // The runs of "WHERE ..." or "ORDER BY ...", each checked as it is read.
+  void read_runs(const std::string& which, const std::function<void(RunRecord&&)>& each) const;
   void open(int flags);
   void check_integrity();
   void read_identity();

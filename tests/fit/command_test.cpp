@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "fit/method.h"
 #include "fit/metrics.h"
 #include "fit/observations.h"
 #include "fit/problem.h"
@@ -246,21 +248,33 @@ TEST(Fit, ChangedStudyIsRefusedUnlessFresh) {
 }
 
 // A store of the same study made before its method's design changed (its
-// fingerprint without the design's version) is refused with the reason.
+// fingerprint without the design's version, or with an older version) is
+// refused with the reason.
 TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
-  const fs::path folder = fresh_folder("older-design");
-  const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 4\n");
-  {
-    const Problem problem(read_study(study));
-    Store older(folder / "twin.fit.sqlite", problem, fingerprint(problem), false);
+  struct Case {
+    const char* method;
+    std::optional<std::string_view> older_version;  // none: made before designs had one
+  };
+  for (const Case& c : {Case{"sobol", std::nullopt}, Case{"dds", std::nullopt},
+                        Case{"dds", "sequential from the initial points"}}) {
+    const fs::path folder = fresh_folder("older-design");
+    const fs::path study = write_twin(
+        folder, 0.0, "[method]\nname = \"" + std::string(c.method) + "\"\nruns = 8\n");
+    {
+      const Problem problem(read_study(study));
+      Store older(folder / "twin.fit.sqlite", problem,
+                  c.older_version ? versioned_fingerprint(problem, *c.older_version)
+                                  : fingerprint(problem),
+                  false);
+    }
+    const Outcome refused = fit({study.string(), "--quiet"});
+    EXPECT_EQ(refused.status, 1) << c.method;
+    EXPECT_EQ(refused.err, (folder / "twin.fit.sqlite").string() + " was made with another " +
+                               c.method + " design: run with --fresh\n");
+    EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0) << c.method;
+    EXPECT_EQ(fit({study.string(), "--quiet"}).status, 0) << c.method;  // and resumes its own
+    fs::remove_all(folder);
   }
-  const Outcome refused = fit({study.string(), "--quiet"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, (folder / "twin.fit.sqlite").string() +
-                             " was made with another sobol design: run with --fresh\n");
-  EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0);
-  EXPECT_EQ(fit({study.string(), "--quiet"}).status, 0);  // and resumes its own
-  fs::remove_all(folder);
 }
 
 // Fitting only what changes nothing measured (the dry density of fresh mud,

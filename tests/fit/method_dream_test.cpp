@@ -133,6 +133,39 @@ TEST(DreamMethod, ResumedAfterAKillEndsWithTheChainsOfAWholeRun) {
   fs::remove_all(killed);
 }
 
+// The band's reruns are part of the study's store: a fit run again reads
+// those it holds and reruns only the others, to the band of one whole run,
+// also from a store made before it kept them.
+TEST(DreamMethod, TheBandsRerunsAreStoredAndResumed) {
+  const fs::path folder = fresh_folder("dream-band");
+  const fs::path study = write_twin(folder, 0.02, dream_method(600));
+  ASSERT_EQ(fit({study.string(), "--quiet"}).status, 0);
+  const std::string band = read_text(folder / "twin.predictive.tsv");
+  const fs::path db = folder / "twin.fit.sqlite";
+  auto stored_traces = [&] {
+    sqlite3* handle = nullptr;
+    sqlite3_open(db.string().c_str(), &handle);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT count(*) FROM traces", -1, &count, nullptr);
+    const int rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(handle);
+    return rows;
+  };
+  const int traces = stored_traces();
+  EXPECT_GT(traces, 0);
+  EXPECT_LE(traces, 6 * 50);  // at most one a kept state, one a run
+  for (const char* change : {"", "DELETE FROM traces WHERE run % 2 = 0", "DROP TABLE traces"}) {
+    sql(db, change);
+    fs::remove(folder / "twin.predictive.tsv");
+    const Outcome again = fit({study.string(), "--quiet"});
+    ASSERT_EQ(again.status, 0) << change << ": " << again.err;
+    EXPECT_EQ(read_text(folder / "twin.predictive.tsv"), band) << change;
+    EXPECT_EQ(stored_traces(), traces) << change;
+  }
+  fs::remove_all(folder);
+}
+
 TEST(DreamMethod, AFailedRunIsZeroLikelihoodAndTheChainStays) {
   // The run a chain moved to at its last step, stored as failed: the stored
   // run stands for the model's answer, so the chain now stays where it was.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace lumora::fit {
 namespace {
@@ -60,6 +61,28 @@ TEST(Sobol, IshigamiIntervalsCoverTheTrueIndices) {
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_GE(first_in[i], 93) << "S1 of x" << i + 1 << ": " << first_in[i];
     EXPECT_GE(total_in[i], 93) << "ST of x" << i + 1 << ": " << total_in[i];
+  }
+}
+
+// An output that carries a large constant (a misfit far from zero, a
+// concentration on top of a background) has the indices of its varying part:
+// the estimates, intervals included, do not depend on the constant.
+TEST(Sobol, AConstantInTheOutputChangesNoIndex) {
+  const Design d = saltelli(256, 3, 5);
+  const std::vector<double> values = values_of(d);
+  const std::vector<SobolIndex> plain = sobol_indices(3, values, 6);
+  for (double constant : {50.0, -1e4, 1e6}) {
+    std::vector<double> shifted = values;
+    for (double& v : shifted) v += constant;
+    const std::vector<SobolIndex> s = sobol_indices(3, shifted, 6);
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (const auto& [got, want] : {std::pair{s[i].first, plain[i].first},
+                                      std::pair{s[i].total, plain[i].total}}) {
+        EXPECT_NEAR(got.value, want.value, 1e-6) << constant << " x" << i + 1;
+        EXPECT_NEAR(got.low, want.low, 1e-6) << constant << " x" << i + 1;
+        EXPECT_NEAR(got.high, want.high, 1e-6) << constant << " x" << i + 1;
+      }
+    }
   }
 }
 
