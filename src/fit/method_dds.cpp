@@ -5,6 +5,7 @@
 
 #include "fit/dds.h"
 #include "fit/method.h"
+#include "fit/search_driver.h"
 
 namespace lumora::fit {
 
@@ -35,21 +36,7 @@ std::size_t drive_dds(RunSession& session, const Problem& problem) {
   const std::size_t k = study.fitted.size();
   const DdsSettings* settings = settings_of<DdsSettings>(study);
   Dds dds(k, static_cast<std::size_t>(study.runs), study.seed, settings ? settings->batch : 1);
-  for (;;) {
-    const std::size_t first = dds.proposed();
-    const std::vector<double> points = dds.propose();
-    if (points.empty()) break;
-    std::vector<Job> jobs;
-    for (std::size_t c = 0; c * k < points.size(); ++c) {
-      jobs.push_back({static_cast<std::int64_t>(first + c),
-                      std::vector<double>(points.begin() + c * k, points.begin() + (c + 1) * k)});
-    }
-    session.run(jobs);
-    std::vector<double> objectives;
-    for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
-    dds.tell(objectives);
-  }
-  return dds.proposed();
+  return drive_search(session, k, dds);
 }
 
 }  // namespace

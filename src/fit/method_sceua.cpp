@@ -6,6 +6,7 @@
 #include <array>
 
 #include "fit/method.h"
+#include "fit/search_driver.h"
 #include "fit/sceua.h"
 
 namespace lumora::fit {
@@ -64,21 +65,7 @@ std::size_t drive_sceua(RunSession& session, const Problem& problem) {
   const Study& study = problem.study();
   const std::size_t k = study.fitted.size();
   Sceua sceua(k, static_cast<std::size_t>(study.runs), study.seed, options_of(study));
-  for (;;) {
-    const std::size_t first = sceua.proposed();
-    const std::vector<double> points = sceua.propose();
-    if (points.empty()) break;
-    std::vector<Job> jobs;
-    for (std::size_t c = 0; c * k < points.size(); ++c) {
-      jobs.push_back({static_cast<std::int64_t>(first + c),
-                      std::vector<double>(points.begin() + c * k, points.begin() + (c + 1) * k)});
-    }
-    session.run(jobs);
-    std::vector<double> objectives;
-    for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
-    sceua.tell(objectives);
-  }
-  return sceua.proposed();
+  return drive_search(session, k, sceua);
 }
 
 }  // namespace
