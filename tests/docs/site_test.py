@@ -45,9 +45,13 @@ class SiteTest(unittest.TestCase):
         with open(os.path.join(ROOT, "src", "python", "lumora", "__init__.py")) as f:
             exported = re.search(r"__all__ = \[([^\]]*)\]", f.read()).group(1)
         python_api = self.page(site, "python-api.html")
-        for name in re.findall(r'"(\w+)"', exported):
-            self.assertIn("lumora.%s" % name, python_api)
-        self.assertIn("Result.to_xarray(self)", python_api)
+        with_module = os.path.isdir(os.path.join(BUILD, "python", "lumora"))
+        if with_module:
+            for name in re.findall(r'"(\w+)"', exported):
+                self.assertIn("lumora.%s" % name, python_api)
+            self.assertIn("Result.to_xarray(self)", python_api)
+        else:  # the sanitizer build makes no module: the page says so
+            self.assertIn("This build has no Python module", python_api)
         cxx_api = self.page(site, "cxx-api.html")
         for header in os.listdir(os.path.join(ROOT, "include", "lumora")):
             self.assertIn("<lumora/%s>" % header, cxx_api)
@@ -71,6 +75,8 @@ class SiteTest(unittest.TestCase):
             with open(os.path.join(site, name), encoding="utf-8") as f:
                 links = re.findall(r'href="([\w-]*\.html)?#([^"]+)"', f.read())
             for target, anchor in links:
+                if target == "python-api.html" and not with_module:
+                    continue  # that page holds no reference in this build
                 with open(os.path.join(site, target or name), encoding="utf-8") as f:
                     self.assertTrue('id="%s"' % anchor in f.read(),
                                     "%s links to %s#%s" % (name, target or name, anchor))
