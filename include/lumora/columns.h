@@ -61,7 +61,7 @@ using CohesiveColumn = ColumnSpec<CohesiveLine>;
 using CoreColumn = ColumnSpec<CoreLine>;
 
 // Codes 1 to 99 are critical errors: the data line has no values to show.
-constexpr bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
+constexpr bool is_critical(long long code) { return code >= 1 && code <= 99; }
 
 namespace column_table_detail {
 using L = const CohesiveLine&;
@@ -252,6 +252,20 @@ constexpr int value_index(const std::array<ColumnSpec<Line>, N>& table, std::str
 }
 
 
+
+// The name of each value of a table in its order: "c1" to "c21" for a group.
+template <typename Line, std::size_t N>
+std::vector<std::string> value_names(const std::array<ColumnSpec<Line>, N>& table) {
+  std::vector<std::string> names;
+  for (const auto& column : table) {
+    if (column.group == ColumnGroup::none) {
+      names.emplace_back(column.name);
+      continue;
+    }
+    for (int i = 1; i <= column.size(); ++i) names.push_back(std::string(column.name) + std::to_string(i));
+  }
+  return names;
+}
 
 // A column of an output table.
 struct Column {

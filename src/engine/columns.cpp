@@ -10,13 +10,12 @@ namespace {
 
 template <typename Line, std::size_t N>
 std::vector<Column> columns_of(const std::array<ColumnSpec<Line>, N>& table) {
+  const std::vector<std::string> names = value_names(table);
   std::vector<Column> columns;
   for (const auto& spec : table) {
     const bool grouped = spec.group != ColumnGroup::none;
     for (int i = 1; i <= spec.size(); ++i) {
-      columns.push_back({grouped ? std::string(spec.name) + std::to_string(i)
-                                 : std::string(spec.name),
-                         spec.unit, spec.meaning, spec.integer, grouped ? i : 0, spec.udunits,
+      columns.push_back({names[columns.size()], spec.unit, spec.meaning, spec.integer, grouped ? i : 0, spec.udunits,
                          spec.standard_name, spec.group, spec.computed()});
     }
   }
