@@ -251,6 +251,20 @@ constexpr int value_index(const std::array<ColumnSpec<Line>, N>& table, std::str
   return -1;
 }
 
+// The column (or group) of a table that holds the value named `name` ("tconc",
+// "c1"); nullptr where there is none.
+template <typename Line, std::size_t N>
+constexpr const ColumnSpec<Line>* column_of(const std::array<ColumnSpec<Line>, N>& table,
+                                            std::string_view name) {
+  const int index = value_index(table, name);
+  int place = 0;
+  for (const auto& column : table) {
+    if (index >= place && index < place + column.size()) return &column;
+    place += column.size();
+  }
+  return nullptr;
+}
+
 
 
 // The name of each value of a table in its order: "c1" to "c21" for a group.
