@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "scratch_files.h"
+
 namespace lumora::e2e {
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -52,24 +54,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// A fresh empty folder, removed with its content when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-e2e-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_files::TempFolder;
 
 struct Outcome {
   bool timed_out = false;  // killed after its time limit

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_files.h"
+
 #include "mini_xml.h"
 #include "plot/command.h"
 #include "plot/da1_file.h"
@@ -99,30 +101,8 @@ inline std::string da1_line(long long time, int code, double ub, double u100) {
   return joined(fields);
 }
 
-// A scratch folder of its own for each test (tests run in parallel),
-// removed at the end unless the test failed, to leave the files to look at.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("lumora-plot-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-             std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path_);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// A scratch folder of its own for each test, kept when the test failed.
+using ScratchFolder = testing_files::TempFolder;
 
 inline void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
