@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
 #include "scratch_files.h"
 
 #include "mini_xml.h"
@@ -104,17 +105,8 @@ inline std::string da1_line(long long time, int code, double ub, double u100) {
 // A scratch folder of its own for each test, kept when the test failed.
 using ScratchFolder = testing_files::TempFolder;
 
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_files::read_file;
+using testing_files::write_file;
 
 struct Outcome {
   int status = 0;
@@ -172,11 +164,10 @@ struct PngSize {
 // Renders svg with rsvg-convert into png and reads the size from the PNG
 // header; the test fails when the renderer fails.
 inline PngSize render(const std::filesystem::path& svg, const std::filesystem::path& png) {
-  const std::filesystem::path log = png.string() + ".log";
-  const std::string command =
-      "rsvg-convert -o '" + png.string() + "' '" + svg.string() + "' >'" + log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << "rsvg-convert (Debian package librsvg2-bin) failed:\n" << read_file(log);
+  const auto ran = testing_files::run_child_program(
+      "rsvg-convert", svg.parent_path(), {"-o", png.string(), svg.string()}, "/dev/null");
+  EXPECT_EQ(ran.status, 0) << "rsvg-convert (Debian package librsvg2-bin) failed:\n"
+                           << ran.console << ran.errors;
   const std::string bytes = read_file(png);
   if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
       bytes.compare(12, 4, "IHDR") != 0) {
