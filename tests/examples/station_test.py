@@ -3,7 +3,6 @@ of examples/station, which their generator makes again; the fit finds about
 the parameters the data were made with."""
 import csv
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -11,6 +10,8 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import readme_text  # noqa: E402  (the tests' reader of the README)
 STATION = os.path.join(ROOT, "examples", "station")
 MODULE = os.path.join(os.environ.get("LUMORA_BUILD_DIR", ""), "python")
 ENV = dict(os.environ, PYTHONPATH=MODULE)
@@ -18,12 +19,9 @@ ENV = dict(os.environ, PYTHONPATH=MODULE)
 
 def quick_start():
     """The python and toml blocks of the README's quick start."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    after = text.split("\n## A quick start with your own data\n", 1)[1]
-    section = re.split(r"\n##+ ", after, 1)[0]
-    python = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
-    toml = re.findall(r"^```toml\n(.*?)^```$", section, re.S | re.M)
+    section = readme_text.section("## A quick start with your own data")
+    python = readme_text.fenced_blocks(section, "python")
+    toml = readme_text.fenced_blocks(section, "toml")
     assert len(python) == 1 and len(toml) == 1, "one python and one toml block"
     return python[0], toml[0]
 

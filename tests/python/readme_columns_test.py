@@ -6,6 +6,7 @@ the README or in the documentation site's pages, wherever it stands."""
 import re
 
 import lumora._run as run
+import readme_text
 from conftest import SOURCE
 
 LEAD = "The columns of `.dat` and `.tab`"
@@ -17,14 +18,7 @@ SUPERSCRIPTS = str.maketrans("²³", "23")
 
 
 def page_with_table():
-    """The lines of the page whose line starting LEAD leads the table, and where."""
-    pages = [SOURCE / "README.md", *sorted((SOURCE / "docs").rglob("*.md"))]
-    for page in pages:
-        lines = page.read_text(encoding="utf-8").splitlines()
-        for i, line in enumerate(lines):
-            if line.startswith(LEAD):
-                return lines, i
-    raise AssertionError(f"no page holds a line starting {LEAD!r}")
+    return readme_text.lines_from(LEAD, root=SOURCE)
 
 
 def table_rows(lines, lead):

@@ -4,20 +4,14 @@ folder that holds the bundled flume example, and writes what it says."""
 import shutil
 import textwrap
 
+import readme_text
 from conftest import SOURCE
 
 
 def readme_example():
     """The indented block of the Python section that imports lumora, dedented."""
-    section = (SOURCE / "README.md").read_text().split("\n## Python\n", 1)[1].split("\n## ", 1)[0]
-    blocks, block = [], []
-    for line in section.splitlines():
-        if line.startswith("    ") or (block and not line.strip()):
-            block.append(line)
-        elif block:
-            blocks.append(block)
-            block = []
-    examples = [b for b in blocks if b[0].strip() == "import lumora"]
+    section = readme_text.section("## Python", subsections=True, root=SOURCE)
+    examples = [b for b in readme_text.indented_blocks(section) if b[0].strip() == "import lumora"]
     assert len(examples) == 1, "the Python section should hold one example"
     return textwrap.dedent("\n".join(examples[0])) + "\n"
 

@@ -2,7 +2,6 @@
 a fresh run of the bundled tidal_waves example, and its filter leaves out the
 error lines of a run that has some."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -10,15 +9,15 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import readme_text  # noqa: E402  (the tests' reader of the README)
+
 LUMORA = os.environ["LUMORA_BINARY"]
 
 
 def readme_example():
     """The python block of the README's section on reading the results."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    section = re.split(r"\n##+ ", text.split("\n### Reading the results\n", 1)[1], 1)[0]
-    blocks = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
+    blocks = readme_text.fenced_blocks(readme_text.section("### Reading the results"), "python")
     assert len(blocks) == 1, "the section should hold one python block, not %d" % len(blocks)
     return blocks[0]
 
