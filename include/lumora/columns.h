@@ -75,7 +75,7 @@ constexpr ColumnGroup kOne = ColumnGroup::none;
 // The .tab/.dat line, in file order. An error line is one of any code not 0.
 inline constexpr std::array kCohesiveColumns = [] {
   using namespace column_table_detail;
-  return std::array<CohesiveColumn, 15>{{
+  return std::to_array<CohesiveColumn>({
       {"time", "s", "s", "time", "time from the start of the run", true, kOne, kHalf,
        [](L l) { return double(l.time); }},
       {"Error", "-", "1", "", "first error/warning code of the data line (0: none)", true, kOne,
@@ -109,14 +109,14 @@ inline constexpr std::array kCohesiveColumns = [] {
       {"SSCmeasured", "kg/m3", "kg m-3", "",
        "measured concentration of the data line (MODE 12, 14; 0 otherwise)", false, kOne, kHalf,
        [](L l) { return l.sscmes; }},
-  }};
+  });
 }();
 
 // The .da1 line (hydrodynamic modes), in file order. Its error lines are those
 // of a critical code.
 inline constexpr std::array kDa1Columns = [] {
   using namespace column_table_detail;
-  return std::array<CoreColumn, 18>{{
+  return std::to_array<CoreColumn>({
       {"DT", "s", "s", "time", "time from the start of the run", true, kOne, kKept,
        [](C c) { return double(c.time); }},
       {"ERR", "-", "1", "", "first error/warning code of the data line", true, kOne, kKept,
@@ -152,13 +152,13 @@ inline constexpr std::array kDa1Columns = [] {
        kOne, kWhole},
       {"SEDDIR", "degrees", "degree", "", "direction of the net transport (the current's)", false,
        kOne, kWhole, [](C c) { return c.seddir; }},
-  }};
+  });
 }();
 
 // The .da2 line (hydrodynamic modes), in file order; error lines as in .da1.
 inline constexpr std::array kDa2Columns = [] {
   using namespace column_table_detail;
-  return std::array<CoreColumn, 27>{{
+  return std::to_array<CoreColumn>({
       {"IRUN", "s", "s", "time", "time from the start of the run", true, kOne, kKept,
        [](C c) { return double(c.time); }},
       {"AB", "m", "m", "", "excursion amplitude of the bottom wave orbit", false, kOne, kWhole,
@@ -212,7 +212,7 @@ inline constexpr std::array kDa2Columns = [] {
        [](C c) { return c.rhow; }},
       {"VISC", "Pa s", "Pa s", "", "dynamic viscosity of the water", false, kOne, kWhole,
        [](C c) { return c.visc; }},
-  }};
+  });
 }();
 
 // The values of a line of a table: its columns, the groups counted out.
