@@ -36,12 +36,22 @@ enum class OnError : std::uint8_t {
   integer_zero,  // written "0"
 };
 
-// One column, or one numbered group of columns, of a stream. The value is
-// read by one of the getters: value for a single column, values (the first of
-// group_size(group) in a row) for a group; neither for a column the model
-// does not work out, which reads constant 0.
+// Where the value of a column comes from.
+enum class ValueFrom : std::uint8_t {
+  zero,    // nowhere: the model does not work it out, it reads constant 0
+  value,   // the getter `value` of a single column
+  values,  // the getter `values` of a group: the first of size() in a row
+};
+
+// One column, or one numbered group of columns, of a stream. Which getter it
+// has is said by `from`, chosen by the constructor from what it is given, so
+// that no getter need be compared with null (which a sanitized build does
+// not allow in a constant expression).
 template <typename Line>
 struct ColumnSpec {
+  using Value = double (*)(const Line&);
+  using Values = const double* (*)(const Line&);
+
   std::string_view name;           // "tconc"; of a group its prefix: "c" for c1 to c21
   std::string_view unit;           // as the README and the pages write it: "kg/m3", "-"
   std::string_view udunits;        // the same as UDUNITS writes it: "kg m-3", "1"
@@ -50,10 +60,34 @@ struct ColumnSpec {
   bool integer = false;            // written as a whole number
   ColumnGroup group = ColumnGroup::none;
   OnError on_error = OnError::real_zero;
-  double (*value)(const Line&) = nullptr;
-  const double* (*values)(const Line&) = nullptr;
+  ValueFrom from = ValueFrom::zero;
+  Value value = nullptr;
+  Values values = nullptr;
 
-  constexpr bool computed() const { return value != nullptr || values != nullptr; }
+  // A column the model does not work out.
+  constexpr ColumnSpec(std::string_view name, std::string_view unit, std::string_view udunits,
+                       std::string_view standard_name, std::string_view meaning, bool integer,
+                       ColumnGroup group, OnError on_error)
+      : name(name), unit(unit), udunits(udunits), standard_name(standard_name), meaning(meaning),
+        integer(integer), group(group), on_error(on_error) {}
+  // A single column and its getter.
+  constexpr ColumnSpec(std::string_view name, std::string_view unit, std::string_view udunits,
+                       std::string_view standard_name, std::string_view meaning, bool integer,
+                       ColumnGroup group, OnError on_error, Value value)
+      : ColumnSpec(name, unit, udunits, standard_name, meaning, integer, group, on_error) {
+    from = ValueFrom::value;
+    this->value = value;
+  }
+  // A group and the getter of its first value.
+  constexpr ColumnSpec(std::string_view name, std::string_view unit, std::string_view udunits,
+                       std::string_view standard_name, std::string_view meaning, bool integer,
+                       ColumnGroup group, OnError on_error, std::nullptr_t, Values values)
+      : ColumnSpec(name, unit, udunits, standard_name, meaning, integer, group, on_error) {
+    from = ValueFrom::values;
+    this->values = values;
+  }
+
+  constexpr bool computed() const { return from != ValueFrom::zero; }
   constexpr int size() const { return group_size(group); }
 };
 

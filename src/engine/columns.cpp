@@ -31,11 +31,11 @@ std::vector<double> values_of(const std::array<ColumnSpec<Line>, N>& table, cons
   values.reserve(static_cast<std::size_t>(value_count(table)));
   for (const auto& spec : table) {
     const bool shown = !error_line || spec.on_error == OnError::kept;
-    if (shown && spec.values != nullptr) {
+    if (shown && spec.from == ValueFrom::values) {
       const double* first = spec.values(line);
       values.insert(values.end(), first, first + spec.size());
     } else {
-      const double value = shown && spec.value != nullptr ? spec.value(line) : 0.0;
+      const double value = shown && spec.from == ValueFrom::value ? spec.value(line) : 0.0;
       values.insert(values.end(), static_cast<std::size_t>(spec.size()), value);
     }
   }

@@ -33,9 +33,9 @@ static_assert(kCohesiveLineValues + kDa1LineValues + kDa2LineValues <= kMaxRowCe
 template <const auto& kTable, std::size_t I, typename Line>
 void add_value(const Line& line, RowBuilder& rows) {
   constexpr const auto& column = kTable[I];
-  if constexpr (column.values != nullptr) {
+  if constexpr (column.from == ValueFrom::values) {
     rows.reals(column.values(line), column.size());
-  } else if constexpr (column.value == nullptr) {
+  } else if constexpr (column.from == ValueFrom::zero) {
     rows.real(0.0);
   } else if constexpr (column.integer) {
     rows.integer(static_cast<std::int32_t>(column.value(line)));
