@@ -38,8 +38,7 @@ struct CohesiveLine {
 
 // The values of one .da1 line and its .da2 line (hydrodynamic modes): the
 // wave-current boundary layer of the last sub-step and the water. The columns
-// the model does not work out (FALL, C0A, QS, QSDIR, SED, USTCRB, USTCRS,
-// USTUP, TB1 to PERSUSP, C0, TAOCWS) are 0 and have no field.
+// the model does not work out have no field: the column tables read them 0.
 struct CoreLine {
   std::int32_t time = 0;   // s from the start of the run
   std::int32_t error = 0;  // first code of the data line
@@ -112,9 +111,11 @@ class MemorySink : public Sink {
   void line(const CohesiveLine& line, const CoreLine* core) override;
   void rejected(int input_line, const ErrList& codes) override;
 
-  // One row per .tab line (92 values; time, codes and counts as doubles).
+  // One row per .tab line (the kCohesiveValues values of lumora/columns.h;
+  // time, codes and counts as doubles).
   const std::vector<std::vector<double>>& rows() const { return rows_; }
-  // One row per .da1 and .da2 line (hydrodynamic modes; 18 and 27 values).
+  // One row per .da1 and .da2 line (hydrodynamic modes; kDa1Values and
+  // kDa2Values values).
   const std::vector<std::vector<double>>& da1_rows() const { return da1_rows_; }
   const std::vector<std::vector<double>>& da2_rows() const { return da2_rows_; }
   // The rejected data lines: the input line each started on and its codes.

@@ -22,7 +22,7 @@ class LumoraBmi::LastLine : public Sink {
     }
     tab = cohesive_values(shown);
     tab[1] = line.error;
-    da1 = core != nullptr ? da1_values(*core) : std::vector<double>(da1_columns().size(), 0.0);
+    da1 = core != nullptr ? da1_values(*core) : std::vector<double>(kDa1Values, 0.0);
   }
 
   std::vector<double> tab, da1;
@@ -30,11 +30,11 @@ class LumoraBmi::LastLine : public Sink {
 
 namespace {
 
-int column_index(std::span<const Column> columns, std::string_view name) {
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].name == name) return static_cast<int>(i);
-  }
-  throw Error("No output column " + std::string(name) + ".");
+template <typename Table>
+int column_index(const Table& table, std::string_view name) {
+  const int index = value_index(table, name);
+  if (index < 0) throw Error("No output column " + std::string(name) + ".");
+  return index;
 }
 
 double* field(StressLine& line, BmiForcing forcing) {
@@ -110,9 +110,9 @@ void LumoraBmi::Initialize(std::string config_file) {
     Slot slot;
     slot.variable = &variable;
     if (!variable.tab_column.empty()) {
-      slot.column = column_index(table_columns(), variable.tab_column);
+      slot.column = column_index(kCohesiveColumns, variable.tab_column);
     } else if (!variable.da1_column.empty()) {
-      slot.column = column_index(da1_columns(), variable.da1_column);
+      slot.column = column_index(kDa1Columns, variable.da1_column);
     }
     if (!variable.integer) slot.reals.assign(bmi_grid_size(variable.grid), 0.0);
     slots.push_back(std::move(slot));

@@ -73,6 +73,20 @@ constexpr std::array<ParameterInfo, kParameterCount> kInfo = {{
     {"DOCOMPACT", "switch", "1: consolidate the bed every sub-step; 0: never", kAnyInteger, true},
 }};
 
+// The keys' texts (above) and where each is stored (parameter_fields.h) are
+// two tables in one order, paired by index: the build fails when they drift.
+constexpr bool texts_pair_with_fields() {
+  for (std::size_t i = 0; i < kRealParameters.size(); ++i) {
+    if (kInfo[i].key != kRealParameters[i].key || kInfo[i].integer) return false;
+  }
+  for (std::size_t i = 0; i < kIntegerParameters.size(); ++i) {
+    const ParameterInfo& info = kInfo[kRealParameters.size() + i];
+    if (info.key != kIntegerParameters[i].key || !info.integer) return false;
+  }
+  return true;
+}
+static_assert(texts_pair_with_fields(), "each key's texts stand where the key is stored");
+
 constexpr int kPlaceholder = -999;  // keeps the current value
 constexpr int kLastClass = nbconc;  // WSCLAY is a class index from 0 to 21
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "files/output_lines.h"
 #include "text/lines.h"
@@ -20,104 +21,72 @@ namespace lumora {
 
 namespace {
 
-static_assert(kCohesiveLineValues == 3 * kBedRows + 32 && kCohesiveLineValues <= kMaxCells,
-              "a .tab line fits a row");
-static_assert(kDa1LineValues <= kMaxCells && kDa2LineValues <= kMaxCells, "so do the core lines");
+static_assert(kCohesiveLineValues <= kMaxCells && kDa1LineValues <= kMaxCells &&
+                  kDa2LineValues <= kMaxCells,
+              "a line fits a row");
 static_assert(kCohesiveLineValues + kDa1LineValues + kDa2LineValues <= kMaxRowCells,
               "the lines of a sub-step fit a row");
 
-// Codes 1 to 99 are critical errors: the line has no values to show.
-bool is_critical(std::int32_t code) { return code >= 1 && code <= 99; }
+// The values of column I of table on a line, one call per value or group:
+// unrolled over the table at compile time, so that no list of the values is
+// made on every sub-step and each getter is read in place.
+template <const auto& kTable, std::size_t I, typename Line>
+void add_value(const Line& line, RowBuilder& rows) {
+  constexpr const auto& column = kTable[I];
+  if constexpr (column.from == ValueFrom::values) {
+    rows.reals(column.values(line), column.size());
+  } else if constexpr (column.from == ValueFrom::zero) {
+    rows.real(0.0);
+  } else if constexpr (column.integer) {
+    rows.integer(static_cast<std::int32_t>(column.value(line)));
+  } else {
+    rows.real(column.value(line));
+  }
+}
+
+// The same on an error line: the value where the table keeps it, else its zero.
+template <const auto& kTable, std::size_t I, typename Line>
+void add_error_value(const Line& line, RowBuilder& rows) {
+  constexpr const auto& column = kTable[I];
+  if constexpr (column.on_error == OnError::kept) {
+    add_value<kTable, I>(line, rows);
+  } else {
+    for (int i = 0; i < column.size(); ++i) {
+      if constexpr (column.on_error == OnError::integer_zero) {
+        rows.integer(0);
+      } else {
+        rows.real(0.0);
+      }
+    }
+  }
+}
+
+template <const auto& kTable, typename Line>
+void add_values(const Line& line, bool error_line, RowBuilder& rows) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    if (error_line) {
+      (add_error_value<kTable, I>(line, rows), ...);
+    } else {
+      (add_value<kTable, I>(line, rows), ...);
+    }
+  }(std::make_index_sequence<kTable.size()>());
+}
 
 }  // namespace
 
 void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows) {
   rows.begin_line(kCohesiveStream);
-  if (line.error == 0) {
-    rows.integer(line.time);
-    rows.integer(line.error);
-    rows.real(line.tau0eff);
-    rows.real(line.taucws);
-    rows.real(line.z);
-    rows.real(line.zs);
-    rows.real(line.edrate);
-    rows.real(line.tconc);
-    rows.integer(kClassCount);
-    rows.reals(line.conc.data(), kClassCount);
-    rows.integer(kBedRows);
-    rows.reals(line.bedcha.values.data(), 3 * kBedRows);
-    rows.real(line.sscmes);
-  } else {
-    // An error line keeps the column count and shows time 0.
-    rows.real(0.0);
-    rows.integer(line.error);
-    for (int i = 0; i < 3 * kBedRows + 30; ++i) rows.real(0.0);
-  }
+  add_values<kCohesiveColumns>(line, line.error != 0, rows);
 }
 
 void add_da1_values(const CoreLine& line, RowBuilder& rows) {
   rows.begin_line(kDa1Stream);
-  rows.integer(line.time);
-  rows.integer(line.error);
-  if (is_critical(line.error)) {
-    for (int i = 2; i < kDa1LineValues; ++i) rows.integer(0);
-  } else {
-    // One call per value, not a loop over a list: the list would be one
-    // more copy of every value, on every sub-step. The columns the model
-    // does not work out are 0.
-    rows.real(line.ub);
-    rows.real(line.fcw);
-    rows.real(line.ua);
-    rows.real(line.u100);
-    rows.real(line.ustcws);
-    rows.real(line.ustcw);
-    rows.real(line.z0);
-    rows.real(0.0);  // FALL
-    rows.real(line.rheight);
-    rows.real(line.rlength);
-    rows.real(0.0);  // C0A
-    rows.real(0.0);  // QS
-    rows.real(0.0);  // QSDIR
-    rows.real(line.sedm);
-    rows.real(0.0);  // SED
-    rows.real(line.seddir);
-  }
+  add_values<kDa1Columns>(line, is_critical(line.error), rows);
 }
 
 void add_da2_values(const CoreLine& line, RowBuilder& rows) {
   rows.begin_line(kDa2Stream);
-  rows.integer(line.time);
-  if (is_critical(line.error)) {
-    for (int i = 1; i < kDa2LineValues; ++i) rows.integer(0);
-  } else {
-    // One call per value, as in the .da1 line.
-    rows.real(line.ab);
-    rows.real(line.wl);
-    rows.real(0.0);  // USTCRB
-    rows.real(0.0);  // USTCRS
-    rows.real(0.0);  // USTUP
-    rows.real(line.z0c);
-    rows.real(line.phib);
-    rows.real(line.phi100);
-    rows.real(line.deltacw);
-    rows.real(line.ustcs);
-    rows.real(line.ustws);
-    rows.real(line.ustcwse);
-    rows.real(line.ustcwsb);
-    rows.real(line.ustc);
-    rows.real(line.ustw);
-    rows.real(line.rplcoef);
-    rows.real(0.0);  // TB1
-    rows.real(0.0);  // TB2
-    rows.real(0.0);  // TS1
-    rows.real(0.0);  // TS2
-    rows.real(0.0);  // PERBED
-    rows.real(0.0);  // PERSUSP
-    rows.real(0.0);  // C0
-    rows.real(0.0);  // TAOCWS
-    rows.real(line.rhow);
-    rows.real(line.visc);
-  }
+  add_values<kDa2Columns>(line, is_critical(line.error), rows);
 }
 
 std::vector<std::string> output_file_names(const std::string& base, std::int32_t mode) {

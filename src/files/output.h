@@ -17,7 +17,7 @@
 
 namespace lumora {
 
-constexpr int kCohesiveLineValues = 92;
+constexpr int kCohesiveLineValues = kCohesiveValues;
 
 // The streams of table rows, each with its files: the .tab/.dat line, the
 // .da1 line and the .da2 line.
@@ -28,8 +28,8 @@ enum TableStream : int { kCohesiveStream = 0, kDa1Stream = 1, kDa2Stream = 2 };
 // and zeros.
 void add_cohesive_values(const CohesiveLine& line, RowBuilder& rows);
 
-constexpr int kDa1LineValues = 18;
-constexpr int kDa2LineValues = 27;
+constexpr int kDa1LineValues = kDa1Values;
+constexpr int kDa2LineValues = kDa2Values;
 
 // Begin the rows of the .da1 and the .da2 line of `line` in rows and add
 // their values; the caller ends each row. A critical error (first code 1 to

@@ -20,12 +20,14 @@
 
 namespace lumora {
 
-// Most values in one line (the .tab/.dat line has 92).
+// Most values in one line (output.cpp checks that the lines of the column
+// tables fit).
 constexpr int kMaxCells = 96;
 // Streams of lines: each goes to its own set of files.
 constexpr int kMaxStreams = 4;
 // Most values in one row, its lines together (a sub-step of the hydrodynamic
-// modes has 92 + 18 + 27), and most lines: one of each stream.
+// modes has a line of each of the three tables), and most lines: one of each
+// stream.
 constexpr int kMaxRowCells = 160;
 constexpr int kMaxRowLines = kMaxStreams;
 static_assert(kMaxRowLines <= 4, "a row shape holds a byte per line in 32 bits");

@@ -16,9 +16,12 @@ namespace lumora::fit {
 
 namespace {
 
-constexpr std::size_t kTimeColumn = 0;
-constexpr std::size_t kTconcColumn = 7;
-constexpr std::size_t kMeasuredColumn = 91;
+constexpr std::size_t place(std::string_view name) {
+  return static_cast<std::size_t>(value_index(kCohesiveColumns, name));
+}
+constexpr std::size_t kTimeColumn = place("time");
+constexpr std::size_t kTconcColumn = place("tconc");
+constexpr std::size_t kMeasuredColumn = place("SSCmeasured");
 
 bool parse(std::string_view text, double& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

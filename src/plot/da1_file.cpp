@@ -2,25 +2,25 @@
 
 #include <algorithm>
 
+#include "lumora/columns.h"
 #include "plot/table_reader.h"
 
 namespace lumora {
 namespace {
 
 // 0-based columns of the values drawn.
-constexpr std::size_t kTime = 0;
-constexpr std::size_t kError = 1;
-constexpr std::size_t kUb = 2;
-constexpr std::size_t kU100 = 5;
-
-constexpr long long kLastCriticalCode = 99;
+constexpr std::size_t place(std::string_view name) {
+  return static_cast<std::size_t>(value_index(kDa1Columns, name));
+}
+constexpr std::size_t kTime = place("DT");
+constexpr std::size_t kError = place("ERR");
+constexpr std::size_t kUb = place("UB");
+constexpr std::size_t kU100 = place("U100");
 
 }  // namespace
 
 const std::vector<std::string>& da1_column_names() {
-  static const std::vector<std::string> names = {
-      "DT",   "ERR",     "UB",      "FCW", "UA", "U100",  "USTCWS", "USTCW", "Z0",
-      "FALL", "RHEIGHT", "RLENGTH", "C0A", "QS", "QSDIR", "SEDM",   "SED",   "SEDDIR"};
+  static const std::vector<std::string> names = value_names(kDa1Columns);
   return names;
 }
 
@@ -35,7 +35,7 @@ Da1Run read_da1(std::istream& in, const std::string& file_name) {
     ++run.lines;
     const double time = static_cast<double>(reader.integer_at(names, values, kTime));
     const long long code = reader.integer_at(names, values, kError);
-    if (code >= 1 && code <= kLastCriticalCode) continue;
+    if (is_critical(code)) continue;
     if (!any_time) run.time_lo = run.time_hi = time;
     run.time_lo = std::min(run.time_lo, time);
     run.time_hi = std::max(run.time_hi, time);

@@ -1,4 +1,4 @@
-// Reading a hydrodynamic run's .da1 file (a header of 18 column names, then
+// Reading a hydrodynamic run's .da1 file (a header of the column names, then
 // one line per sub-step) into the curves the page draws, in one pass.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace lumora {
 
-// The 18 column names of the header line, in order.
+// The column names of the header line, in order.
 const std::vector<std::string>& da1_column_names();
 
 struct Da1Run {

@@ -2,39 +2,27 @@
 
 #include <algorithm>
 
+#include "lumora/columns.h"
 #include "plot/table_reader.h"
 
 namespace lumora {
 namespace {
 
 // 0-based columns of the values drawn.
-constexpr std::size_t kTime = 0;
-constexpr std::size_t kError = 1;
-constexpr std::size_t kTau0eff = 2;
-constexpr std::size_t kTaucws = 3;
-constexpr std::size_t kZ = 4;
-constexpr std::size_t kTconc = 7;
-constexpr std::size_t kFirstDepth = 31;
-constexpr std::size_t kSurfaceDensity = kFirstDepth + 2 * kDatBedRows;  // r1
-constexpr std::size_t kSscMeasured = 91;
-
-std::string numbered(const char* prefix, int number) {
-  std::string name(prefix);
-  name += std::to_string(number);
-  return name;
+constexpr std::size_t place(std::string_view name) {
+  return static_cast<std::size_t>(value_index(kCohesiveColumns, name));
 }
-
-std::vector<std::string> make_dat_column_names() {
-  std::vector<std::string> names = {"time", "Error",  "Tau0eff", "TauCWS", "z",
-                                    "dz",   "edrate", "tconc",   "nbconc"};
-  for (int i = 1; i <= 21; ++i) names.push_back(numbered("c", i));
-  names.push_back("maxbed");
-  for (const char* prefix : {"z", "Te", "r"}) {
-    for (int i = 1; i <= kDatBedRows; ++i) names.push_back(numbered(prefix, i));
-  }
-  names.push_back("SSCmeasured");
-  return names;
-}
+constexpr std::size_t kTime = place("time");
+constexpr std::size_t kError = place("Error");
+constexpr std::size_t kTau0eff = place("Tau0eff");
+constexpr std::size_t kTaucws = place("TauCWS");
+constexpr std::size_t kZ = place("z");
+constexpr std::size_t kTconc = place("tconc");
+constexpr std::size_t kFirstDepth = place("z1");
+constexpr std::size_t kSurfaceDensity = place("r1");
+constexpr std::size_t kSscMeasured = place("SSCmeasured");
+static_assert(place("Te1") == kFirstDepth + kDatBedRows && kSurfaceDensity == kFirstDepth + 2 * kDatBedRows,
+              "the bed profile is 20 depths, 20 stresses, then 20 densities");
 
 void widen(double& lo, double& hi, double value) {
   lo = std::min(lo, value);
@@ -44,11 +32,11 @@ void widen(double& lo, double& hi, double value) {
 }  // namespace
 
 const std::vector<std::string>& dat_column_names() {
-  static const std::vector<std::string> names = make_dat_column_names();
+  static const std::vector<std::string> names = value_names(kCohesiveColumns);
   return names;
 }
 
-BedProfile used_rows(double time, const std::array<double, 3 * kDatBedRows>& bed) {
+DrawnProfile used_rows(double time, const std::array<double, 3 * kDatBedRows>& bed) {
   int rows = kDatBedRows;
   for (int i = 1; i < kDatBedRows; ++i) {
     if (bed[i] == 0.0) {
@@ -56,7 +44,7 @@ BedProfile used_rows(double time, const std::array<double, 3 * kDatBedRows>& bed
       break;
     }
   }
-  BedProfile profile;
+  DrawnProfile profile;
   profile.time = time;
   for (int i = 0; i < rows; ++i) {
     profile.depth.push_back(bed[i]);

@@ -1,5 +1,5 @@
-// Reading a run's .dat file (the comment line, the header of 92 column names,
-// then one line per output event) into what the page draws, in one pass.
+// Reading a run's .dat file (the comment line, the header of the column
+// names, then one line per output event) into what the page draws, in one pass.
 #pragma once
 
 #include <array>
@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "lumora/case.h"
 #include "plot/decimate.h"
 #include "plot/error_marks.h"
 
 namespace lumora {
 
-constexpr int kDatBedRows = 20;
-constexpr int kDatColumns = 92;
+constexpr int kDatBedRows = kBedRows;
 
-// The 92 column names of the header line, in order.
+// The column names of the header line, in order.
 const std::vector<std::string>& dat_column_names();
 
 // The used rows of the bed table of one line: they end at the first depth of
 // exactly 0 after row 1.
-struct BedProfile {
+struct DrawnProfile {
   double time = 0;              // s
   std::vector<double> depth;    // below the surface, m
   std::vector<double> tau;      // critical erosion stress, Pa
@@ -29,7 +29,7 @@ struct BedProfile {
 };
 
 // Builds the profile from the 20 depths, 20 stresses and 20 densities of a line.
-BedProfile used_rows(double time, const std::array<double, 3 * kDatBedRows>& bed);
+DrawnProfile used_rows(double time, const std::array<double, 3 * kDatBedRows>& bed);
 
 struct DatRun {
   std::string title;    // the comment line as written
@@ -45,8 +45,8 @@ struct DatRun {
   Decimator z;                      // m
   Decimator surface_density;        // dry density of the bed's first row (r1), kg/m3
   Decimator ssc_measured;           // kg/m3, only lines with a measured value (above 0)
-  std::optional<BedProfile> start;  // the first line that is not an error line
-  std::optional<BedProfile> end;    // the last one
+  std::optional<DrawnProfile> start;  // the first line that is not an error line
+  std::optional<DrawnProfile> end;    // the last one
   ErrorMarks errors;
 };
 

@@ -216,7 +216,7 @@ Series profile_series(const std::string& id, const std::string& name, const char
 
 // The dry mass of bed above each row (kg/m2): the density taken as linear
 // between rows, 0 at the surface row.
-std::vector<double> mass_above(const BedProfile& profile) {
+std::vector<double> mass_above(const DrawnProfile& profile) {
   std::vector<double> mass(profile.depth.size(), 0.0);
   for (std::size_t i = 1; i < mass.size(); ++i) {
     mass[i] = mass[i - 1] + (profile.depth[i] - profile.depth[i - 1]) *
@@ -227,7 +227,7 @@ std::vector<double> mass_above(const BedProfile& profile) {
 
 // Whether most rows below the surface lie within a small fraction of the
 // profile's depth, where a depth axis draws them as one point.
-bool squeezed(const BedProfile& profile) {
+bool squeezed(const DrawnProfile& profile) {
   const std::size_t rows = profile.depth.size();
   if (rows < 3) return false;
   const double deepest = profile.depth.back();
@@ -249,7 +249,7 @@ struct DepthAxis {
   std::string title = "depth below the surface (mm)";
 };
 
-std::vector<double> depth_values(const DepthAxis& axis, const BedProfile& profile) {
+std::vector<double> depth_values(const DepthAxis& axis, const DrawnProfile& profile) {
   std::vector<double> values;
   if (!axis.mass) {
     for (double depth : profile.depth) values.push_back(depth * kMillimetresPerMetre);
@@ -262,11 +262,11 @@ std::vector<double> depth_values(const DepthAxis& axis, const BedProfile& profil
   return values;
 }
 
-DepthAxis mass_axis(const BedProfile& start, const BedProfile& end) {
+DepthAxis mass_axis(const DrawnProfile& start, const DrawnProfile& end) {
   double lo = 0;
   double hi = 0;
   bool any = false;
-  for (const BedProfile* profile : {&start, &end}) {
+  for (const DrawnProfile* profile : {&start, &end}) {
     for (double mass : mass_above(*profile)) {
       if (!(mass > 0)) continue;
       const double decade = std::log10(mass);

@@ -53,8 +53,12 @@ void write(const Case& input, const Parameters& parameters, const std::string& p
 py::list columns(std::span<const Column> table) {
   py::list list;
   for (const Column& c : table) {
-    list.append(
-        py::make_tuple(c.name, std::string(c.unit), std::string(c.meaning), c.integer, c.number));
+    const char* group = c.group == ColumnGroup::classes    ? "settling_class"
+                        : c.group == ColumnGroup::bed_rows ? "bed_row"
+                                                           : "";
+    list.append(py::make_tuple(c.name, std::string(c.unit), std::string(c.meaning), c.integer,
+                               c.number, std::string(c.udunits), std::string(c.standard_name),
+                               group, c.computed));
   }
   return list;
 }

@@ -11,6 +11,7 @@
 
 #include "lumora/columns.h"
 #include "lumora/lumora.h"
+#include "scratch_files.h"
 
 namespace lumora {
 namespace {
@@ -20,24 +21,15 @@ const std::string kExamples = std::string(LUMORA_SOURCE_DIR) + "/examples/";
 // A configuration file and an input file in a fresh folder of their own.
 class BmiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("lumora_bmi_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = (folder_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return testing_files::write_file(folder_ / name, text);
   }
   std::string config_for(const std::string& input, const std::string& extra = "") {
     return write("run.toml", "input = \"" + input + "\"\n" + extra);
   }
 
-  std::filesystem::path folder_;
+  testing_files::TempFolder scratch_;
+  std::filesystem::path folder_ = scratch_.path();
 };
 
 std::string first_line(int mode) {

@@ -10,6 +10,9 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import readme_text  # noqa: E402  (the tests' reader of the README)
+
 LUMORA = os.environ["LUMORA_BINARY"]
 
 

@@ -31,18 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include "child_program.h"
+#include "scratch_files.h"
+
 namespace lumora::e2e {
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing_files::read_file;
+using testing_files::write_file;
 
 // The lines of a text, without their line ends.
 inline std::vector<std::string> lines_of(const std::string& text) {
@@ -52,82 +47,15 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// A fresh empty folder, removed with its content when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-e2e-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+using testing_files::TempFolder;
 
- private:
-  std::filesystem::path path_;
-};
+using testing_files::Outcome;
 
-struct Outcome {
-  bool timed_out = false;  // killed after its time limit
-  int status = -1;         // exit status, or 128 + signal
-  std::string console;     // standard output
-  std::string errors;      // standard error
-};
-
-// Runs the program in `folder` with `args` in a child process, standard input
-// from the file `in`. In the child, before the program starts, `in_child`
-// (only async-signal-safe calls); in the parent, `during` gets the child's
-// process id while it runs. A run still going after `limit` is killed and
-// reported as timed out, so a hang fails its test instead of stopping the
-// suite; the limit tells a hang from a slow machine, it does not measure
-// speed.
+// The built lumora program in a child process (see run_child_program).
 inline Outcome run_forked(const std::filesystem::path& folder, const std::vector<std::string>& args,
                           const std::string& in, const std::function<void()>& in_child,
                           const std::function<void(pid_t)>& during, std::chrono::seconds limit) {
-  TempFolder capture;  // outside the run folder, so the run does not see it
-  const std::string out = (capture.path() / "stdout").string();
-  const std::string err = (capture.path() / "stderr").string();
-  std::vector<std::string> argv_text = {LUMORA_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int in_fd = ::open(in.c_str(), O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    if (in_child) in_child();
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (during) during(child);
-  Outcome outcome;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      outcome.timed_out = true;
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &wait_status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  outcome.console = read_file(out);
-  outcome.errors = read_file(err);
-  return outcome;
+  return testing_files::run_child_program(LUMORA_BINARY, folder, args, in, in_child, during, limit);
 }
 
 // Runs the program in `folder` with `args`, standard input from `stdin_text`

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lumora/lumora.h"
+#include "same_bits.h"
 
 namespace lumora {
 namespace {
@@ -16,18 +17,6 @@ std::string first_line(int mode) {
   std::string line = "Forcing set sub-step by sub-step\n" + std::to_string(mode) + " 2.0 30. 10.";
   for (int i = 1; i <= 21; ++i) line += i == 5 ? " 0.05" : " 0.";
   return line + " 3 0. 0.01 0.05 0.1 0.2 0.4 150. 200. 300.\n";
-}
-
-bool same_bits(const std::vector<std::vector<double>>& a,
-               const std::vector<std::vector<double>>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].size() != b[i].size() ||
-        std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)) != 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 MemorySink run(const Case& input) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumora/lumora.h"
+#include "same_bits.h"
 
 namespace lumora {
 namespace {
@@ -21,19 +22,6 @@ std::string read_file(const std::string& path) {
 }
 
 const std::string kExamples = std::string(LUMORA_SOURCE_DIR) + "/examples/";
-
-// Doubles equal bit for bit, NaN and signed zeros included.
-bool same_bits(const std::vector<std::vector<double>>& a,
-               const std::vector<std::vector<double>>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].size() != b[i].size() ||
-        std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
 
 struct Lines {
   std::vector<std::vector<double>> rows, da1, da2;

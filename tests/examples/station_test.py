@@ -11,6 +11,8 @@ import tempfile
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import readme_text  # noqa: E402  (the tests' reader of the README)
 STATION = os.path.join(ROOT, "examples", "station")
 MODULE = os.path.join(os.environ.get("LUMORA_BUILD_DIR", ""), "python")
 ENV = dict(os.environ, PYTHONPATH=MODULE)

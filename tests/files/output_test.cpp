@@ -16,6 +16,7 @@
 #include "lumora/run.h"
 #include "text/freeform_write.h"
 #include "text/lines.h"
+#include "scratch_files.h"
 
 namespace lumora {
 namespace {
@@ -222,15 +223,9 @@ TEST(OutputFileNames, AreInTheOrderOfCreation) {
 // each row of a memory sink, put back into a line and given to the files'
 // formatter, is the line of the program's .tab (.da1, .da2) file.
 TEST(MemorySink, HoldsTheDoublesOfTheProgramsFiles) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumora-sink-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
-  const auto read = [](const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  const testing_files::TempFolder scratch;
+  const std::filesystem::path& dir = scratch.path();
+  const auto read = testing_files::read_file;
   for (const char* name : {"tidal", "tidal_waves"}) {
     const std::string input = std::string(LUMORA_SOURCE_DIR) + "/examples/" + name + ".in";
     std::istringstream no_input;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_files.h"
+
 namespace lumora {
 namespace {
 
@@ -26,22 +28,7 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lumora-pipeline-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_files::TempFolder;
 
 // Three streams as a hydrodynamic run has them: stream 0 to two files, 1
 // and 2 to one each. Every row holds its number, so any loss, repeat or

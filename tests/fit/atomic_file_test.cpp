@@ -19,7 +19,8 @@ using namespace testing;
 namespace fs = std::filesystem;
 
 TEST(AtomicFile, ReplacesTheFileOnlyWhenWholeAndLeavesNothingElse) {
-  const fs::path folder = fresh_folder("atomic");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path path = folder / "flume.runs.tsv";
   write_text(path, "earlier\n");
   {
@@ -39,7 +40,8 @@ TEST(AtomicFile, ReplacesTheFileOnlyWhenWholeAndLeavesNothingElse) {
 // The disk fills up (a file size limit, in a child process of its own): the
 // write fails with the file's name, and the earlier file is left as it was.
 TEST(AtomicFile, AFullDiskLeavesTheEarlierFile) {
-  const fs::path folder = fresh_folder("atomic-full");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path path = folder / "flume.fit.svg";
   write_text(path, "earlier page\n");
   const pid_t child = fork();

@@ -198,7 +198,8 @@ std::set<std::string> listing(const fs::path& folder) {
 }
 
 TEST(BadInput, OneMessageStatusOneAndNothingWritten) {
-  const fs::path folder = fresh_folder("bad");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_text(folder / "twin.in", twin_input(measured_concentrations(0, 1)));
   write_text(folder / "mode10.in",
              "Stress only\n10 0.3 30. 15. 0 0 0 0 0.01 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
@@ -240,7 +241,8 @@ TEST(BadInput, OneMessageStatusOneAndNothingWritten) {
 // another (a link), is refused before anything is written: the natural
 // refinement from the last best must not replace the last best.
 TEST(BadInput, ResultsThatWouldReplaceAnInputAreRefused) {
-  const fs::path folder = fresh_folder("overwrite");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_text(folder / "twin.in", twin_input(measured_concentrations(0, 1)));
   write_text(folder / "flume.best.cst", "kept best\n");
   write_text(folder / "flume.runs.tsv", "60\t0.1\nkept runs\n");
@@ -290,7 +292,8 @@ TEST(BadInput, ResultsThatWouldReplaceAnInputAreRefused) {
 // The study file must be a regular file: a pipe would make the read wait for
 // ever, a folder cannot be read.
 TEST(BadInput, AStudyThatIsNotARegularFileIsRefused) {
-  const fs::path folder = fresh_folder("fifo");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   ASSERT_EQ(::mkfifo((folder / "pipe.toml").c_str(), 0600), 0);
   fs::create_directory(folder / "dir.toml");
   for (const char* name : {"pipe.toml", "dir.toml", "missing.toml"}) {

@@ -78,7 +78,8 @@ TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
        {std::string(kTwinMethod),
         std::string("[method]\nname = \"sceua\"\nruns = 600\nseed = 2\n")}) {
     SCOPED_TRACE(method);
-    const fs::path folder = fresh_folder("twin");
+    const testing_files::TempFolder folder_scratch;
+    const fs::path folder = folder_scratch.path();
     const fs::path study = write_twin(folder, 0.02, method);
     const Outcome o = fit({study.string(), "--threads", "2", "--quiet"});
     ASSERT_EQ(o.status, 0) << o.err;
@@ -113,7 +114,8 @@ TEST(Fit, TwinExperimentGivesBackTheKnownParameters) {
 }
 
 TEST(Fit, StudyCheckWarnsOfInputLinesPassedOverOrJoined) {
-  const fs::path folder = fresh_folder("notes");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.0);
   std::string input = read_text(folder / "twin.in");
   // After the comment line and the first data line: a value that is no
@@ -141,7 +143,10 @@ std::string runs_of(const fs::path& folder, const std::string& study_text, int t
 }
 
 TEST(Fit, SameResultsOnOneThreadAndOnMany) {
-  const fs::path one = fresh_folder("one"), many = fresh_folder("many");
+  const testing_files::TempFolder one_scratch;
+  const fs::path one = one_scratch.path();
+  const testing_files::TempFolder many_scratch;
+  const fs::path many = many_scratch.path();
   const fs::path study = write_twin(one, 0.02);
   write_twin(many, 0.02);
   const std::string head = read_text(study).substr(0, read_text(study).find("[method]"));
@@ -183,7 +188,10 @@ std::int64_t stored_rows(const fs::path& db) {
 }
 
 TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
-  const fs::path whole = fresh_folder("whole"), killed = fresh_folder("killed");
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
+  const testing_files::TempFolder killed_scratch;
+  const fs::path killed = killed_scratch.path();
   const std::string method = "[method]\nname = \"lhs\"\nruns = 6000\nseed = 8\n";
   write_twin(whole, 0.02, method);
   const fs::path study = write_twin(killed, 0.02, method);
@@ -232,7 +240,8 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
 }
 
 TEST(Fit, ChangedStudyIsRefusedUnlessFresh) {
-  const fs::path folder = fresh_folder("changed");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"lhs\"\nruns = 8\n");
   ASSERT_EQ(fit({study.string(), "--quiet"}).status, 0);
   const std::string before = read_text(folder / "twin.runs.tsv");
@@ -257,7 +266,8 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
   };
   for (const Case& c : {Case{"sobol", std::nullopt}, Case{"dds", std::nullopt},
                         Case{"dds", "sequential from the initial points"}}) {
-    const fs::path folder = fresh_folder("older-design");
+    const testing_files::TempFolder folder_scratch;
+    const fs::path folder = folder_scratch.path();
     const fs::path study = write_twin(
         folder, 0.0, "[method]\nname = \"" + std::string(c.method) + "\"\nruns = 8\n");
     {
@@ -273,7 +283,6 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
                                c.method + " design: run with --fresh\n");
     EXPECT_EQ(fit({study.string(), "--quiet", "--fresh"}).status, 0) << c.method;
     EXPECT_EQ(fit({study.string(), "--quiet"}).status, 0) << c.method;  // and resumes its own
-    fs::remove_all(folder);
   }
 }
 
@@ -281,7 +290,8 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
 // without consolidation) gives every run the same objective: said on
 // standard error and on the page.
 TEST(Fit, AFlatObjectiveIsSaid) {
-  const fs::path folder = fresh_folder("flat");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.0);
   write_text(folder / "flat.toml",
              "[[experiment]]\ninput = \"twin.in\"\n[parameters]\nRHOMUD = { min = 40, max = 60 }\n"
@@ -300,7 +310,8 @@ TEST(Fit, AFlatObjectiveIsSaid) {
 // The indices on the console ranked largest first; in the file in the order
 // the study lists the parameters, with 6 significant digits.
 TEST(Fit, SensitivityIndicesRankedOnTheConsoleInStudyOrderInTheFile) {
-  const fs::path folder = fresh_folder("indices");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.0);
   write_text(
       folder / "order.toml",
@@ -334,7 +345,8 @@ TEST(Fit, SensitivityIndicesRankedOnTheConsoleInStudyOrderInTheFile) {
 // A study of a summary of the output needs no observations: a MODE 10 run
 // whose peak concentration rises with E0 and never depends on RHOMUD.
 TEST(Fit, ASummaryOfTheOutputIsStudiedWithoutObservations) {
-  const fs::path folder = fresh_folder("summary");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_text(folder / "mode10.in",
              "Stress only\n10 0.3 30. 15. 0 0 0 0 0.01 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
              "1 0.0 0.1 300.\n600 0.3\n600 0.5\n600 0.2\n");
@@ -362,7 +374,8 @@ TEST(Fit, ASummaryOfTheOutputIsStudiedWithoutObservations) {
 
 // A design that cannot be held in memory is refused before anything is written.
 TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
-  const fs::path folder = fresh_folder("too-large");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
   const Outcome refused = fit({study.string(), "--quiet"});
   EXPECT_EQ(refused.status, 1);
@@ -380,7 +393,8 @@ TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
 // Metrics from the .dat file of `lumora INPUT OUT BASE.best.cst`, read the
 // way the fit reads the lines.
 TEST(Fit, BestParameterFileReproducesItsMetricsThroughLumora) {
-  const fs::path folder = fresh_folder("best");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.02);
   // Observations between the lines (at 30 s past each minute) and some on them.
   std::string observed = "time\tvalue\tweight\n";
@@ -447,7 +461,8 @@ TEST(Fit, FailedRunsAreStoredWithTheirReasonAndTheFitGoesOn) {
   // Waves and current over a bed of roughness 0: the boundary layer does not
   // converge, so every data line is an error line (code 25) and the run has no
   // model value to compare.
-  const fs::path folder = fresh_folder("failed");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   fs::copy_file(fs::path(LUMORA_SOURCE_DIR) / "examples/tidal_waves.in", folder / "waves.in");
   write_text(folder / "obs.tsv", "time\tvalue\n3600\t0.05\n7200\t0.05\n");
   write_text(folder / "fit.toml", R"([[experiment]]
@@ -486,7 +501,8 @@ void delete_runs_from(const fs::path& db, std::int64_t first) {
 // A search resumed from any point retraces its steps: DDS and SCE-UA draw the
 // same numbers and the polish gets the stored objectives of the runs it did.
 TEST(Fit, ResumedSearchesRetraceTheirSteps) {
-  const fs::path folder = fresh_folder("retrace");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const struct {
     const char* method;
     std::int64_t cut;  // the runs from this id on are lost
@@ -515,7 +531,8 @@ TEST(Fit, ResumedSearchesRetraceTheirSteps) {
 // Two experiments fitted jointly: the objective is the weighted mean of each
 // one's metric as a loss (1 - nse), and every metric of both is recorded.
 TEST(Fit, JointExperimentsWeighTheirLosses) {
-  const fs::path folder = fresh_folder("joint");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.02);
   fs::copy_file(folder / "twin.in", folder / "second.in");
   write_text(folder / "fit.toml", R"([[experiment]]

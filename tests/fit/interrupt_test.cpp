@@ -36,10 +36,12 @@ int fit_quietly(const fs::path& study) {
 // In-process, the signal raised once the fit has stored a given number of
 // runs: during the design and during the polish (inside NLopt's callback).
 TEST(Interrupt, StopsAtASignalWithItsRunsStoredAndGoesOnWhenRunAgain) {
-  const fs::path whole = fresh_folder("interrupt-whole");
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
   ASSERT_EQ(fit_quietly(write_twin(whole, 0.02, kMethod)), 0);
   for (const std::size_t stop_at : {37, 610}) {
-    const fs::path folder = fresh_folder("interrupt-" + std::to_string(stop_at));
+    const testing_files::TempFolder folder_scratch;
+    const fs::path folder = folder_scratch.path();
     const fs::path study = write_twin(folder, 0.02, kMethod);
     {
       const Problem problem(read_study(study));
@@ -73,7 +75,10 @@ TEST(Interrupt, StopsAtASignalWithItsRunsStoredAndGoesOnWhenRunAgain) {
 // then run to its end.
 TEST(Interrupt, TheProgramTellsHowManyRunsAreStoredAndEndsWithTheSignalsStatus) {
   const std::string method = "[method]\nname = \"lhs\"\nruns = 6000\nseed = 8\n";
-  const fs::path whole = fresh_folder("signal-whole"), stopped = fresh_folder("signal-stopped");
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
+  const testing_files::TempFolder stopped_scratch;
+  const fs::path stopped = stopped_scratch.path();
   ASSERT_EQ(fit_quietly(write_twin(whole, 0.02, method)), 0);
   const fs::path study = write_twin(stopped, 0.02, method);
   const fs::path db = stopped / "twin.fit.sqlite", err = stopped / "err.txt";

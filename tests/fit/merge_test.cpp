@@ -64,7 +64,10 @@ TEST(Merge, ShardsMergedGiveTheResultsOfOneFit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    const fs::path whole = fresh_folder("merge-whole"), split = fresh_folder("merge-split");
+    const testing_files::TempFolder whole_scratch;
+    const fs::path whole = whole_scratch.path();
+    const testing_files::TempFolder split_scratch;
+    const fs::path split = split_scratch.path();
     const std::string method = std::string("[method]\n") + c.method;
     write_twin(whole, 0.02, method);
     write_twin(split, 0.02, method);
@@ -108,7 +111,10 @@ void drop_last_run(const fs::path& db) {
 }
 
 TEST(Merge, AnIncompleteOrForeignSetOfShardsIsRefusedAndNothingWritten) {
-  const fs::path folder = fresh_folder("merge-bad"), other = fresh_folder("merge-other");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
+  const testing_files::TempFolder other_scratch;
+  const fs::path other = other_scratch.path();
   const std::string method = "[method]\nname = \"lhs\"\nruns = 9\nseed = 2\n";
   write_twin(folder, 0.02, method);
   write_twin(other, 0.02, "[method]\nname = \"lhs\"\nruns = 9\nseed = 3\n");
@@ -163,7 +169,8 @@ TEST(Merge, AnIncompleteOrForeignSetOfShardsIsRefusedAndNothingWritten) {
 }
 
 TEST(Merge, AShardOutOfRangeOrOfADdsFitIsRefusedAndNothingWritten) {
-  const fs::path folder = fresh_folder("shard-bad");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.02, "[method]\nname = \"dds\"\nruns = 9\n");
   write_twin(folder, 0.02, "[method]\nname = \"lhs\"\nruns = 9\n");
   fs::copy_file(folder / "fit.toml", folder / "lhs.toml");
@@ -187,7 +194,10 @@ TEST(Merge, AShardOutOfRangeOrOfADdsFitIsRefusedAndNothingWritten) {
 }
 
 TEST(Merge, AStoppedShardResumesAndIsMergedLikeAWholeOne) {
-  const fs::path folder = fresh_folder("shard-resume"), whole = fresh_folder("shard-resume-whole");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
   const std::string method = "[method]\nname = \"lhs\"\nruns = 12\nseed = 9\n";
   write_twin(folder, 0.02, method);
   write_twin(whole, 0.02, method);

@@ -62,7 +62,10 @@ void sql(const fs::path& db, const std::string& statement) {
 }
 
 TEST(DreamMethod, SameChainsOnOneAndManyThreads) {
-  const fs::path one = fresh_folder("dream-one"), many = fresh_folder("dream-many");
+  const testing_files::TempFolder one_scratch;
+  const fs::path one = one_scratch.path();
+  const testing_files::TempFolder many_scratch;
+  const fs::path many = many_scratch.path();
   write_twin(one, 0.02, dream_method(600));
   write_twin(many, 0.02, dream_method(600));
   ASSERT_EQ(fit({(one / "fit.toml").string(), "--threads", "1", "--quiet"}).status, 0);
@@ -78,7 +81,10 @@ TEST(DreamMethod, SameChainsOnOneAndManyThreads) {
 
 TEST(DreamMethod, ALargerBudgetContinuesTheChains) {
   // 300 runs then 600 in the same store: the result of one run of 600.
-  const fs::path extended = fresh_folder("dream-extended"), whole = fresh_folder("dream-whole");
+  const testing_files::TempFolder extended_scratch;
+  const fs::path extended = extended_scratch.path();
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
   const fs::path study = write_twin(extended, 0.02, dream_method(300));
   ASSERT_EQ(fit({study.string(), "--quiet"}).status, 0);
   write_twin(extended, 0.02, dream_method(600));
@@ -98,7 +104,10 @@ TEST(DreamMethod, ALargerBudgetContinuesTheChains) {
 }
 
 TEST(DreamMethod, ResumedAfterAKillEndsWithTheChainsOfAWholeRun) {
-  const fs::path whole = fresh_folder("dream-uncut"), killed = fresh_folder("dream-killed");
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
+  const testing_files::TempFolder killed_scratch;
+  const fs::path killed = killed_scratch.path();
   write_twin(whole, 0.02, dream_method(12000));
   const fs::path study = write_twin(killed, 0.02, dream_method(12000));
   ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
@@ -137,7 +146,8 @@ TEST(DreamMethod, ResumedAfterAKillEndsWithTheChainsOfAWholeRun) {
 // those it holds and reruns only the others, to the band of one whole run,
 // also from a store made before it kept them.
 TEST(DreamMethod, TheBandsRerunsAreStoredAndResumed) {
-  const fs::path folder = fresh_folder("dream-band");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.02, dream_method(600));
   ASSERT_EQ(fit({study.string(), "--quiet"}).status, 0);
   const std::string band = read_text(folder / "twin.predictive.tsv");
@@ -163,14 +173,14 @@ TEST(DreamMethod, TheBandsRerunsAreStoredAndResumed) {
     EXPECT_EQ(read_text(folder / "twin.predictive.tsv"), band) << change;
     EXPECT_EQ(stored_traces(), traces) << change;
   }
-  fs::remove_all(folder);
 }
 
 TEST(DreamMethod, AFailedRunIsZeroLikelihoodAndTheChainStays) {
   // The run a chain moved to at its last step, stored as failed: the stored
   // run stands for the model's answer, so the chain now stays where it was.
   // The budget grows a step at a time until some chain moves at its last step.
-  const fs::path folder = fresh_folder("dream-failed");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = folder / "fit.toml";
   std::vector<std::vector<std::string>> before;
   std::size_t moved = 0, steps = 20;
@@ -202,7 +212,8 @@ TEST(DreamMethod, AFailedRunIsZeroLikelihoodAndTheChainStays) {
 }
 
 TEST(DreamMethod, ShardsAreRefused) {
-  const fs::path folder = fresh_folder("dream-shard");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.02, dream_method(120));
   const Outcome o = fit({study.string(), "--shard", "1/2", "--quiet"});
   EXPECT_EQ(o.status, 1);
@@ -213,7 +224,8 @@ TEST(DreamMethod, ShardsAreRefused) {
 }
 
 TEST(DreamMethod, TwinPosteriorCoversTheTrueValues) {
-  const fs::path folder = fresh_folder("dream-twin");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.02, dream_method(16000, 8));
   const Outcome o = fit({study.string(), "--quiet"});
   ASSERT_EQ(o.status, 0) << o.err;
@@ -259,7 +271,8 @@ TEST(DreamMethod, PosteriorSdsAgreeWithTheLinearisedStandardErrors) {
   // the Gaussian of the Jacobian at the optimum, whose standard errors use
   // s = rmse sqrt(n / (n - k)): the posterior sd times s / sigma is the
   // standard error, within 25%.
-  const fs::path folder = fresh_folder("dream-linear");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const double sigma = 0.01;
   const fs::path study = write_twin(
       folder, 0.02,
@@ -296,7 +309,8 @@ TEST(DreamMethod, SampledSigmaSettlesAtTheResidualsSpread) {
   // sigma sampled with the parameters: its posterior lies around the spread of
   // the best fit's residuals, and it gets a row of the estimates of its own.
   // The experiment's weight does not apply in a likelihood: a warning says so.
-  const fs::path folder = fresh_folder("dream-sigma");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.02, dream_method(8000));
   std::string text = read_text(study);
   text.replace(text.find("sigma = { absolute = 1e-4, relative = 0.02 }"), 44,

@@ -130,7 +130,8 @@ TEST(ReadObservations, SeparatorsHeadersGapsScaleAndTimeStamps) {
       {"a cut last line is left out", "60 0.25\n120 0.5\n180 0.7", {},
        {{60, 0.25, 1}, {120, 0.5, 1}}},
   };
-  const auto folder = fresh_folder("observations");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   for (const auto& c : cases) {
     write_text(folder / "o.csv", c.text);
     std::vector<std::string> notes;
@@ -169,7 +170,8 @@ TEST(ReadObservations, RefusalsNameTheStudyLineTheFileAndItsLine) {
       {"60 0.1\n", named("Date", ""),
        ": the columns are named by the study, but the file has no header line"},
   };
-  const auto folder = fresh_folder("observations");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   for (const auto& c : cases) {
     write_text(folder / "o.csv", c.text);
     try {
@@ -183,7 +185,8 @@ TEST(ReadObservations, RefusalsNameTheStudyLineTheFileAndItsLine) {
 }
 
 TEST(ReadObservations, OnlyRegularFilesOfLinesOfBoundedLength) {
-  const auto folder = fresh_folder("observations");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
   std::filesystem::create_directory(folder / "adir");
   for (const std::string name : {"pipe", "adir", "missing"}) {

@@ -15,7 +15,8 @@ namespace {
 using namespace testing;
 
 std::string page_of(const std::string& method) {
-  const auto folder = fresh_folder("page");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const auto study = write_twin(folder, 0.02, method);
   std::ostringstream out, err;
   EXPECT_EQ(fit_command({study.string(), "--quiet"}, out, err, false), 0) << err.str();
@@ -60,7 +61,8 @@ TEST(FitPage, ObservedAndBestRunDottyPlotsAndTheBestSoFar) {
 // observations inside the window; the best-so-far curve marks where the
 // polish starts.
 TEST(FitPage, TheBestRunsWholeTraceAndThePolishMark) {
-  const auto folder = fresh_folder("page-trace");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const auto study = write_twin(
       folder, 0.02, "[method]\nname = \"lhs\"\nruns = 20\npolish = \"sbplx\"\npolish_runs = 10\n");
   std::string text = read_text(study);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
 #include "twin_fixture.h"
 
 namespace lumora::fit::testing {
@@ -21,15 +22,8 @@ struct Ran {
 };
 
 inline Ran run_program(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-  std::string command = "cd '" + folder.string() + "' && '" LUMORA_FIT_BINARY "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  const std::filesystem::path out = folder / ".program.out", err = folder / ".program.err";
-  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int status = std::system(command.c_str());
-  Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return ran;
+  const auto ran = testing_files::run_child_program(LUMORA_FIT_BINARY, folder, args, "/dev/null");
+  return {ran.status, ran.console, ran.errors};
 }
 
 // The names in a folder, sorted.

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 const std::string kProgram = fs::canonical(LUMORA_FIT_BINARY).string();
 
 TEST(Slurm, WritesTheArrayAndTheMergeJobAndPrintsHowToSubmitThem) {
-  const fs::path folder = fresh_folder("slurm");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.02, "[method]\nname = \"lhs\"\nruns = 10\nseed = 2\n");
   const Ran ran = run_program(folder, {"slurm", "fit.toml", "--array", "4", "--partition", "short",
                                        "--time", "01:30:00", "--cpus", "3"});
@@ -74,7 +75,10 @@ int run_script(const fs::path& folder, const fs::path& script, const std::string
 }
 
 TEST(Slurm, TheScriptsRunByBashGiveTheResultsOfOneFitAndNameAMissingShard) {
-  const fs::path folder = fresh_folder("slurm-run"), whole = fresh_folder("slurm-whole");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
   const std::string method =
       "[method]\nname = \"sobol\"\nruns = 8\nseed = 3\npolish = \"sbplx\"\npolish_runs = 8\n";
   write_twin(folder, 0.02, method);
@@ -100,7 +104,8 @@ TEST(Slurm, TheScriptsRunByBashGiveTheResultsOfOneFitAndNameAMissingShard) {
 }
 
 TEST(Slurm, RefusesWhatSlurmWouldNotTakeAndWritesNothing) {
-  const fs::path folder = fresh_folder("slurm-bad");
+  const testing_files::TempFolder folder_scratch;
+  const fs::path folder = folder_scratch.path();
   write_twin(folder, 0.02, "[method]\nname = \"lhs\"\nruns = 10\n");
   fs::copy_file(folder / "fit.toml", folder / "lhs.toml");
   write_text(folder / "spaced.toml",

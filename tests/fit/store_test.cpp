@@ -16,7 +16,8 @@ namespace {
 using namespace testing;
 
 TEST(Store, RunsComeBackAsStoredByIdFailuresAndNaNIncluded) {
-  const auto folder = fresh_folder("store");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const auto study = write_twin(folder, 0.0, "[method]\nruns = 4\n");
   const Problem problem(read_study(study));
   const auto path = folder / "runs.sqlite";
@@ -66,7 +67,8 @@ TEST(Store, RunsComeBackAsStoredByIdFailuresAndNaNIncluded) {
 }
 
 TEST(Store, AnotherFingerprintIsRefusedUnlessFresh) {
-  const auto folder = fresh_folder("store-refuse");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const Problem problem(read_study(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
   const auto path = folder / "runs.sqlite";
   {
@@ -80,7 +82,8 @@ TEST(Store, AnotherFingerprintIsRefusedUnlessFresh) {
 }
 
 TEST(Store, FingerprintFollowsTheInputFiles) {
-  const auto folder = fresh_folder("fingerprint");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const auto study = write_twin(folder, 0.0, "[method]\nruns = 4\n");
   const std::string before = fingerprint(Problem(read_study(study)));
   EXPECT_EQ(fingerprint(Problem(read_study(study))), before);
@@ -117,7 +120,8 @@ void scribble_last_page(const std::filesystem::path& path) {
 // Whatever is wrong with the store, the message says it in the study's words,
 // and the file is left as it was: a resume never builds on a damaged store.
 TEST(Store, ItsFailuresAreToldInTheWordsOfAFit) {
-  const auto folder = fresh_folder("store-failures");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const Problem problem(read_study(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
   const auto path = folder / "flume.fit.sqlite";
   const std::string name = path.string();
@@ -165,7 +169,8 @@ TEST(Store, ItsFailuresAreToldInTheWordsOfAFit) {
 }
 
 TEST(Store, AStoreInUseOrInAFolderThatCannotBeWrittenIsTold) {
-  const auto folder = fresh_folder("store-in-use");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const Problem problem(read_study(write_twin(folder, 0.0, "[method]\nruns = 4\n")));
   const auto path = folder / "flume.fit.sqlite";
   Store first(path, problem, "abc", false);

@@ -12,7 +12,8 @@ namespace {
 using namespace testing;
 
 TEST(Study, ReadsEveryKeyWithPathsFromItsFolder) {
-  const auto folder = fresh_folder("study");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   write_text(folder / "cal.toml", R"(
 out = "results/flume"
 [[experiment]]
@@ -77,7 +78,8 @@ polish_runs = 30
 }
 
 TEST(Study, DefaultsAndTheOutOfItsOwnName) {
-  const auto folder = fresh_folder("study-defaults");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   write_text(folder / "mine.toml",
              "[[experiment]]\ninput = \"a.in\"\n[parameters]\nE0 = { min = 1e-6, max = 1e-4 }\n");
   const Study study = read_study(folder / "mine.toml");
@@ -91,7 +93,8 @@ TEST(Study, DefaultsAndTheOutOfItsOwnName) {
 }
 
 TEST(Study, ObservationsAsATableOfNamedColumnsWithAStart) {
-  const auto folder = fresh_folder("study-observed");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   const std::string head = "[[experiment]]\ninput = \"a.in\"\n";
   const std::string tail = "\n[parameters]\nE0 = { min = 1e-6, max = 1e-4 }\n";
   write_text(folder / "s.toml", head +

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lumora/lumora.h"
+#include "scratch_files.h"
 
 namespace lumora::fit::testing {
 
@@ -61,21 +62,11 @@ inline std::vector<double> measured_concentrations(double noise, unsigned seed) 
 }
 
 inline void write_text(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
+  testing_files::write_file(path, text);
 }
 
 inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// A fresh folder under the build's temporary space for one test.
-inline std::filesystem::path fresh_folder(const std::string& name) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("lumora-fit-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
+  return testing_files::read_file(path);
 }
 
 // The simplex polish: the objective has kinks (bed layers, settling classes)

@@ -20,7 +20,8 @@ Problem twin_problem(const std::filesystem::path& folder, const std::string& par
 }
 
 TEST(LocalUncertainty, TheErosionRidgeShowsAsACorrelationNearOne) {
-  const auto folder = fresh_folder("ridge");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   // E0*exp(RKERO*(tau - tauce)^0.5): a larger E0 and a smaller RKERO erode alike.
   const Problem problem = twin_problem(
       folder, "E0 = { min = 1e-5, max = 1e-4, scale = \"log\" }\nRKERO = { min = 3, max = 9 }\n");
@@ -39,7 +40,8 @@ TEST(LocalUncertainty, TheErosionRidgeShowsAsACorrelationNearOne) {
 }
 
 TEST(LocalUncertainty, AParameterWithoutEffectIsNamedAndTheOthersKeepTheirErrors) {
-  const auto folder = fresh_folder("no-effect");
+  const testing_files::TempFolder folder_scratch;
+  const std::filesystem::path folder = folder_scratch.path();
   // Without consolidation the dry density of fresh mud changes nothing measured here.
   const Problem problem = twin_problem(
       folder,

@@ -1,4 +1,5 @@
 #include "lumora/examples.h"
+#include "scratch_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,13 @@ const std::string kQuestionOut1d =
 const std::string kRefusedIn1d = "\nGeneration of example IN1D.DAT aborted.\n";
 const std::string kRefusedOut1d = "\nGeneration of file OUT1D.LST aborted.\n";
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test.
 class Examples : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "examples-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   void write(const std::string& name, const std::string& contents) {
-    std::ofstream(folder_ / name, std::ios::binary) << contents;
+    testing_files::write_file(folder_ / name, contents);
   }
-  std::string read(const std::string& name) {
-    std::ifstream file(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  std::string read(const std::string& name) { return testing_files::read_file(folder_ / name); }
   // Runs example2 with the console answers given; the console text.
   std::string run(const std::string& answers, bool expect_success = true) {
     std::istringstream in(answers);
@@ -43,7 +34,8 @@ class Examples : public ::testing::Test {
     return out.str();
   }
 
-  std::filesystem::path folder_;
+  testing_files::TempFolder scratch_;
+  std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(Examples, WithoutEitherFileBothAreWrittenWithoutAQuestion) {

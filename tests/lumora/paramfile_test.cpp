@@ -10,30 +10,12 @@
 
 #include "cohesive/params.h"
 #include "lumora/lumora.h"
+#include "param_file.h"
 
 namespace lumora {
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class ParamFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "paramfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string write(const std::string& name, const std::string& contents) {
-    std::ofstream(folder_ / name, std::ios::binary) << contents;
-    return (folder_ / name).string();
-  }
-  static std::string read(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-  std::filesystem::path folder_;
-};
+class ParamFile : public testing_files::ParamFileTest {};
 
 TEST_F(ParamFile, TheExampleFileReadBackChangesNothingAndLogsNothing) {
   Parameters parameters;

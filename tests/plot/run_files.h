@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
+#include "scratch_files.h"
+
 #include "mini_xml.h"
 #include "plot/command.h"
 #include "plot/da1_file.h"
@@ -99,42 +102,11 @@ inline std::string da1_line(long long time, int code, double ub, double u100) {
   return joined(fields);
 }
 
-// A scratch folder of its own for each test (tests run in parallel),
-// removed at the end unless the test failed, to leave the files to look at.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("lumora-plot-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-             std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path_);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+// A scratch folder of its own for each test, kept when the test failed.
+using ScratchFolder = testing_files::TempFolder;
 
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_files::read_file;
+using testing_files::write_file;
 
 struct Outcome {
   int status = 0;
@@ -192,11 +164,10 @@ struct PngSize {
 // Renders svg with rsvg-convert into png and reads the size from the PNG
 // header; the test fails when the renderer fails.
 inline PngSize render(const std::filesystem::path& svg, const std::filesystem::path& png) {
-  const std::filesystem::path log = png.string() + ".log";
-  const std::string command =
-      "rsvg-convert -o '" + png.string() + "' '" + svg.string() + "' >'" + log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << "rsvg-convert (Debian package librsvg2-bin) failed:\n" << read_file(log);
+  const auto ran = testing_files::run_child_program(
+      "rsvg-convert", svg.parent_path(), {"-o", png.string(), svg.string()}, "/dev/null");
+  EXPECT_EQ(ran.status, 0) << "rsvg-convert (Debian package librsvg2-bin) failed:\n"
+                           << ran.console << ran.errors;
   const std::string bytes = read_file(png);
   if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
       bytes.compare(12, 4, "IHDR") != 0) {

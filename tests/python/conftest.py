@@ -5,8 +5,12 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 
 import pytest
+
+# The helpers shared with the other tests (readme_text) are in tests/.
+sys.path.insert(0, str(pathlib.Path(__file__).parents[1]))
 
 SOURCE = pathlib.Path(os.environ.get("LUMORA_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
 EXAMPLES = SOURCE / "examples"

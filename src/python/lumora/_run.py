@@ -8,14 +8,15 @@ import numpy as np
 
 from . import _lumora
 from ._case import Case
-from ._units import udunits
 
 
 def _columns(table):
-    return [
-        {"name": n, "unit": u, "meaning": m, "integer": i, "number": k}
-        for n, u, m, i, k in table
-    ]
+    """The columns of a table as the library's column tables give them: group is
+    the Dataset dimension of a numbered group ("settling_class", "bed_row"),
+    "" for a single column; computed is False for a column that reads 0."""
+    keys = ("name", "unit", "meaning", "integer", "number", "udunits", "standard_name", "group",
+            "computed")
+    return [dict(zip(keys, column)) for column in table]
 
 
 TABLE_COLUMNS = _columns(_lumora._table_columns())
@@ -297,16 +298,17 @@ def _errors(result):
 
 
 def _attrs(column):
-    return {"units": udunits(column["unit"]), "long_name": column["meaning"]}
+    attrs = {"units": column["udunits"], "long_name": column["meaning"]}
+    if column["standard_name"]:
+        attrs["standard_name"] = column["standard_name"]
+    return attrs
 
 
-# CF standard names of the Dataset's variables, where CF has one.
-_STANDARD_NAMES = {
-    "tconc": "mass_concentration_of_suspended_matter_in_sea_water",
-    "bed_depth": "depth_below_sea_floor",
-    "U100": "sea_water_speed",
-    "D": "sea_floor_depth_below_sea_surface",
-}
+# CF standard names of the Dataset's forcing variables, where CF has one.
+_STANDARD_NAMES = {"D": "sea_floor_depth_below_sea_surface"}
+
+# The Dataset's variable of each numbered group of the table, by its prefix.
+_GROUP_NAMES = {"c": "conc", "z": "bed_depth", "Te": "bed_critical_stress", "r": "bed_dry_density"}
 
 # The forcing of the hydrodynamic data lines shown per sub-step: name, unit, meaning.
 _FORCING = [
@@ -355,22 +357,26 @@ def _to_xarray(result):
         # A CF time axis: readers of the file see dates.
         time_attrs = {"units": f"seconds since {start:%Y-%m-%d %H:%M:%S}", "calendar": "standard",
                       "standard_name": "time", "long_name": "time", "axis": "T"}
+    sizes = {c["group"]: c["number"] for c in TABLE_COLUMNS if c["group"]}
     coords = {
         "time": ("time", rows[:, index["time"]], time_attrs),
-        "settling_class": ("settling_class", np.arange(1, 22, dtype=np.int32),
+        "settling_class": ("settling_class",
+                           np.arange(1, sizes["settling_class"] + 1, dtype=np.int32),
                            {"long_name": "settling-velocity class", "units": "1"}),
-        "bed_row": ("bed_row", np.arange(1, 21, dtype=np.int32),
+        "bed_row": ("bed_row", np.arange(1, sizes["bed_row"] + 1, dtype=np.int32),
                     {"long_name": "row of the bed profile, 1 at the surface", "units": "1"}),
     }
     data = {}
-    for name in ("Tau0eff", "TauCWS", "z", "dz", "edrate", "tconc", "SSCmeasured"):
-        data[name] = ("time", rows[:, index[name]], _attrs(TABLE_COLUMNS[index[name]]))
-    groups = [("conc", "c", "settling_class", 21), ("bed_depth", "z", "bed_row", 20),
-              ("bed_critical_stress", "Te", "bed_row", 20), ("bed_dry_density", "r", "bed_row", 20)]
-    for name, prefix, dim, count in groups:
-        first = index[prefix + "1"]
-        data[name] = (("time", dim), rows[:, first:first + count],
-                      _attrs(TABLE_COLUMNS[first]))
+    # The real values of the line, one variable each; the numbered groups one
+    # variable over their dimension.
+    for i, column in enumerate(TABLE_COLUMNS):
+        if not column["group"] and not column["integer"]:
+            data[column["name"]] = ("time", rows[:, i], _attrs(column))
+    for i, column in enumerate(TABLE_COLUMNS):
+        if column["group"] and column["number"] == 1:
+            name = _GROUP_NAMES[column["name"][:-1]]
+            count = sizes[column["group"]]
+            data[name] = (("time", column["group"]), rows[:, i:i + count], _attrs(column))
 
     columns = result.case._line_columns()
     line_of = _data_line_of_rows(result)
@@ -393,12 +399,14 @@ def _to_xarray(result):
 
     if result._da1 is not None:
         # The .da1/.da2 lines begin at the first sub-step: the initial line has none.
-        for values, columns, skip in ((result._da1, DA1_COLUMNS, 2), (result._da2, DA2_COLUMNS, 1)):
+        # Their time and code are the table's: only their real columns join.
+        for values, columns in ((result._da1, DA1_COLUMNS), (result._da2, DA2_COLUMNS)):
             line = np.full((len(kept), len(columns)), np.nan)
             has_line = kept >= 1
             line[has_line] = values[kept[has_line] - 1]
-            for i, column in enumerate(columns[skip:], start=skip):
-                data[column["name"]] = ("time", line[:, i], _attrs(column))
+            for i, column in enumerate(columns):
+                if not column["integer"]:
+                    data[column["name"]] = ("time", line[:, i], _attrs(column))
 
     for name, standard_name in _STANDARD_NAMES.items():
         if name in data:

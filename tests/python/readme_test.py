@@ -4,6 +4,7 @@ folder that holds the bundled flume example, and writes what it says."""
 import shutil
 import textwrap
 
+import readme_text
 from conftest import SOURCE
 
 
