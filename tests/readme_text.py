@@ -1,4 +1,4 @@
-"""The README's parts that tests run or compare: a section by its heading, and
+"""The parts of the README and of the site's pages that tests run or compare: a section by its heading, and
 the code blocks of a section. The one reader of the README for every test
 (tests/<unit>/ put this folder on their path to import it)."""
 import os
@@ -12,10 +12,17 @@ def readme(root=ROOT):
         return f.read()
 
 
-def section(heading, subsections=False, root=ROOT):
+def page(name, root=ROOT):
+    """The text of the documentation site's page docs/pages/NAME.md."""
+    with open(os.path.join(root, "docs", "pages", name + ".md"), encoding="utf-8") as f:
+        return f.read()
+
+
+def section(heading, subsections=False, root=ROOT, text=None):
     """The text under the line `heading` ("## Python"), up to the next heading;
-    with subsections, up to the next one of the same or a higher level only."""
-    after = readme(root).split("\n" + heading + "\n", 1)[1]
+    with subsections, up to the next one of the same or a higher level only.
+    Of the README, or of `text` (a page of the site) when given."""
+    after = (readme(root) if text is None else text).split("\n" + heading + "\n", 1)[1]
     level = len(heading) - len(heading.lstrip("#"))
     ends = r"\n#{1,%d} " % level if subsections else r"\n##+ "
     return re.split(ends, after, 1)[0]

@@ -2,7 +2,6 @@
 a fresh run of the bundled tidal_waves example, and its filter leaves out the
 error lines of a run that has some."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -18,10 +17,8 @@ LUMORA = os.environ["LUMORA_BINARY"]
 
 def pandas_example():
     """The python block of the page's section on reading the results."""
-    with open(os.path.join(ROOT, "docs", "pages", "runs-and-files.md"), encoding="utf-8") as f:
-        text = f.read()
-    section = re.split(r"\n##+ ", text.split("\n### Reading the results\n", 1)[1], 1)[0]
-    blocks = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
+    section = readme_text.section("### Reading the results", text=readme_text.page("runs-and-files"))
+    blocks = readme_text.fenced_blocks(section, "python")
     assert len(blocks) == 1, "the section should hold one python block, not %d" % len(blocks)
     return blocks[0]
 

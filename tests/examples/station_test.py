@@ -3,7 +3,6 @@ of examples/station, which their generator makes again; the fit finds about
 the parameters the data were made with."""
 import csv
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -20,10 +19,9 @@ ENV = dict(os.environ, PYTHONPATH=MODULE)
 
 def quick_start():
     """The python and toml blocks of the page."""
-    with open(os.path.join(ROOT, "docs", "pages", "own-data.md"), encoding="utf-8") as f:
-        section = f.read()
-    python = re.findall(r"^```python\n(.*?)^```$", section, re.S | re.M)
-    toml = re.findall(r"^```toml\n(.*?)^```$", section, re.S | re.M)
+    section = readme_text.page("own-data")
+    python = readme_text.fenced_blocks(section, "python")
+    toml = readme_text.fenced_blocks(section, "toml")
     assert len(python) == 1 and len(toml) == 1, "one python and one toml block"
     return python[0], toml[0]
 

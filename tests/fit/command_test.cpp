@@ -30,17 +30,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome fit(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = fit_command(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
 // The cells of a .tsv line.
 std::vector<std::string> cells(const std::string& line) {
   std::vector<std::string> out;

@@ -24,17 +24,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome fit(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = fit_command(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
 // Relative noise of 2%, fitted with the error model that made it.
 std::string dream_method(int runs, int chains = 6) {
   return "[method]\nname = \"dream\"\nruns = " + std::to_string(runs) +

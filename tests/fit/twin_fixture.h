@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "fit/command.h"
 #include "lumora/lumora.h"
 #include "scratch_files.h"
 
@@ -98,6 +101,18 @@ RHOMUD = { value = 50 }
 )") + method;
   write_text(folder / "fit.toml", study);
   return folder / "fit.toml";
+}
+
+// lumora-fit's command run in this process: its status and what it printed.
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+inline Outcome fit(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = fit_command(args, out, err, false);
+  return {status, out.str(), err.str()};
 }
 
 }  // namespace lumora::fit::testing

@@ -10,18 +10,9 @@ from conftest import SOURCE
 
 def readme_example():
     """The indented block of the page's first run that imports lumora, dedented."""
-    page = (SOURCE / "docs" / "pages" / "python.md").read_text()
-    section = page.split("\n## A first run\n", 1)[1].split("\n## ", 1)[0]
-    blocks, block = [], []
-    for line in section.splitlines():
-        if line.startswith("    ") or (block and not line.strip()):
-            block.append(line)
-        elif block:
-            blocks.append(block)
-            block = []
-    if block:
-        blocks.append(block)
-    examples = [b for b in blocks if b[0].strip() == "import lumora"]
+    section = readme_text.section("## A first run", subsections=True, root=SOURCE,
+                                  text=readme_text.page("python", root=SOURCE))
+    examples = [b for b in readme_text.indented_blocks(section) if b[0].strip() == "import lumora"]
     assert len(examples) == 1, "the section should hold one example"
     return textwrap.dedent("\n".join(examples[0])) + "\n"
 
