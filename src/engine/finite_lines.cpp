@@ -40,7 +40,7 @@ bool shows_only_finite_by_value(const CohesiveLine& line, const Bed& bed, const 
     bits |= not_finite_bits(line.conc.data(), line.conc.size());
     bits |= not_finite_bits(bed.values.data(), 3 * kBedRows);
   }
-  const bool critical = line.error >= 1 && line.error <= 99;
+  const bool critical = is_critical(line.error);
   if (core != nullptr && !critical) {
     const double changing[] = {core->rheight, core->rlength, core->sedm, rhow, visc};
     bits |= core->layer_bits | not_finite_bits(changing, std::size(changing));

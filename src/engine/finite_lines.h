@@ -9,6 +9,7 @@
 #include "cohesive/bed.h"
 #include "engine/core_record.h"
 #include "lumora/case.h"
+#include "lumora/columns.h"
 #include "lumora/sink.h"
 
 namespace lumora {
@@ -51,8 +52,8 @@ bool shows_only_finite_by_value(const CohesiveLine& line, const Bed& bed, const 
 // layer and seddir it reads core->layer_bits alone.
 inline bool shows_only_finite(const CohesiveLine& line, const Bed& bed, const CoreRecord* core,
                               double rhow, double visc) {
-  // Codes 1 to 99 are critical errors: the core lines show no values.
-  const bool critical = line.error >= 1 && line.error <= 99;
+  // A critical code's core lines show no values.
+  const bool critical = is_critical(line.error);
   const bool shows_core = core != nullptr && !critical;
   if (shows_core && core->layer_bits != 0) return false;
   double sum = 0.0;
