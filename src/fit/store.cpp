@@ -320,7 +320,15 @@ std::optional<RunRecord> Store::load_run(std::int64_t id) const {
 }
 
 void Store::load(const std::function<void(RunRecord&&)>& each) const {
-  read_runs("ORDER BY id", each);
+  // Ids rise strictly in a store this program wrote (the table's key); a
+  // crafted or damaged schema may give them otherwise, and a resume must not
+  // take one run for another.
+  std::optional<std::int64_t> last;
+  read_runs("ORDER BY id", [&](RunRecord&& run) {
+    if (last && run.id <= *last) damaged(path_, run.id);
+    last = run.id;
+    each(std::move(run));
+  });
 }
 
 void Store::read_runs(const std::string& which,
@@ -334,6 +342,7 @@ void Store::read_runs(const std::string& which,
     sqlite3_stmt* s = select.get();
     RunRecord run;
     run.id = sqlite3_column_int64(s, 0);
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) damaged(path_, run.id);
     // Every row as this program writes it, or the store is damaged: a
     // resume must not build on a run it cannot read.
     const std::optional<std::string> status = column_text(s, 1);

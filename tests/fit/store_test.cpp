@@ -141,6 +141,21 @@ TEST(Store, ItsFailuresAreToldInTheWordsOfAFit) {
       {"a run without its objective",
        [&] { sql(path, "UPDATE runs SET objective = NULL WHERE id = 9"); },
        name + " is damaged (row 9): run with --fresh"},
+      // A schema rewritten so that the id is no key: a run twice, or an id that is no integer.
+      {"a run twice",
+       [&] {
+         sql(path,
+             "CREATE TABLE copied AS SELECT * FROM runs; DROP TABLE runs; "
+             "ALTER TABLE copied RENAME TO runs; INSERT INTO runs SELECT * FROM runs WHERE id = 12");
+       },
+       name + " is damaged (row 12): run with --fresh"},
+      {"an id that is no integer",
+       [&] {
+         sql(path,
+             "CREATE TABLE copied AS SELECT * FROM runs; DROP TABLE runs; "
+             "ALTER TABLE copied RENAME TO runs; UPDATE runs SET id = 'c9' WHERE id = 3");
+       },
+       name + " is damaged (row 0): run with --fresh"},
       {"runs without their study", [&] { sql(path, "DELETE FROM study"); },
        name + " is damaged: run with --fresh"},
       {"a shard of nothing",
