@@ -186,16 +186,8 @@ TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
   const fs::path study = write_twin(killed, 0.02, method);
   ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
 
-  const pid_t child = fork();
+  const pid_t child = start_fit(LUMORA_FIT_BINARY, study, "1");
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const std::string path = study.string();
-    const int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(LUMORA_FIT_BINARY, LUMORA_FIT_BINARY, path.c_str(), "--threads", "1", "--quiet",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Killed shortly after the file grows past its empty tables: a batch or two
   // stored, maybe one being committed, most runs still to come, on a fast
   // machine or a slow one.

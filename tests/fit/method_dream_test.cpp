@@ -100,16 +100,8 @@ TEST(DreamMethod, ResumedAfterAKillEndsWithTheChainsOfAWholeRun) {
   write_twin(whole, 0.02, dream_method(12000));
   const fs::path study = write_twin(killed, 0.02, dream_method(12000));
   ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
-  const pid_t child = fork();
+  const pid_t child = start_fit(LUMORA_FIT_BINARY, study, "2");
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const std::string path = study.string();
-    const int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(LUMORA_FIT_BINARY, LUMORA_FIT_BINARY, path.c_str(), "--threads", "2", "--quiet",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Killed once the store holds some runs, long before the last.
   const fs::path db = killed / "twin.fit.sqlite";
   const std::uintmax_t some = 64 * 1024;

@@ -3,6 +3,7 @@
 // (and a little noise), in a fresh folder with a study to fit it.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -113,6 +114,23 @@ inline Outcome fit(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = fit_command(args, out, err, false);
   return {status, out.str(), err.str()};
+}
+
+// lumora-fit (the program at `binary`) started on `study` in a child
+// process, quiet and with its output dropped, for a test that kills it.
+// Returns the child's pid (-1 when it cannot be made).
+inline pid_t start_fit(const char* binary, const std::filesystem::path& study,
+                       const char* threads) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string path = study.string();
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(binary, binary, path.c_str(), "--threads", threads, "--quiet",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
 }
 
 }  // namespace lumora::fit::testing
