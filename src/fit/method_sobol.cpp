@@ -1,6 +1,7 @@
 // sobol: Saltelli's design of `runs` base rows from a scrambled Sobol'
 // sequence, k+2 runs each, and each parameter's first-order and total
 // indices with their bootstrap intervals.
+#include <array>
 #include <tuple>
 
 #include "fit/method.h"
@@ -32,8 +33,16 @@ std::size_t sobol_runs(const Study& study) {
   return static_cast<std::size_t>(study.runs) * (study.fitted.size() + 2);
 }
 
+// The design's axes are in the fit's order (that of the parameter file), but
+// the sequence's coordinates go to the parameters in the order the study file
+// lists them: the first coordinates' estimates vary the least from seed to
+// seed, and the parameter a study names first is the one its author cares for.
 Design sobol_design(const Study& study) {
-  return saltelli(static_cast<std::size_t>(study.runs), study.fitted.size(), study.seed);
+  const std::vector<std::size_t> order = study_order(study.fitted);
+  std::vector<std::size_t> coordinate(order.size());
+  for (std::size_t place = 0; place < order.size(); ++place) coordinate[order[place]] = place;
+  return saltelli(static_cast<std::size_t>(study.runs), study.fitted.size(), study.seed,
+                  coordinate);
 }
 
 void analyse_sobol(const Problem& problem, const Design&, FitResult& result) {
@@ -79,11 +88,16 @@ std::vector<Panel> sobol_panels(const Problem& problem, const FitResult& result)
   return {panel};
 }
 
+// Its coordinates once followed the fit's order of the parameters.
+constexpr std::array<std::string_view, 1> kOlderSobolDesigns = {
+    "scrambled Sobol' sequence, Joe-Kuo 6.21201"};
+
 }  // namespace
 
 extern const MethodEntry kSobolMethod{
     .name = "sobol",
-    .design_version = "scrambled Sobol' sequence, Joe-Kuo 6.21201",
+    .design_version = "scrambled Sobol' sequence, Joe-Kuo 6.21201, coordinates in the study's order",
+    .older_design_versions = kOlderSobolDesigns,
     .read = &check_sobol,
     .planned_runs = &sobol_runs,
     .design = &sobol_design,

@@ -80,16 +80,6 @@ std::string best_parameter_file(const Problem& problem, const std::vector<double
          keys + "\n" + numbers + "\n";
 }
 
-// The fitted parameters in the order the study file lists them.
-std::vector<std::size_t> study_order(const std::vector<FittedParameter>& fitted) {
-  std::vector<std::size_t> order(fitted.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return fitted[a].study_line < fitted[b].study_line;
-  });
-  return order;
-}
-
 std::string sensitivity_table(const Problem& problem, const FitResult& result) {
   const auto& fitted = problem.study().fitted;
   const SensitivityIndices& indices = result.sensitivity;

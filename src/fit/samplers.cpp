@@ -71,21 +71,27 @@ Design morris_trajectories(std::size_t r, std::size_t dimensions, std::uint64_t 
   return design;
 }
 
-Design saltelli(std::size_t n, std::size_t dimensions, std::uint64_t seed) {
+Design saltelli(std::size_t n, std::size_t dimensions, std::uint64_t seed,
+                std::span<const std::size_t> coordinates) {
   const std::size_t k = dimensions;
+  std::vector<std::size_t> coordinate(k);
+  for (std::size_t i = 0; i < k; ++i) coordinate[i] = coordinates.empty() ? i : coordinates[i];
+  std::vector<double> a(k), b(k);
   Design design{k, std::vector<double>(n * (k + 2) * k)};
   const SobolSequence sequence(2 * k, seed);
   std::vector<double> ab(2 * k);
   for (std::size_t row = 0; row < n; ++row) {
     sequence.point(row, ab.data());
-    const double* a = ab.data();
-    const double* b = ab.data() + k;
+    for (std::size_t i = 0; i < k; ++i) {
+      a[i] = ab[coordinate[i]];
+      b[i] = ab[k + coordinate[i]];
+    }
     double* out = design.values.data() + row * (k + 2) * k;
-    std::copy(a, a + k, out);
-    std::copy(b, b + k, out + k);
+    std::copy(a.begin(), a.end(), out);
+    std::copy(b.begin(), b.end(), out + k);
     for (std::size_t i = 0; i < k; ++i) {
       double* mixed = out + (2 + i) * k;
-      std::copy(a, a + k, mixed);
+      std::copy(a.begin(), a.end(), mixed);
       mixed[i] = b[i];
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace lumora::fit {
@@ -34,9 +35,13 @@ Design morris_trajectories(std::size_t r, std::size_t dimensions, std::uint64_t 
 // Saltelli's scheme for Sobol indices: for each of n base rows the points
 // A, B, then A with coordinate i taken from B for i = 1..k (n(k+2) points).
 // Base row j is point j of a scrambled Sobol' sequence of 2k dimensions: A its
-// first k coordinates, B the next k. n should be a power of two, where the
-// sequence is balanced.
-Design saltelli(std::size_t n, std::size_t dimensions, std::uint64_t seed);
+// first k coordinates, B the next k. Axis i of the design takes coordinate
+// coordinates[i] of A and of B (empty: coordinate i), so that the design can
+// keep its axes in one order and give the sequence's first coordinates to
+// another (those of its steadiest estimates). n should be a power of two,
+// where the sequence is balanced.
+Design saltelli(std::size_t n, std::size_t dimensions, std::uint64_t seed,
+                std::span<const std::size_t> coordinates = {});
 
 // n points of a scrambled Sobol' sequence (k <= 98).
 Design sobol_design(std::size_t n, std::size_t dimensions, std::uint64_t seed);

@@ -317,6 +317,15 @@ std::filesystem::path result_base(const StudyReader& where, const toml::node& no
 
 }  // namespace
 
+std::vector<std::size_t> study_order(const std::vector<FittedParameter>& fitted) {
+  std::vector<std::size_t> order(fitted.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return fitted[a].study_line < fitted[b].study_line;
+  });
+  return order;
+}
+
 std::size_t recorded_metrics(const Study& study) {
   return study.summary ? kSummaries.size() : kMetricCount;
 }

@@ -74,6 +74,9 @@ struct Study {
   int polish_runs = 200;
 };
 
+// The indices of the fitted parameters in the order the study file lists them.
+std::vector<std::size_t> study_order(const std::vector<FittedParameter>& fitted);
+
 // What each run records per experiment: every metric, or with a summary
 // objective every summary (kSummaries), in the order of the runs' columns.
 std::size_t recorded_metrics(const Study& study);

@@ -245,7 +245,9 @@ TEST(Fit, StoreOfAnOlderDesignIsRefusedUnlessFresh) {
     const char* method;
     std::optional<std::string_view> older_version;  // none: made before designs had one
   };
-  for (const Case& c : {Case{"sobol", std::nullopt}, Case{"dds", std::nullopt},
+  for (const Case& c : {Case{"sobol", std::nullopt},
+                        Case{"sobol", "scrambled Sobol' sequence, Joe-Kuo 6.21201"},
+                        Case{"dds", std::nullopt},
                         Case{"dds", "sequential from the initial points"}}) {
     const testing_files::TempFolder folder_scratch;
     const fs::path folder = folder_scratch.path();

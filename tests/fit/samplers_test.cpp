@@ -78,5 +78,22 @@ TEST(Saltelli, MixedRowsTakeOneCoordinateFromB) {
   }
 }
 
+// Axis i takes coordinate c[i] of the sequence for A and k + c[i] for B: the
+// same numbers as the plain design, moved between the axes.
+TEST(Saltelli, CoordinatesGoToTheAxesAsGiven) {
+  const std::size_t k = 3;
+  const std::vector<std::size_t> coordinate = {2, 0, 1};
+  const Design plain = saltelli(8, k, 4);
+  const Design moved = saltelli(8, k, 4, coordinate);
+  ASSERT_EQ(moved.size(), plain.size());
+  for (std::size_t row = 0; row < 8; ++row) {
+    for (std::size_t point : {std::size_t{0}, std::size_t{1}}) {  // A, B
+      const double* p = plain.point(row * (k + 2) + point);
+      const double* m = moved.point(row * (k + 2) + point);
+      for (std::size_t i = 0; i < k; ++i) EXPECT_EQ(m[i], p[coordinate[i]]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora::fit
