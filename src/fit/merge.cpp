@@ -53,9 +53,9 @@ std::string problems_of(const std::map<int, std::vector<ShardRuns>>& shards, int
 
 }  // namespace
 
-std::vector<std::filesystem::path> checked_shards(const Problem& problem,
-                                                  const std::string& fingerprint,
-                                                  const std::vector<std::filesystem::path>& stores) {
+std::vector<std::filesystem::path> checked_shards(
+    const Problem& problem, const std::string& fingerprint,
+    const std::vector<std::filesystem::path>& stores) {
   if (stores.empty()) {
     throw FitError(std::string(kPrefix) +
                    "name the stores of the shards (BASE.shard-I-of-N.sqlite)");

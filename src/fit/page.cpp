@@ -254,10 +254,9 @@ std::vector<std::size_t> dotty_runs(const FitResult& result) {
   }
   if (ok.size() <= kMostDots) return ok;
   std::vector<std::size_t> by_objective = ok;
-  std::nth_element(by_objective.begin(), by_objective.begin() + kMostDots / 2, by_objective.end(),
-                   [&](std::size_t a, std::size_t b) {
-                     return runs.objective(a) < runs.objective(b);
-                   });
+  std::nth_element(
+      by_objective.begin(), by_objective.begin() + kMostDots / 2, by_objective.end(),
+      [&](std::size_t a, std::size_t b) { return runs.objective(a) < runs.objective(b); });
   const double cut = runs.objective(by_objective[kMostDots / 2]);
   std::vector<std::size_t> shown;
   const std::size_t stride = 2 * ok.size() / kMostDots + 1;

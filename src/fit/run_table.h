@@ -22,8 +22,9 @@ struct RunOutcome {
 
 class RunTable {
  public:
+  RunTable() = default;
   // `dimensions`: the fitted values of each run.
-  explicit RunTable(std::size_t dimensions = 0) : dimensions_(dimensions) {}
+  explicit RunTable(std::size_t dimensions) : dimensions_(dimensions) {}
 
   // Rows 0 .. size() - 1, by rising id.
   std::size_t size() const { return ids_.size(); }
@@ -54,7 +55,7 @@ class RunTable {
   RunRecord record(std::size_t row) const;
 
  private:
-  std::size_t dimensions_;
+  std::size_t dimensions_ = 0;
   std::vector<std::int64_t> ids_;
   std::vector<double> objectives_;
   std::vector<unsigned char> ok_;

@@ -186,10 +186,10 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   FitResult result;
   result.method_runs = planned_runs(study);
   const bool polishing = study.polish != Polish::none && !shard;
-  Session session(problem, store, threads, progress,
-                  shard ? owned_runs(*shard, result.method_runs)
-                        : result.method_runs +
-                              (polishing ? static_cast<std::size_t>(study.polish_runs) : 0));
+  Session session(
+      problem, store, threads, progress,
+      shard ? owned_runs(*shard, result.method_runs)
+            : result.method_runs + (polishing ? static_cast<std::size_t>(study.polish_runs) : 0));
 
   const MethodEntry& method = *study.method;
   Design design;

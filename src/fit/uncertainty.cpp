@@ -110,16 +110,22 @@ std::string_view status_name(EstimateStatus status) {
 }
 
 Behavioural behavioural_set(const RunTable& runs, double best, double share) {
-  return behavioural_of(runs.size(), best, share, runs.dimensions(), [&](std::size_t row) {
-    return runs.ok(row) ? std::optional(runs.values(row).data()) : std::nullopt;
-  }, [&](std::size_t row) { return runs.objective(row); });
+  return behavioural_of(
+      runs.size(), best, share, runs.dimensions(),
+      [&](std::size_t row) {
+        return runs.ok(row) ? std::optional(runs.values(row).data()) : std::nullopt;
+      },
+      [&](std::size_t row) { return runs.objective(row); });
 }
 
 Behavioural behavioural_set(const std::vector<RunRecord>& runs, double best, double share,
                             std::size_t parameters) {
-  return behavioural_of(runs.size(), best, share, parameters, [&](std::size_t i) {
-    return runs[i].ok ? std::optional(runs[i].values.data()) : std::nullopt;
-  }, [&](std::size_t i) { return runs[i].objective; });
+  return behavioural_of(
+      runs.size(), best, share, parameters,
+      [&](std::size_t i) {
+        return runs[i].ok ? std::optional(runs[i].values.data()) : std::nullopt;
+      },
+      [&](std::size_t i) { return runs[i].objective; });
 }
 
 LocalUncertainty local_uncertainty(const std::vector<FittedParameter>& fitted,
