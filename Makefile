@@ -64,6 +64,8 @@ bench: build
 	cmake --build --preset bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b; done
 	$(PYTHON) bench/longrun/longrun.py build/release/src/lumora/lumora
+	@echo "== lumora-fit's peak memory against its runs" && \
+	  $(PYTHON) bench/fit_memory.py build/release/src/fit/lumora-fit --threads $(JOBS)
 	@if [ -d build/release/python/lumora ]; then echo "== Python package"; \
 	  PYTHONPATH=build/release/python $(PYTHON) bench/python/lumora_bench.py; fi
 

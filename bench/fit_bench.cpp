@@ -187,7 +187,7 @@ class StandIn final : public RunSession {
       objectives_[job.id] = bowl;
     }
   }
-  const RunRecord* stored(std::int64_t) const override { return nullptr; }
+  std::optional<RunOutcome> stored(std::int64_t) const override { return std::nullopt; }
   int threads() const override { return 1; }
   void store(std::vector<RunRecord>&& records) override {
     for (const RunRecord& record : records) objectives_[record.id] = record.objective;
@@ -205,7 +205,7 @@ class StandIn final : public RunSession {
       run.id = id;
       run.ok = true;
       run.objective = f;
-      out.runs.push_back(run);
+      out.runs.add(run);
     }
     return out;
   }

@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const fit::FitError&) {
   }
   try {
-    check(fit::merged_runs(f.problem, f.hash, {path}));
+    std::vector<fit::RunRecord> merged;
+    fit::each_merged_run(f.problem, fit::checked_shards(f.problem, f.hash, {path}),
+                         [&](fit::RunRecord&& run) { merged.push_back(std::move(run)); });
+    check(merged);
   } catch (const fit::FitError&) {
   }
   fuzz::write_bytes(path, bytes);  // as it was: the merge only reads, but be sure

@@ -71,10 +71,9 @@ void finish_fit(const Problem& problem, Store& store, const RunOptions& options,
   Behavioural behavioural;
   LocalUncertainty uncertainty;
   if (result.best) {
-    const RunRecord& best = result.runs[*result.best];
+    const RunRecord& best = result.best_run;
     write_file(with_suffix(study.out, ".best.cst"), best_parameter_file(problem, best.values));
-    behavioural =
-        behavioural_set(result.runs, best.objective, study.behavioural_share, study.fitted.size());
+    behavioural = behavioural_set(result.runs, best.objective, study.behavioural_share);
     // A summary has no residuals, and no optimum to speak of.
     if (!study.summary) {
       uncertainty = local_uncertainty(problem, best.values);
@@ -167,11 +166,14 @@ void merge(const std::string& study_path, const std::vector<std::string>& stores
   problem.warn(err);
   const std::string hash = study_fingerprint(problem);
   // Every check before the first file is written.
-  const std::vector<RunRecord> runs =
-      merged_runs(problem, hash, std::vector<std::filesystem::path>(stores.begin(), stores.end()));
+  const std::vector<std::filesystem::path> shards = checked_shards(
+      problem, hash, std::vector<std::filesystem::path>(stores.begin(), stores.end()));
   refuse_older_design(with_suffix(study.out, ".fit.sqlite"), problem, options.fresh);
   Store store(with_suffix(study.out, ".fit.sqlite"), problem, hash, options.fresh);
-  store.add(runs);
+  // Row by row into one transaction: the merged store has every run or none.
+  store.add([&](const Store::RunSink& add) {
+    each_merged_run(problem, shards, [&](RunRecord&& run) { add(run); });
+  });
   finish_fit(problem, store, options, out, err);
 }
 

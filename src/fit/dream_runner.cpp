@@ -120,13 +120,13 @@ DreamResult trace_chains(const Problem& problem, int threads, const RunLookup& s
       const std::int64_t id = static_cast<std::int64_t>(step * chains + c);
       double likelihood = kMinusInfinity, density = kMinusInfinity;
       if (p.needs_density) {
-        const RunRecord* record = stored(id);
-        if (record == nullptr && store != nullptr) {
+        std::optional<RunOutcome> run = stored(id);
+        if (!run && store != nullptr) {
           fresh[c].push_back(dream_evaluate(problem, id, p.point.data()));
-          record = &fresh[c].back();
+          run = RunOutcome{fresh[c].back().ok, fresh[c].back().objective};
         }
-        if (record != nullptr && record->ok) {  // else zero likelihood: the chain stays
-          likelihood = -record->objective;
+        if (run && run->ok) {  // else zero likelihood: the chain stays
+          likelihood = -run->objective;
           density = dream.prior().log_density(p.point.data()) + likelihood;
         }
       }

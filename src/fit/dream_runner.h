@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fit/method.h"
 #include "fit/prior.h"
 #include "fit/problem.h"
+#include "fit/run_table.h"
 
 namespace lumora::fit {
 
@@ -50,12 +52,12 @@ struct DreamResult {
 };
 
 // The chains step by step: run id step * chains + chain for each proposal
-// inside the box (one outside has none). `stored` gives a run's record;
+// inside the box (one outside has none). `stored` tells how a stored run ended;
 // those it lacks are run (between two additions to the archive each chain
 // runs its steps on a thread of its own, up to `threads` at once) and handed
 // to `store` after each such block of steps. Without `store` nothing is run,
 // and a run `stored` lacks counts as failed.
-using RunLookup = std::function<const RunRecord*(std::int64_t id)>;
+using RunLookup = std::function<std::optional<RunOutcome>(std::int64_t id)>;
 using RunStore = std::function<void(std::vector<RunRecord>&& records)>;
 // Told after each block of steps: the chains so far (states of steps below
 // `steps`) and the steps done.

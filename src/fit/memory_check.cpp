@@ -14,13 +14,16 @@ namespace lumora::fit {
 
 namespace {
 
-// Per run, per fitted parameter: its point in the design, in its job and in its record.
-constexpr std::uint64_t kBytesPerValue = 3 * sizeof(double);
-// Per run: its record (point and objective; its metrics stay in the store),
-// the map node and heap blocks that hold it, its place in the result, and
-// the jobs of a part of the design. Measured: peak memory grows by about 415
-// bytes a run with two parameters (lhs on the flume, 100,000 to 300,000 runs).
-constexpr std::uint64_t kBytesPerRun = 370;
+// Per run, per fitted parameter: its point in the design and its values in
+// the table of runs (the jobs hold a part of the design at a time).
+constexpr std::uint64_t kBytesPerValue = 2 * sizeof(double);
+// Per run: its id, objective and ok flag in the table of runs (17 bytes; its
+// metrics stay in the store), and the working copies of the analysis and the
+// page (the objectives by id, the rows of the dotty plots). Measured: peak
+// memory grows by about 64 bytes a run with two parameters (lhs on the flume,
+// 100,000 to 300,000 runs; sobol 58, 131,072 to 262,144 runs), 421 when each
+// run was kept as a record of its own.
+constexpr std::uint64_t kBytesPerRun = 32;
 
 std::string gigabytes(std::uint64_t bytes) {
   char text[32];

@@ -9,7 +9,7 @@
 
 namespace lumora::fit {
 
-// Bytes a fit of the study holds at most (design, jobs, records), about.
+// Bytes a fit of the study holds at most (design, table of runs, working copies), about.
 std::uint64_t memory_needed(const Study& study);
 // Bytes the process may use: the machine's memory, or its address-space limit if smaller.
 std::uint64_t memory_available();

@@ -1,7 +1,7 @@
 #include "fit/merge.h"
 
-#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "fit/fit_error.h"
 #include "fit/runner.h"
@@ -14,9 +14,10 @@ namespace {
 
 constexpr const char* kPrefix = "lumora-fit merge: ";
 
+// A shard's store and how many of the runs that fall to it (of the method's) it holds.
 struct ShardRuns {
   std::filesystem::path path;
-  std::vector<RunRecord> runs;
+  std::size_t owned = 0;
 };
 
 // Lines of problems with the set of shards, in the order of the shards.
@@ -40,11 +41,7 @@ std::string problems_of(const std::map<int, std::vector<ShardRuns>>& shards, int
       continue;
     }
     const std::size_t planned = owned_runs(shard, method_runs);
-    const std::size_t stored = static_cast<std::size_t>(std::count_if(
-        found->second[0].runs.begin(), found->second[0].runs.end(), [&](const RunRecord& run) {
-          return run.id >= 0 && static_cast<std::size_t>(run.id) < method_runs &&
-                 owns(shard, run.id);
-        }));
+    const std::size_t stored = found->second[0].owned;
     if (stored < planned) {
       add(shard_name(shard) + " is unfinished: " + std::to_string(stored) + " of " +
           std::to_string(planned) + " runs in " + found->second[0].path.string() +
@@ -56,12 +53,14 @@ std::string problems_of(const std::map<int, std::vector<ShardRuns>>& shards, int
 
 }  // namespace
 
-std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fingerprint,
-                                   const std::vector<std::filesystem::path>& stores) {
+std::vector<std::filesystem::path> checked_shards(
+    const Problem& problem, const std::string& fingerprint,
+    const std::vector<std::filesystem::path>& stores) {
   if (stores.empty()) {
     throw FitError(std::string(kPrefix) +
                    "name the stores of the shards (BASE.shard-I-of-N.sqlite)");
   }
+  const std::size_t method_runs = planned_runs(problem.study());
   std::map<int, std::vector<ShardRuns>> shards;
   std::optional<Shard> first;
   std::filesystem::path first_path;
@@ -85,18 +84,28 @@ std::vector<RunRecord> merged_runs(const Problem& problem, const std::string& fi
                      first_path.string() + " is " + shard_name(*first) +
                      ": the stores come from splits into different numbers of shards");
     }
-    shards[shard.index].push_back({path, store.load()});
+    // Every row read (and checked) now, so that a damaged one stops the merge before it writes.
+    ShardRuns runs{path, 0};
+    store.load([&](RunRecord&& run) {
+      if (run.id >= 0 && static_cast<std::size_t>(run.id) < method_runs && owns(shard, run.id)) {
+        ++runs.owned;
+      }
+    });
+    shards[shard.index].push_back(std::move(runs));
   }
-  const std::string problems = problems_of(shards, first->count, planned_runs(problem.study()));
+  const std::string problems = problems_of(shards, first->count, method_runs);
   if (!problems.empty()) throw FitError(problems);
 
-  std::vector<RunRecord> runs;
-  for (auto& [index, given] : shards) {
-    for (RunRecord& run : given[0].runs) runs.push_back(std::move(run));
+  std::vector<std::filesystem::path> paths;
+  for (const auto& [index, given] : shards) paths.push_back(given[0].path);
+  return paths;
+}
+
+void each_merged_run(const Problem& problem, const std::vector<std::filesystem::path>& shards,
+                     const std::function<void(RunRecord&&)>& each) {
+  for (const std::filesystem::path& path : shards) {
+    Store(path, problem, Store::ReadOnly{}).load(each);
   }
-  std::sort(runs.begin(), runs.end(),
-            [](const RunRecord& a, const RunRecord& b) { return a.id < b.id; });
-  return runs;
 }
 
 }  // namespace lumora::fit

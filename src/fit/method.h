@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "fit/page_panel.h"
 #include "fit/pool.h"
 #include "fit/problem.h"
+#include "fit/run_table.h"
 #include "fit/samplers.h"
 #include "fit/study_reader.h"
 
@@ -46,8 +48,8 @@ class RunSession {
   virtual ~RunSession() = default;
   // Runs the jobs the store does not hold yet (on every thread) and stores them.
   virtual void run(const std::vector<Job>& jobs) = 0;
-  // The stored run of an id, or nullptr.
-  virtual const RunRecord* stored(std::int64_t id) const = 0;
+  // Whether the run of an id is stored, and how it ended; none when not stored.
+  virtual std::optional<RunOutcome> stored(std::int64_t id) const = 0;
   // The objective of a run; NaN when it failed or is not stored.
   virtual double objective(std::int64_t id) const = 0;
   // The threads the study may use.

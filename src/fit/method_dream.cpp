@@ -1,7 +1,6 @@
 // dream: a Bayesian posterior of the fitted parameters by DREAM(ZS) chains, a
 // driver (each step proposes from the chains' states and the archive).
 #include <cstdio>
-#include <map>
 #include <memory>
 
 #include "fit/dream_page.h"
@@ -35,16 +34,9 @@ std::size_t dream_runs(const Study& study) {
 
 // The chains again from the finished runs: no model run, the same steps.
 void analyse_dream(const Problem& problem, const Design&, FitResult& result) {
-  std::map<std::int64_t, const RunRecord*> by_id;
-  for (const RunRecord& run : result.runs) by_id.emplace(run.id, &run);
   auto analysis = std::make_shared<DreamAnalysis>();
   analysis->chains = trace_chains(
-      problem, 1,
-      [&](std::int64_t id) {
-        const auto found = by_id.find(id);
-        return found == by_id.end() ? nullptr : found->second;
-      },
-      nullptr);
+      problem, 1, [&](std::int64_t id) { return result.runs.outcome(id); }, nullptr);
   analysis->posterior = posterior_summary(analysis->chains);
   analysis->bands = predictive_bands(
       problem, analysis->chains,

@@ -73,9 +73,11 @@ const MethodEntry* default_method() { return &kLhsMethod; }
 
 std::vector<double> method_objectives(const FitResult& result, std::size_t count) {
   std::vector<double> values(count, std::numeric_limits<double>::quiet_NaN());
-  for (const RunRecord& run : result.runs) {
-    if (run.id >= 0 && static_cast<std::size_t>(run.id) < count && run.ok) {
-      values[static_cast<std::size_t>(run.id)] = run.objective;
+  const RunTable& runs = result.runs;
+  for (std::size_t row = 0; row < runs.size(); ++row) {
+    const std::int64_t id = runs.id(row);
+    if (id >= 0 && static_cast<std::size_t>(id) < count && runs.ok(row)) {
+      values[static_cast<std::size_t>(id)] = runs.objective(row);
     }
   }
   return values;

@@ -167,7 +167,7 @@ void draw_panel(Svg& svg, const Frame& cell, const Panel& panel) {
 std::vector<Panel> experiment_panels(const Problem& problem, const FitResult& result) {
   std::vector<Panel> panels;
   if (!result.best) return panels;
-  const RunRecord& best = result.runs[*result.best];
+  const RunRecord& best = result.best_run;
   const auto details = problem.details(best.values);
   const Study& study = problem.study();
   for (std::size_t e = 0; e < details.size(); ++e) {
@@ -248,20 +248,20 @@ constexpr std::size_t kMostDots = 4000;
 
 std::vector<std::size_t> dotty_runs(const FitResult& result) {
   std::vector<std::size_t> ok;
-  for (std::size_t r = 0; r < result.runs.size(); ++r) {
-    if (result.runs[r].ok) ok.push_back(r);
+  const RunTable& runs = result.runs;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (runs.ok(r)) ok.push_back(r);
   }
   if (ok.size() <= kMostDots) return ok;
   std::vector<std::size_t> by_objective = ok;
-  std::nth_element(by_objective.begin(), by_objective.begin() + kMostDots / 2, by_objective.end(),
-                   [&](std::size_t a, std::size_t b) {
-                     return result.runs[a].objective < result.runs[b].objective;
-                   });
-  const double cut = result.runs[by_objective[kMostDots / 2]].objective;
+  std::nth_element(
+      by_objective.begin(), by_objective.begin() + kMostDots / 2, by_objective.end(),
+      [&](std::size_t a, std::size_t b) { return runs.objective(a) < runs.objective(b); });
+  const double cut = runs.objective(by_objective[kMostDots / 2]);
   std::vector<std::size_t> shown;
   const std::size_t stride = 2 * ok.size() / kMostDots + 1;
   for (std::size_t n = 0; n < ok.size(); ++n) {
-    if (result.runs[ok[n]].objective < cut || n % stride == 0) shown.push_back(ok[n]);
+    if (runs.objective(ok[n]) < cut || n % stride == 0) shown.push_back(ok[n]);
   }
   return shown;
 }
@@ -281,9 +281,8 @@ std::vector<Panel> dotty_panels(const Problem& problem, const FitResult& result)
     Series runs = dots(panel.id + "-runs", "", kRunsColour);
     Series best = dots(panel.id + "-best", "best", kBestColour);
     for (std::size_t r : shown) {
-      const RunRecord& run = result.runs[r];
       (result.best && r == *result.best ? best : runs)
-          .points.push_back({x_of(run.values[i]), run.objective});
+          .points.push_back({x_of(result.runs.values(r)[i]), result.runs.objective(r)});
     }
     panel.series = {runs, best};
     panels.push_back(std::move(panel));
@@ -296,9 +295,10 @@ Panel best_so_far_panel(const FitResult& result, bool polished) {
   Series line{"best-so-far-line", "", kBestColour, true, false, false, {}};
   double best = HUGE_VAL;
   Decimator curve;  // a few thousand points whatever the number of runs
-  for (const RunRecord& run : result.runs) {
-    if (run.ok && run.objective < best) best = run.objective;
-    if (std::isfinite(best)) curve.add(static_cast<double>(run.id + 1), best);
+  const RunTable& runs = result.runs;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (runs.ok(r) && runs.objective(r) < best) best = runs.objective(r);
+    if (std::isfinite(best)) curve.add(static_cast<double>(runs.id(r) + 1), best);
   }
   line.points = curve.points();
   panel.series = {line};
@@ -328,7 +328,7 @@ std::vector<std::string> estimate_lines(const Problem& problem, const FitResult&
   std::vector<std::string> lines;
   if (!result.best || problem.study().summary) return lines;
   const auto& fitted = problem.study().fitted;
-  const RunRecord& best = result.runs[*result.best];
+  const RunRecord& best = result.best_run;
   for (std::size_t i = 0; i < fitted.size(); ++i) {
     std::string unit;
     for (const ParameterInfo& info : parameter_table()) {
@@ -368,8 +368,8 @@ std::string fit_page(const Problem& problem, const FitResult& result,
                       std::string(problem.study().method->name) + ", " +
                       std::to_string(result.runs.size()) + " runs";
   if (result.best) {
-    title += ", best objective " + number(result.runs[*result.best].objective) + " (run " +
-             std::to_string(result.runs[*result.best].id) + ")";
+    title += ", best objective " + number(result.best_run.objective) + " (run " +
+             std::to_string(result.best_run.id) + ")";
   }
   svg.text_element("text", {{"x", "20"}, {"y", "24"}, {"font-size", "15"}, {"font-weight", "bold"}},
                    title);

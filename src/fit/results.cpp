@@ -147,11 +147,12 @@ std::string flat_objective_warning(const FitResult& result) {
   constexpr double kTinySpread = 1e-9;
   double low = HUGE_VAL, high = -HUGE_VAL;
   std::size_t ok = 0;
-  for (const RunRecord& run : result.runs) {
-    if (!run.ok) continue;
+  const RunTable& runs = result.runs;
+  for (std::size_t row = 0; row < runs.size(); ++row) {
+    if (!runs.ok(row)) continue;
     ++ok;
-    low = std::min(low, run.objective);
-    high = std::max(high, run.objective);
+    low = std::min(low, runs.objective(row));
+    high = std::max(high, runs.objective(row));
   }
   if (ok < 2) return {};
   const std::string why =
@@ -171,12 +172,14 @@ std::string output_spread(const Problem& problem, const FitResult& result) {
   std::vector<double> values;
   std::int64_t lowest = 0, highest = 0;
   double low = HUGE_VAL, high = -HUGE_VAL, sum = 0;
-  for (const RunRecord& run : result.runs) {
-    if (!run.ok) continue;
-    values.push_back(run.objective);
-    sum += run.objective;
-    if (run.objective < low) low = run.objective, lowest = run.id;
-    if (run.objective > high) high = run.objective, highest = run.id;
+  const RunTable& runs = result.runs;
+  for (std::size_t row = 0; row < runs.size(); ++row) {
+    if (!runs.ok(row)) continue;
+    const double objective = runs.objective(row);
+    values.push_back(objective);
+    sum += objective;
+    if (objective < low) low = objective, lowest = runs.id(row);
+    if (objective > high) high = objective, highest = runs.id(row);
   }
   std::sort(values.begin(), values.end());
   const double n = static_cast<double>(values.size());
@@ -204,7 +207,7 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
   const Study& study = problem.study();
   std::string out;
   std::size_t failed = 0;
-  for (const RunRecord& run : result.runs) failed += run.ok ? 0 : 1;
+  for (std::size_t row = 0; row < result.runs.size(); ++row) failed += result.runs.ok(row) ? 0 : 1;
   out += std::to_string(result.runs.size()) + " runs (" + std::to_string(failed) + " failed), " +
          std::string(study.method->name) + ", objective " +
          std::string(study.method->objective.empty() ? objective_name(study)
@@ -212,7 +215,7 @@ std::string summary(const Problem& problem, const FitResult& result, const Behav
          "\n";
   if (!result.best) return out + "no run succeeded\n";
   if (study.summary) return out + output_spread(problem, result);
-  const RunRecord& best = result.runs[*result.best];
+  const RunRecord& best = result.best_run;
   out += "best: run " + std::to_string(best.id) + ", objective " + short_number(best.objective) +
          "\n\n";
   const bool sampled = study.method->behavioural_set;

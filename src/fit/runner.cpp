@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <span>
 
 #include "fit/interrupt.h"
 #include "fit/method.h"
@@ -18,43 +18,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What memory keeps of a run: its point and objective, for the method and
-// the analysis. Its metrics and the reason of a failure stay in the store.
-void keep_lean(RunRecord& run) {
-  run.metrics = {};
-  run.failure = {};
-}
-
 // Stores finished runs in batches, so that a commit (and its sync to disk)
 // is paid once per batch, not once per run: a stop loses at most a batch.
 constexpr std::size_t kBatchRuns = 256;
 constexpr auto kBatchTime = std::chrono::milliseconds(250);
 
+// Memory keeps of each run its point and objective (a RunTable), for the
+// method and the analysis; its metrics and the reason of a failure stay in
+// the store, and only the batch not yet stored is held whole.
 class Session final : public RunSession {
  public:
-  Session(const Problem& problem, Store& store, int threads, const ProgressReport& progress)
-      : problem_(problem), store_(store), threads_(threads), progress_(progress) {
+  // `total`: the runs planned, stored ones included.
+  Session(const Problem& problem, Store& store, int threads, const ProgressReport& progress,
+          std::size_t total)
+      : problem_(problem),
+        store_(store),
+        threads_(threads),
+        progress_(progress),
+        runs_(problem.dimensions()),
+        total_(total) {
+    runs_.reserve(total);
     store_.load([&](RunRecord&& run) {
       consider(run);
-      keep_lean(run);
-      const std::int64_t id = run.id;
-      runs_.emplace(id, std::move(run));
+      runs_.add(run);
     });
   }
 
-  void plan(std::size_t total) { total_ = total; }
-
-  // The stored run of an id, or nullptr.
-  const RunRecord* stored(std::int64_t id) const override {
-    const auto found = runs_.find(id);
-    return found == runs_.end() ? nullptr : &found->second;
-  }
+  std::optional<RunOutcome> stored(std::int64_t id) const override { return runs_.outcome(id); }
 
   // Runs the jobs not stored yet; they are stored in batches (see finish).
   void run(const std::vector<Job>& jobs) override {
     std::vector<Job> missing;
     for (const Job& job : jobs) {
-      if (stored(job.id) == nullptr) missing.push_back(job);
+      if (!runs_.find(job.id)) missing.push_back(job);
     }
     report();
     evaluate(
@@ -79,32 +75,24 @@ class Session final : public RunSession {
   void finish() { flush(); }
 
   double objective(std::int64_t id) const override {
-    const RunRecord* run = stored(id);
-    return run != nullptr && run->ok ? run->objective : std::numeric_limits<double>::quiet_NaN();
+    const std::optional<RunOutcome> run = runs_.outcome(id);
+    return run && run->ok ? run->objective : std::numeric_limits<double>::quiet_NaN();
   }
 
-  // The best method run (lowest objective, earliest on ties) before `end`.
-  std::optional<RunRecord> best_before(std::int64_t end) const {
-    const RunRecord* best = nullptr;
-    for (auto it = runs_.begin(); it != runs_.end() && it->first < end; ++it) {
-      if (it->second.ok && (best == nullptr || it->second.objective < best->objective)) {
-        best = &it->second;
-      }
+  // The row of the best method run (lowest objective, earliest on ties) before `end`.
+  std::optional<std::size_t> best_before(std::int64_t end) const {
+    std::optional<std::size_t> best;
+    for (std::size_t row = 0; row < runs_.size() && runs_.id(row) < end; ++row) {
+      if (runs_.ok(row) && (!best || runs_.objective(row) < runs_.objective(*best))) best = row;
     }
-    return best == nullptr ? std::nullopt : std::optional<RunRecord>(*best);
+    return best;
   }
+  const RunTable& runs() const { return runs_; }
 
   // Every run by id, moved out of the session.
-  std::vector<RunRecord> take() {
-    std::vector<RunRecord> out;
-    out.reserve(runs_.size());
-    for (auto& [id, run] : runs_) out.push_back(std::move(run));
-    runs_.clear();
-    return out;
-  }
+  RunTable take() { return std::move(runs_); }
 
  private:
-  // A finished run: kept, stored in the next batch, reported.
   // Asked to stop by a signal: what is done is stored, and the same command
   // goes on from it.
   void stop_if_asked() {
@@ -113,12 +101,11 @@ class Session final : public RunSession {
     throw Interrupted(stop_signal(), runs_.size(), std::max(total_, runs_.size()));
   }
 
+  // A finished run: kept, stored in the next batch, reported.
   void done(RunRecord&& record) {
     consider(record);
-    pending_.push_back(record);
-    keep_lean(record);
-    const std::int64_t id = record.id;
-    runs_.insert_or_assign(id, std::move(record));
+    runs_.add(record);
+    pending_.push_back(std::move(record));
     if (pending_.size() >= kBatchRuns || Clock::now() - last_flush_ >= kBatchTime) flush();
     report();
   }
@@ -142,7 +129,7 @@ class Session final : public RunSession {
   Store& store_;
   int threads_;
   const ProgressReport& progress_;
-  std::map<std::int64_t, RunRecord> runs_;
+  RunTable runs_;
   std::vector<RunRecord> pending_;
   Clock::time_point last_flush_ = Clock::now();
   std::size_t total_ = 0;
@@ -181,10 +168,10 @@ void run_polish(Session& session, const Study& study, std::int64_t first_id,
   });
 }
 
-std::optional<std::size_t> best_of(const std::vector<RunRecord>& runs) {
+std::optional<std::size_t> best_of(const RunTable& runs) {
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (runs[i].ok && (!best || runs[i].objective < runs[*best].objective)) best = i;
+    if (runs.ok(i) && (!best || runs.objective(i) < runs.objective(*best))) best = i;
   }
   return best;
 }
@@ -196,13 +183,13 @@ std::size_t planned_runs(const Study& study) { return study.method->planned_runs
 FitResult run_fit(const Problem& problem, Store& store, int threads, const ProgressReport& progress,
                   std::optional<Shard> shard) {
   const Study& study = problem.study();
-  Session session(problem, store, threads, progress);
   FitResult result;
   result.method_runs = planned_runs(study);
   const bool polishing = study.polish != Polish::none && !shard;
-  session.plan(shard ? owned_runs(*shard, result.method_runs)
-                     : result.method_runs +
-                           (polishing ? static_cast<std::size_t>(study.polish_runs) : 0));
+  Session session(
+      problem, store, threads, progress,
+      shard ? owned_runs(*shard, result.method_runs)
+            : result.method_runs + (polishing ? static_cast<std::size_t>(study.polish_runs) : 0));
 
   const MethodEntry& method = *study.method;
   Design design;
@@ -214,12 +201,13 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   }
   if (polishing) {
     // The method's runs only: a resumed polish starts where the first one did.
-    const std::optional<RunRecord> best =
+    const std::optional<std::size_t> best =
         session.best_before(static_cast<std::int64_t>(result.method_runs));
     if (best) {
+      const std::span<const double> values = session.runs().values(*best);
       std::vector<double> start(study.fitted.size());
       for (std::size_t i = 0; i < start.size(); ++i) {
-        start[i] = std::clamp(to_unit(study.fitted[i], best->values[i]), 0.0, 1.0);
+        start[i] = std::clamp(to_unit(study.fitted[i], values[i]), 0.0, 1.0);
       }
       run_polish(session, study, static_cast<std::int64_t>(result.method_runs), start);
     }
@@ -229,9 +217,8 @@ FitResult run_fit(const Problem& problem, Store& store, int threads, const Progr
   result.best = best_of(result.runs);
   // The best run whole, metrics and all, for the console and the page.
   if (result.best) {
-    if (std::optional<RunRecord> best = store.load_run(result.runs[*result.best].id)) {
-      result.runs[*result.best] = std::move(*best);
-    }
+    std::optional<RunRecord> best = store.load_run(result.runs.id(*result.best));
+    result.best_run = best ? std::move(*best) : result.runs.record(*result.best);
   }
 
   if (shard) return result;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit/problem.h"
+#include "fit/run_table.h"
 #include "fit/samplers.h"
 #include "fit/sensitivity.h"
 #include "fit/shard.h"
@@ -18,10 +19,11 @@
 namespace lumora::fit {
 
 struct FitResult {
-  // Every run, by id: its point and objective; the best one whole (its
-  // metrics, the others' are in the store).
-  std::vector<RunRecord> runs;
-  std::optional<std::size_t> best;  // index in runs of the lowest objective (earliest on ties)
+  // Every run, by id: its point and objective (the rest of each is in the store).
+  RunTable runs;
+  std::optional<std::size_t> best;  // row in runs of the lowest objective (earliest on ties)
+  // The best run whole, its metrics read back from the store; set with best.
+  RunRecord best_run;
   std::size_t method_runs = 0;      // runs of the method before the polish
   SensitivityIndices sensitivity;   // of a sensitivity method (morris, sobol)
   // Whatever else a method's analysis keeps for its own files and panels.

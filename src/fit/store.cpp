@@ -415,6 +415,12 @@ Store::Traces Store::traces() const {
 
 void Store::add(const std::vector<RunRecord>& runs) {
   if (runs.empty()) return;
+  add([&](const RunSink& store) {
+    for (const RunRecord& run : runs) store(run);
+  });
+}
+
+void Store::add(const std::function<void(const RunSink&)>& source) {
   const std::size_t columns = 3 + parameters_ + experiments_ * metrics_;
   std::string sql = "INSERT OR REPLACE INTO runs VALUES (?";
   for (std::size_t i = 1; i < columns; ++i) sql += ", ?";
@@ -422,7 +428,7 @@ void Store::add(const std::vector<RunRecord>& runs) {
   exec("BEGIN");
   try {
     Statement insert(db_, sql, path_);
-    for (const RunRecord& run : runs) {
+    source([&](const RunRecord& run) {
       sqlite3_stmt* s = insert.get();
       sqlite3_reset(s);
       sqlite3_bind_int64(s, 1, run.id);
@@ -435,7 +441,7 @@ void Store::add(const std::vector<RunRecord>& runs) {
         for (std::size_t m = 0; m < metrics_; ++m) bind_real(s, index++, metrics[m]);
       }
       if (sqlite3_step(s) != SQLITE_DONE) fail(db_, path_);
-    }
+    });
   } catch (...) {
     // The failure that stopped the batch is the one to tell, not the rollback's.
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

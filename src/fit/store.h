@@ -49,6 +49,10 @@ class Store {
   // Stores the runs in one transaction: all of them or, if the process stops
   // meanwhile, none.
   void add(const std::vector<RunRecord>& runs);
+  // The same for every run `source` hands to the function it is given, each
+  // stored as it comes: a transaction of many runs that holds none of them.
+  using RunSink = std::function<void(const RunRecord&)>;
+  void add(const std::function<void(const RunSink&)>& source);
 
   // Numbers a method keeps beside its runs, by (run id, experiment): dream's
   // trace of a rerun for its prediction band. Stored in one transaction.

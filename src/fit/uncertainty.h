@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fit/problem.h"
+#include "fit/run_table.h"
 
 namespace lumora::fit {
 
@@ -26,6 +27,7 @@ struct Behavioural {
 };
 
 // Every ok run whose objective is within `share` of the best (best + share*|best|).
+Behavioural behavioural_set(const RunTable& runs, double best, double share);
 Behavioural behavioural_set(const std::vector<RunRecord>& runs, double best, double share,
                             std::size_t parameters);
 

@@ -356,13 +356,22 @@ TEST(Fit, ASummaryOfTheOutputIsStudiedWithoutObservations) {
 }
 
 // A design that cannot be held in memory is refused before anything is written.
+// Ten fitted parameters: the largest design of two (method.runs at most 10^8)
+// needs about 20 GB, which a machine may well have.
 TEST(Fit, DesignTooLargeForMemoryIsRefusedWithNothingWritten) {
   const testing_files::TempFolder folder_scratch;
   const fs::path folder = folder_scratch.path();
   const fs::path study = write_twin(folder, 0.0, "[method]\nname = \"sobol\"\nruns = 67108864\n");
+  std::string text = read_text(study);
+  text.insert(text.find("[parameters]\n") + 13,
+              "RKERO = { min = 3, max = 9 }\nCTAUDEP = { min = 1, max = 20 }\n"
+              "CSULVA = { min = 100, max = 200 }\nTMULVA = { min = 0.0005, max = 0.002 }\n"
+              "TRULVA = { min = 0.001, max = 0.002 }\nCDISRUPT = { min = 0.0005, max = 0.002 }\n"
+              "CLIM1 = { min = 0.05, max = 0.2 }\nCLIM2 = { min = 1, max = 3 }\n");
+  write_text(study, text);
   const Outcome refused = fit({study.string(), "--quiet"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err.rfind(study.string() + ": 268435456 runs of sobol would need about ", 0),
+  EXPECT_EQ(refused.err.rfind(study.string() + ": 805306368 runs of sobol would need about ", 0),
             0u)
       << refused.err;
   EXPECT_NE(refused.err.find("make method.runs smaller"), std::string::npos) << refused.err;
