@@ -178,7 +178,7 @@ struct Twin {
 // Five stress steps (to 0.5 Pa): with the sixth, the concentrations jump with
 // a change of 1e-4 in log10 E0 near the optimum, and the fit rightly says
 // "not smooth". E0 and RKERO trade along a ridge (a correlation near -0.997),
-// which the grid's axes follow. Over the 14 of 20 noise seeds whose optimum
+// which the grid's axes follow. Over the 15 of 20 noise seeds whose optimum
 // is smooth here, the standard errors came within 3% of the likelihood's sds,
 // the widths of the intervals within 4% of its quantiles', their centres
 // within 0.15 of a half-width, sqrt(1 - rho^2) within 27%. A standard error in
