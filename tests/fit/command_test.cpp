@@ -176,48 +176,63 @@ std::int64_t stored_rows(const fs::path& db) {
   return rows;
 }
 
+// A design (lhs) and a search (sceua, its complexes side by side on two
+// threads, retracing its path from what the store kept) each end as a whole
+// run would.
 TEST(Fit, ResumedAfterAKillEndsWithTheTableOfAWholeRun) {
-  const testing_files::TempFolder whole_scratch;
-  const fs::path whole = whole_scratch.path();
-  const testing_files::TempFolder killed_scratch;
-  const fs::path killed = killed_scratch.path();
-  const std::string method = "[method]\nname = \"lhs\"\nruns = 6000\nseed = 8\n";
-  write_twin(whole, 0.02, method);
-  const fs::path study = write_twin(killed, 0.02, method);
-  ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
+  struct Case {
+    const char* method;
+    const char* threads;  // of the fit that is killed
+  };
+  for (const Case& c : {
+           Case{"[method]\nname = \"lhs\"\nruns = 6000\nseed = 8\n", "1"},
+           // 40 complexes and no end for want of progress: about 6,900 runs,
+           // until the population has shrunk to a point.
+           Case{"[method]\nname = \"sceua\"\nruns = 20000\nseed = 9\ncomplexes = 40\n"
+                "kstop = 1000000\n",
+                "2"},
+       }) {
+    SCOPED_TRACE(c.method);
+    const testing_files::TempFolder whole_scratch;
+    const fs::path whole = whole_scratch.path();
+    const testing_files::TempFolder killed_scratch;
+    const fs::path killed = killed_scratch.path();
+    write_twin(whole, 0.02, c.method);
+    const fs::path study = write_twin(killed, 0.02, c.method);
+    ASSERT_EQ(fit({(whole / "fit.toml").string(), "--quiet"}).status, 0);
+    const std::int64_t all = stored_rows(whole / "twin.fit.sqlite");
 
-  const pid_t child = start_fit(LUMORA_FIT_BINARY, study, "1");
-  ASSERT_GE(child, 0);
-  // Killed shortly after the file grows past its empty tables: a batch or two
-  // stored, maybe one being committed, most runs still to come, on a fast
-  // machine or a slow one.
-  const fs::path db = killed / "twin.fit.sqlite";
-  const std::uintmax_t empty_size = [&] {  // of the same store without runs
-    const Problem problem(read_study(study));
-    const fs::path empty = whole / "empty.sqlite";
-    { Store store(empty, problem, fingerprint(problem), false); }
-    return fs::file_size(empty);
-  }();
-  for (int i = 0; i < 25000; ++i) {
-    std::error_code error;
-    if (fs::file_size(db, error) > empty_size && !error) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const pid_t child = start_fit(LUMORA_FIT_BINARY, study, c.threads);
+    ASSERT_GE(child, 0);
+    // Killed shortly after the file grows past its empty tables: a batch or
+    // two stored, maybe one being committed, most runs still to come, on a
+    // fast machine or a slow one.
+    const fs::path db = killed / "twin.fit.sqlite";
+    const std::uintmax_t empty_size = [&] {  // of the same store without runs
+      const Problem problem(read_study(study));
+      const fs::path empty = whole / "empty.sqlite";
+      { Store store(empty, problem, fingerprint(problem), false); }
+      return fs::file_size(empty);
+    }();
+    for (int i = 0; i < 25000; ++i) {
+      std::error_code error;
+      if (fs::file_size(db, error) > empty_size && !error) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // that commit done, a few more
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the fit ended before it was killed";
+    const std::int64_t rows = stored_rows(db);
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, all);
+
+    const Outcome resumed = fit({study.string(), "--threads", "3", "--quiet"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(read_text(killed / "twin.runs.tsv"), read_text(whole / "twin.runs.tsv"));
+    EXPECT_EQ(stored_rows(db), all);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // that commit done, a few more runs
-  kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the fit ended before it was killed";
-  const std::int64_t rows = stored_rows(db);
-  EXPECT_GT(rows, 0);
-  EXPECT_LT(rows, 6000);
-
-  const Outcome resumed = fit({study.string(), "--threads", "3", "--quiet"});
-  ASSERT_EQ(resumed.status, 0) << resumed.err;
-  EXPECT_EQ(read_text(killed / "twin.runs.tsv"), read_text(whole / "twin.runs.tsv"));
-  EXPECT_EQ(stored_rows(db), 6000);
-  fs::remove_all(whole);
-  fs::remove_all(killed);
 }
 
 TEST(Fit, ChangedStudyIsRefusedUnlessFresh) {

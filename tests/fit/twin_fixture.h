@@ -24,16 +24,17 @@ namespace lumora::fit::testing {
 inline constexpr double kTrueE0 = 3e-5;      // kg/m2/s
 inline constexpr double kTrueKfloc = 0.002;  // settling factor
 
-// Stress steps of 0.1 Pa every 20 minutes for two hours, then 40 quiet minutes;
-// one-minute lines.
-inline std::string twin_input(const std::vector<double>& measured) {
+// Stress steps of 0.1 Pa every 20 minutes (six of them, to 0.6 Pa, unless
+// told), then 40 quiet minutes; one-minute lines.
+inline std::string twin_input(const std::vector<double>& measured, std::size_t stress_steps = 6) {
   std::string text = "Twin flume: stress steps then rest (MODE 12)\n";
   text +=
       "12  0.3  30.  15.  0.0  0.0  0.0  0.0  0.01  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0  "
       "0.0  0.0  0.0  0.0  0.0  0.0  0.0  4  0.0  0.002  0.01  0.05  0.1  0.2  0.4  0.8  150.  "
       "250.  350.  450.\n";
-  for (std::size_t i = 0; i < 160; ++i) {
-    const double tau = i < 120 ? 0.1 * static_cast<double>(1 + i / 20) : 0.0;
+  const std::size_t stressed = 20 * stress_steps;
+  for (std::size_t i = 0; i < stressed + 40; ++i) {
+    const double tau = i < stressed ? 0.1 * static_cast<double>(1 + i / 20) : 0.0;
     char line[64];
     std::snprintf(line, sizeof line, "60  %.2f  %.9g\n", tau,
                   measured.empty() ? -1.0 : measured[i]);
@@ -51,8 +52,9 @@ inline Parameters true_parameters() {
 
 // The model's total concentration at the end of each data line, times
 // (1 + noise) with a normal noise of the given relative size.
-inline std::vector<double> measured_concentrations(double noise, unsigned seed) {
-  const Case input = Case::from_text(twin_input({}));
+inline std::vector<double> measured_concentrations(double noise, unsigned seed,
+                                                   std::size_t stress_steps = 6) {
+  const Case input = Case::from_text(twin_input({}, stress_steps));
   MemorySink lines;
   Simulation(true_parameters(), input).run(lines);
   std::mt19937 random(seed);
