@@ -64,8 +64,10 @@ std::size_t sceua_runs(const Study& study) { return static_cast<std::size_t>(stu
 std::size_t drive_sceua(RunSession& session, const Problem& problem) {
   const Study& study = problem.study();
   const std::size_t k = study.fitted.size();
-  Sceua sceua(k, static_cast<std::size_t>(study.runs), study.seed, options_of(study));
-  return drive_search(session, k, sceua);
+  const SceuaOptions options = options_of(study);
+  Sceua sceua(k, static_cast<std::size_t>(study.runs), study.seed, options);
+  // At most one point a complex at a time after the first population.
+  return drive_search(session, problem, k, options.complexes, sceua);
 }
 
 }  // namespace

@@ -19,14 +19,16 @@ constexpr auto kCollect = std::chrono::milliseconds(20);
 
 }  // namespace
 
+RunRecord run_job(const Problem& problem, const Job& job, RunBuffers& buffers) {
+  const MethodEntry& method = *problem.study().method;
+  return method.evaluate ? method.evaluate(problem, job.id, job.unit.data())
+                         : problem.evaluate(job.id, job.unit.data(), buffers);
+}
+
 void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
               const std::function<void(RunRecord&&)>& done, const std::function<bool()>& stopping) {
-  const MethodEntry& method = *problem.study().method;
   // Each thread runs in buffers of its own, kept from run to run (see RunBuffers).
-  auto run = [&](const Job& job, RunBuffers& buffers) {
-    return method.evaluate ? method.evaluate(problem, job.id, job.unit.data())
-                           : problem.evaluate(job.id, job.unit.data(), buffers);
-  };
+  auto run = [&](const Job& job, RunBuffers& buffers) { return run_job(problem, job, buffers); };
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), jobs.size());
   if (workers <= 1) {
