@@ -4,6 +4,7 @@
 // run of 2,000 one-minute lines (MODE 12) with synthetic measurements.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -375,6 +376,14 @@ const char* study_runs(std::string_view method) {
   return "2048";                         // lhs; sceua's budget
 }
 
+// s of CPU time of every thread of the process so far, user and system.
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void BM_Study(benchmark::State& state, const char* method) {
   Setup& s = setup();
   const fs::path path = s.folder / (std::string("study-") + method + ".toml");
@@ -387,6 +396,7 @@ void BM_Study(benchmark::State& state, const char* method) {
   const int threads = static_cast<int>(state.range(0));
   const fs::path store_path = s.folder / (std::string("study-") + method + ".fit.sqlite");
   std::int64_t done = 0;
+  const double cpu_before = process_cpu_seconds();
   for (auto _ : state) {
     Store store(store_path, problem, fingerprint(problem), true);
     const FitResult result = run_fit(problem, store, threads, {});
@@ -396,6 +406,11 @@ void BM_Study(benchmark::State& state, const char* method) {
   state.counters["runs_per_s"] =
       benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
+  // The process's CPU time a run, every thread's: the same on 1 and on many
+  // threads when the process adds no work of its own, so that fewer runs a
+  // second than linear then come from a machine busy with other work.
+  state.counters["cpu_us_per_run"] =
+      1e6 * (process_cpu_seconds() - cpu_before) / static_cast<double>(std::max<std::int64_t>(done, 1));
 }
 
 int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
