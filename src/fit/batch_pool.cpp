@@ -22,9 +22,14 @@ void BatchPool::run(RunSession& session, const std::vector<Job>& jobs) {
     if (session.stored(job.id) == nullptr) missing.push_back(&job);
   }
   std::vector<RunRecord> records(missing.size());
-  pool_.run(missing.size(),
-            [&](std::size_t i) { records[i] = run_job(problem_, *missing[i], buffers_[i]); });
+  each(missing.size(), [&](std::size_t i, RunBuffers& buffers) {
+    records[i] = run_job(problem_, *missing[i], buffers);
+  });
   session.store(std::move(records));
+}
+
+void BatchPool::each(std::size_t n, const std::function<void(std::size_t, RunBuffers&)>& task) {
+  pool_.run(std::min(n, width_), [&](std::size_t i) { task(i, buffers_[i]); });
 }
 
 }  // namespace lumora::fit

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "fit/method.h"
@@ -21,6 +22,10 @@ class BatchPool {
   // the jobs' order. A batch wider than `width` (a first population) goes to
   // session.run, on every thread of the study.
   void run(RunSession& session, const std::vector<Job>& jobs);
+
+  // Calls task(i, buffers of place i) for every i below n (at most `width`)
+  // on the kept threads, and returns once all are done.
+  void each(std::size_t n, const std::function<void(std::size_t, RunBuffers&)>& task);
 
  private:
   const Problem& problem_;

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "fit/method.h"
-#include "fit/search_driver.h"
 #include "fit/sceua.h"
+#include "fit/sceua_driver.h"
 
 namespace lumora::fit {
 
@@ -66,8 +66,7 @@ std::size_t drive_sceua(RunSession& session, const Problem& problem) {
   const std::size_t k = study.fitted.size();
   const SceuaOptions options = options_of(study);
   Sceua sceua(k, static_cast<std::size_t>(study.runs), study.seed, options);
-  // At most one point a complex at a time after the first population.
-  return drive_search(session, problem, k, options.complexes, sceua);
+  return drive_sceua_search(session, problem, sceua, options.complexes);
 }
 
 }  // namespace
