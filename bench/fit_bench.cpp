@@ -365,15 +365,18 @@ BENCHMARK(BM_DreamFlume)
 
 // A whole study of a method on the flume as the program runs it (run_fit into
 // a fresh store, the analysis included), on 1 to all threads: what a user
-// gets, thread start-up, the store and the batch's tail included. Runs of
-// about 2,000 to 2,600 runs on the 3 parameters of the flume above; sceua's
-// 4 complexes (its default) run at most 4 runs at a time. Alone:
+// gets, thread start-up, the store and the batch's tail included. Studies of
+// 8,000 to 10,240 runs on the 3 parameters of the flume above (about 6 s on
+// one thread), long enough that the store's creation and the analysis weigh
+// as in a real study; sceua's 4 complexes (its default) run at most 4 runs at
+// a time, and it ends on its own after about 800 runs. Alone:
 // fit_bench --benchmark_filter=Study
 const char* study_runs(std::string_view method) {
-  if (method == "grid") return "13";     // levels: 2,197 runs
-  if (method == "morris") return "512";  // trajectories: 2,048 runs
-  if (method == "sobol") return "512";   // base rows: 2,560 runs
-  return "2048";                         // lhs; sceua's budget
+  if (method == "grid") return "20";      // levels: 8,000 runs
+  if (method == "morris") return "2048";  // trajectories: 8,192 runs
+  if (method == "sobol") return "2048";   // base rows: 10,240 runs
+  if (method == "sceua") return "2048";   // its budget
+  return "8192";                          // lhs
 }
 
 // s of CPU time of every thread of the process so far, user and system.
