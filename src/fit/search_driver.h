@@ -1,5 +1,6 @@
 // The driver of a search that proposes points a batch at a time and learns
-// from their objectives before it proposes more (dds, sceua).
+// from their objectives before it proposes more (dds; sceua has its own,
+// sceua_driver, which runs its complexes apart within a shuffle).
 #pragma once
 
 #include <cstdint>
