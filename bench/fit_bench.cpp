@@ -4,6 +4,7 @@
 // run of 2,000 one-minute lines (MODE 12) with synthetic measurements.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "fit/dream.h"
@@ -357,6 +359,96 @@ BENCHMARK(BM_DreamFlume)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+
+// A whole study of a method on the flume as the program runs it (run_fit into
+// a fresh store, the analysis included), on 1 to all threads: what a user
+// gets, thread start-up, the store and the batch's tail included. Studies of
+// 8,000 to 10,240 runs on the 3 parameters of the flume above (about 6 s on
+// one thread), long enough that the store's creation and the analysis weigh
+// as in a real study; sceua's 4 complexes (its default) run at most 4 runs at
+// a time, and it ends on its own after about 800 runs. Alone:
+// fit_bench --benchmark_filter=Study
+const char* study_runs(std::string_view method) {
+  if (method == "grid") return "20";      // levels: 8,000 runs
+  if (method == "morris") return "2048";  // trajectories: 8,192 runs
+  if (method == "sobol") return "2048";   // base rows: 10,240 runs
+  if (method == "sceua") return "2048";   // its budget
+  return "8192";                          // lhs
+}
+
+// s of CPU time of every thread of the process so far, user and system.
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_Study(benchmark::State& state, const char* method) {
+  Setup& s = setup();
+  const fs::path path = s.folder / (std::string("study-") + method + ".toml");
+  std::ofstream(path) << "[[experiment]]\ninput = \"flume.in\"\n[parameters]\n"
+                         "E0 = { min = 1e-6, max = 1e-4, scale = \"log\" }\n"
+                         "KFLOC = { min = 0.0005, max = 0.005 }\nRKERO = { min = 3, max = 9 }\n"
+                         "[method]\nname = \""
+                      << method << "\"\nruns = " << study_runs(method) << "\nseed = 1\n";
+  const Problem problem(read_study(path));
+  const int threads = static_cast<int>(state.range(0));
+  const fs::path store_path = s.folder / (std::string("study-") + method + ".fit.sqlite");
+  std::int64_t done = 0;
+  const double cpu_before = process_cpu_seconds();
+  for (auto _ : state) {
+    Store store(store_path, problem, fingerprint(problem), true);
+    const FitResult result = run_fit(problem, store, threads, {});
+    benchmark::DoNotOptimize(result.best);
+    done += static_cast<std::int64_t>(result.runs.size());
+  }
+  state.counters["runs_per_s"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+  // The process's CPU time a run, every thread's: the same on 1 and on many
+  // threads when the process adds no work of its own, so that fewer runs a
+  // second than linear then come from a machine busy with other work.
+  state.counters["cpu_us_per_run"] =
+      1e6 * (process_cpu_seconds() - cpu_before) / static_cast<double>(std::max<std::int64_t>(done, 1));
+}
+
+int all_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+void study_threads(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 2, 4, 8}) {
+    if (threads < all_threads()) b->Arg(threads);
+  }
+  b->Arg(all_threads());
+}
+
+BENCHMARK_CAPTURE(BM_Study, lhs, "lhs")
+    ->Apply(study_threads)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Study, grid, "grid")
+    ->Apply(study_threads)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Study, morris, "morris")
+    ->Apply(study_threads)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Study, sobol, "sobol")
+    ->Apply(study_threads)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Study, sceua, "sceua")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->UseRealTime()
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);

@@ -24,21 +24,27 @@ void run_lines(Simulation& simulation, std::span<const Line> lines, ObservationS
   }
 }
 
-}  // namespace
-
-std::vector<TracePoint> experiment_trace(const Experiment& experiment,
-                                         const std::vector<FittedParameter>& fitted,
-                                         const std::vector<double>& values) {
+// The run's quantity at every sub-step line, into `sink`.
+void trace_into(const Experiment& experiment, const std::vector<FittedParameter>& fitted,
+                const std::vector<double>& values, TraceSink& sink) {
   Parameters parameters = experiment.base;
   for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
-  TraceSink sink(experiment.column);
   Simulation simulation(parameters, experiment.input);
   if (experiment.input.hydrodynamic()) {
     for (const auto& line : experiment.input.hydro_lines()) simulation.run_line(line, sink);
   } else {
     for (const auto& line : experiment.input.stress_lines()) simulation.run_line(line, sink);
   }
-  return sink.trace();
+}
+
+}  // namespace
+
+std::vector<TracePoint> experiment_trace(const Experiment& experiment,
+                                         const std::vector<FittedParameter>& fitted,
+                                         const std::vector<double>& values) {
+  TraceSink sink(experiment.column);
+  trace_into(experiment, fitted, values, sink);
+  return sink.take_trace();
 }
 
 namespace {
@@ -48,18 +54,21 @@ constexpr const char* kNoSubStep = "no sub-step line inside the window";
 // The run's summaries of the quantity inside the window, in place of its metrics.
 ExperimentResult summarise_experiment(const Experiment& experiment,
                                       const std::vector<FittedParameter>& fitted,
-                                      const std::vector<double>& values) {
+                                      const std::vector<double>& values, RunBuffers& buffers) {
   ExperimentResult result;
   result.metrics.fill(std::nan(""));
-  std::vector<TracePoint> trace;
+  buffers.matches.clear();
+  TraceSink sink(experiment.column, std::move(buffers.trace));
   try {
-    for (const TracePoint& p : experiment_trace(experiment, fitted, values)) {
-      if (in_window(experiment.plan, p.time)) trace.push_back(p);
-    }
+    trace_into(experiment, fitted, values, sink);
   } catch (const Error& error) {
+    buffers.trace = sink.take_trace();
     result.failure = error.what();
     return result;
   }
+  buffers.trace = sink.take_trace();
+  std::vector<TracePoint>& trace = buffers.trace;
+  std::erase_if(trace, [&](const TracePoint& p) { return !in_window(experiment.plan, p.time); });
   bool finite = !trace.empty();
   for (const TracePoint& p : trace) finite = finite && std::isfinite(p.value);
   for (std::size_t s = 0; s < kSummaries.size(); ++s)
@@ -137,31 +146,45 @@ Experiment load_experiment(const ExperimentPlan& plan, const std::vector<FixedPa
 ExperimentResult run_experiment(const Experiment& experiment,
                                 const std::vector<FittedParameter>& fitted,
                                 const std::vector<double>& values) {
-  if (experiment.plan.summary) return summarise_experiment(experiment, fitted, values);
+  RunBuffers buffers;
+  ExperimentResult result = run_experiment(experiment, fitted, values, buffers);
+  result.matches = std::move(buffers.matches);
+  return result;
+}
+
+ExperimentResult run_experiment(const Experiment& experiment,
+                                const std::vector<FittedParameter>& fitted,
+                                const std::vector<double>& values, RunBuffers& buffers) {
+  if (experiment.plan.summary) return summarise_experiment(experiment, fitted, values, buffers);
   ExperimentResult result;
+  ObservationSink sink =
+      experiment.observations.empty()
+          ? ObservationSink(experiment.column, std::move(buffers.matches))
+          : ObservationSink(experiment.column, experiment.observations, std::move(buffers.matches));
   Parameters parameters = experiment.base;
   try {
     for (std::size_t i = 0; i < fitted.size(); ++i) parameters.set(fitted[i].key, values[i]);
-    ObservationSink sink = experiment.observations.empty()
-                               ? ObservationSink(experiment.column)
-                               : ObservationSink(experiment.column, experiment.observations);
     Simulation simulation(parameters, experiment.input);
     if (experiment.input.hydrodynamic()) {
       run_lines(simulation, experiment.input.hydro_lines(), sink);
     } else {
       run_lines(simulation, experiment.input.stress_lines(), sink);
     }
-    for (const Match& m : sink.matches()) {
-      if (in_window(experiment.plan, m.time)) result.matches.push_back(m);
-    }
   } catch (const Error& error) {
+    buffers.matches = sink.take_matches();
+    buffers.matches.clear();
     result.failure = error.what();
     return result;
   }
-  std::vector<Pair> pairs;
-  pairs.reserve(result.matches.size());
+  buffers.matches = sink.take_matches();
+  const std::vector<Match>& matches = buffers.matches;
+  std::erase_if(buffers.matches,
+                [&](const Match& m) { return !in_window(experiment.plan, m.time); });
+  std::vector<Pair>& pairs = buffers.pairs;
+  pairs.clear();
+  pairs.reserve(matches.size());
   bool finite = true;
-  for (const Match& m : result.matches) {
+  for (const Match& m : matches) {
     pairs.push_back({m.model, m.observed, m.weight});
     finite = finite && std::isfinite(m.model);
   }

@@ -45,6 +45,25 @@ ExperimentResult run_experiment(const Experiment& experiment,
                                 const std::vector<FittedParameter>& fitted,
                                 const std::vector<double>& values);
 
+// Memory that a thread keeps from one run to the next. A run's matches, pairs
+// and trace are as long as its case (64 kB for 2,000 lines); made and freed
+// at every run, they make the allocator hand that memory back to the system
+// and fault it in again, and each hand-back stops every core that runs a
+// thread of the process to flush its page map: the fit then scales badly
+// over threads.
+struct RunBuffers {
+  std::vector<Match> matches;  // of the last run, inside the window
+  std::vector<Pair> pairs;
+  std::vector<TracePoint> trace;
+};
+
+// run_experiment in the buffers' memory: the run's matches inside the window
+// are left in buffers.matches (none when the run failed with an error, or
+// for a summary), the result's own stay empty.
+ExperimentResult run_experiment(const Experiment& experiment,
+                                const std::vector<FittedParameter>& fitted,
+                                const std::vector<double>& values, RunBuffers& buffers);
+
 // The experiment's quantity at every sub-step line of a run with the fitted
 // parameters set to `values`. Throws lumora::Error when the run fails.
 std::vector<TracePoint> experiment_trace(const Experiment& experiment,

@@ -35,8 +35,9 @@ std::size_t drive_dds(RunSession& session, const Problem& problem) {
   const Study& study = problem.study();
   const std::size_t k = study.fitted.size();
   const DdsSettings* settings = settings_of<DdsSettings>(study);
-  Dds dds(k, static_cast<std::size_t>(study.runs), study.seed, settings ? settings->batch : 1);
-  return drive_search(session, k, dds);
+  const std::size_t batch = settings ? settings->batch : 1;
+  Dds dds(k, static_cast<std::size_t>(study.runs), study.seed, batch);
+  return drive_search(session, problem, k, batch, dds);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "fit/method.h"
-#include "fit/search_driver.h"
 #include "fit/sceua.h"
+#include "fit/sceua_driver.h"
 
 namespace lumora::fit {
 
@@ -64,8 +64,9 @@ std::size_t sceua_runs(const Study& study) { return static_cast<std::size_t>(stu
 std::size_t drive_sceua(RunSession& session, const Problem& problem) {
   const Study& study = problem.study();
   const std::size_t k = study.fitted.size();
-  Sceua sceua(k, static_cast<std::size_t>(study.runs), study.seed, options_of(study));
-  return drive_search(session, k, sceua);
+  const SceuaOptions options = options_of(study);
+  Sceua sceua(k, static_cast<std::size_t>(study.runs), study.seed, options);
+  return drive_sceua_search(session, problem, sceua, options.complexes);
 }
 
 }  // namespace

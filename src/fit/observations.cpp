@@ -306,16 +306,24 @@ bool is_bed_column(std::size_t column) {
 
 }  // namespace
 
-ObservationSink::ObservationSink(std::size_t column, std::span<const Observation> observations)
+ObservationSink::ObservationSink(std::size_t column, std::span<const Observation> observations,
+                                 std::vector<Match> storage)
     : Sink(is_bed_column(column), false),  // .tab columns only
       column_(column),
       from_lines_(false),
-      observations_(observations) {
+      observations_(observations),
+      matches_(std::move(storage)) {
+  matches_.clear();
   matches_.reserve(observations.size());
 }
 
-ObservationSink::ObservationSink(std::size_t column)
-    : Sink(is_bed_column(column), false), column_(column), from_lines_(true) {}
+ObservationSink::ObservationSink(std::size_t column, std::vector<Match> storage)
+    : Sink(is_bed_column(column), false),
+      column_(column),
+      from_lines_(true),
+      matches_(std::move(storage)) {
+  matches_.clear();
+}
 
 double ObservationSink::value_of(const CohesiveLine& line) const {
   // The common columns straight from the line; the others as the files show them.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lumora/lumora.h"
@@ -67,18 +68,25 @@ struct Match {
 // with no observations given, the measured concentration of each data line of
 // MODE 12/14: one match at the last sub-step line of each data line, with that
 // line's SSCmeasured (in MODE 12 a negative value is no measurement).
+//
+// `storage` is memory to keep the matches in (its contents dropped, its
+// capacity kept), taken back with take_matches: a thread that runs one case
+// after another then allocates no block of the size of the case per run.
 class ObservationSink : public Sink {
  public:
   // `observations` must outlive the sink and be sorted by time.
-  ObservationSink(std::size_t column, std::span<const Observation> observations);
+  ObservationSink(std::size_t column, std::span<const Observation> observations,
+                  std::vector<Match> storage = {});
   // The measurements of the MODE 12/14 lines.
-  explicit ObservationSink(std::size_t column);
+  explicit ObservationSink(std::size_t column, std::vector<Match> storage = {});
 
   void line(const CohesiveLine& line, const CoreLine* core) override;
   // Tells the sink that a data line has ended (the MODE 12/14 measurements).
   void end_of_data_line();
 
   const std::vector<Match>& matches() const { return matches_; }
+  // The matches, moved out of the sink.
+  std::vector<Match> take_matches() { return std::move(matches_); }
 
  private:
   double value_of(const CohesiveLine& line) const;

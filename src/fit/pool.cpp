@@ -19,19 +19,23 @@ constexpr auto kCollect = std::chrono::milliseconds(20);
 
 }  // namespace
 
+RunRecord run_job(const Problem& problem, const Job& job, RunBuffers& buffers) {
+  const MethodEntry& method = *problem.study().method;
+  return method.evaluate ? method.evaluate(problem, job.id, job.unit.data())
+                         : problem.evaluate(job.id, job.unit.data(), buffers);
+}
+
 void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
               const std::function<void(RunRecord&&)>& done, const std::function<bool()>& stopping) {
-  const MethodEntry& method = *problem.study().method;
-  auto run = [&](const Job& job) {
-    return method.evaluate ? method.evaluate(problem, job.id, job.unit.data())
-                           : problem.evaluate(job.id, job.unit.data());
-  };
+  // Each thread runs in buffers of its own, kept from run to run (see RunBuffers).
+  auto run = [&](const Job& job, RunBuffers& buffers) { return run_job(problem, job, buffers); };
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), jobs.size());
   if (workers <= 1) {
+    RunBuffers buffers;
     for (const Job& job : jobs) {
       if (stopping()) return;
-      done(run(job));
+      done(run(job, buffers));
     }
     return;
   }
@@ -46,8 +50,9 @@ void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
     for (std::size_t w = 0; w < workers; ++w) {
       pool.emplace_back([&] {
         try {
+          RunBuffers buffers;
           for (std::size_t i; !stopping() && (i = next.fetch_add(1)) < jobs.size();) {
-            RunRecord record = run(jobs[i]);
+            RunRecord record = run(jobs[i], buffers);
             // No wake-up per run: a wake-up is a system call (slow on a virtual
             // machine), and the calling thread looks in every kCollect anyway.
             std::lock_guard lock(mutex);

@@ -15,6 +15,10 @@ struct Job {
   std::vector<double> unit;  // the point in the unit cube
 };
 
+// One job's run record: the method's own evaluation when it has one, else the
+// Problem's, in the calling thread's buffers.
+RunRecord run_job(const Problem& problem, const Job& job, RunBuffers& buffers);
+
 // Evaluates the jobs on `threads` threads (at least 1) and hands each record to
 // `done` on the calling thread as it finishes, in no particular order. Once
 // `stopping` says so, no job is started: the runs under way end and are

@@ -32,12 +32,17 @@ double Problem::objective(const std::vector<MetricValues>& metrics) const {
 }
 
 RunRecord Problem::evaluate(std::int64_t id, const double* unit) const {
+  RunBuffers buffers;
+  return evaluate(id, unit, buffers);
+}
+
+RunRecord Problem::evaluate(std::int64_t id, const double* unit, RunBuffers& buffers) const {
   RunRecord record;
   record.id = id;
   record.values = to_values(study_.fitted, unit);
   record.objective = std::numeric_limits<double>::quiet_NaN();
   for (const Experiment& experiment : experiments_) {
-    ExperimentResult result = run_experiment(experiment, study_.fitted, record.values);
+    ExperimentResult result = run_experiment(experiment, study_.fitted, record.values, buffers);
     record.metrics.push_back(result.metrics);
     if (!result.ok && record.failure.empty()) {
       record.failure = experiment.plan.label + ": " + result.failure;

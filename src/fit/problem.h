@@ -35,6 +35,8 @@ class Problem {
 
   // Runs every experiment at the unit point. Safe to call from many threads.
   RunRecord evaluate(std::int64_t id, const double* unit) const;
+  // The same in a thread's own buffers, kept from one run to the next.
+  RunRecord evaluate(std::int64_t id, const double* unit, RunBuffers& buffers) const;
   // The experiments' results at the values, matches kept.
   std::vector<ExperimentResult> details(const std::vector<double>& values) const;
   // The objective of per-experiment metrics: the weighted mean of the chosen

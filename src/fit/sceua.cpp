@@ -36,6 +36,12 @@ Sceua::Sceua(std::size_t dimensions, std::size_t budget, std::uint64_t seed, Sce
   options_.complexes = std::max<std::size_t>(options_.complexes, 1);
 }
 
+bool Sceua::at_shuffle_start() const {
+  return !ended_ && phase_ == Phase::reflect && step_ == 0 &&
+         std::none_of(complexes_.begin(), complexes_.end(),
+                      [](const Complex& c) { return c.waiting || c.done; });
+}
+
 std::vector<double> Sceua::propose() {
   std::vector<double> points;
   asked_.clear();

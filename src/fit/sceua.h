@@ -43,6 +43,10 @@ class Sceua {
 
   std::size_t proposed() const { return proposed_; }
   std::size_t shuffles() const { return shuffle_; }
+  // The complex of each point proposed last, in their order.
+  const std::vector<std::size_t>& proposed_complexes() const { return asked_; }
+  // The next proposal is a shuffle's first: every complex's first reflection.
+  bool at_shuffle_start() const;
   const std::vector<double>& best_point() const { return best_.x; }
   double best_objective() const { return best_.f; }
 

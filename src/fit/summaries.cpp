@@ -46,8 +46,10 @@ double trace_integral(std::span<const TracePoint> trace) {
   return sum;
 }
 
-TraceSink::TraceSink(std::size_t column)
-    : column_(column), tconc_(column == column_index("tconc")) {}
+TraceSink::TraceSink(std::size_t column, std::vector<TracePoint> storage)
+    : column_(column), tconc_(column == column_index("tconc")), trace_(std::move(storage)) {
+  trace_.clear();
+}
 
 void TraceSink::line(const CohesiveLine& line, const CoreLine*) {
   if (line.error != 0) return;

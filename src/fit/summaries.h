@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lumora/lumora.h"
@@ -46,12 +47,16 @@ constexpr std::size_t summary_index(std::string_view name) {
 }
 
 // Collects the column `column` of the .tab table at every sub-step line
-// (error lines carry no value).
+// (error lines carry no value). `storage` is memory to keep the trace in (its
+// contents dropped, its capacity kept), taken back with take_trace, as
+// ObservationSink's.
 class TraceSink : public Sink {
  public:
-  explicit TraceSink(std::size_t column);
+  explicit TraceSink(std::size_t column, std::vector<TracePoint> storage = {});
   void line(const CohesiveLine& line, const CoreLine* core) override;
   const std::vector<TracePoint>& trace() const { return trace_; }
+  // The trace, moved out of the sink.
+  std::vector<TracePoint> take_trace() { return std::move(trace_); }
 
  private:
   std::size_t column_;

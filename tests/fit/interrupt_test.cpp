@@ -71,6 +71,41 @@ TEST(Interrupt, StopsAtASignalWithItsRunsStoredAndGoesOnWhenRunAgain) {
   fs::remove_all(whole);
 }
 
+// sceua on 3 threads runs each shuffle with every complex on a thread of its
+// own, and numbers the runs after: stopped at moments inside its shuffles, it
+// stores what it can number, and the same command goes on to the runs of a
+// study run whole on one thread, one batch at a time.
+TEST(Interrupt, SceuaStoppedInsideItsShufflesGoesOnToTheSameRuns) {
+  const std::string method = "[method]\nname = \"sceua\"\nruns = 2000\nseed = 4\n";
+  const testing_files::TempFolder whole_scratch;
+  const fs::path whole = whole_scratch.path();
+  ASSERT_EQ(fit_quietly(write_twin(whole, 0.02, method)), 0);
+  for (const int delay_us : {300, 1500, 6000}) {
+    SCOPED_TRACE(delay_us);
+    const testing_files::TempFolder folder_scratch;
+    const fs::path folder = folder_scratch.path();
+    const fs::path study = write_twin(folder, 0.02, method);
+    {
+      const Problem problem(read_study(study));
+      Store store(folder / "twin.fit.sqlite", problem, fingerprint(problem), false);
+      catch_stop_signals();
+      std::thread signaller([delay_us] {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+        std::raise(SIGINT);
+      });
+      try {
+        run_fit(problem, store, 3, {});
+      } catch (const Interrupted&) {
+        // what was numbered is stored
+      }
+      signaller.join();
+      forget_stop_signal();
+    }
+    ASSERT_EQ(fit_quietly(study), 0);
+    EXPECT_EQ(read_text(folder / "twin.runs.tsv"), read_text(whole / "twin.runs.tsv"));
+  }
+}
+
 // The program itself, stopped by SIGINT and then by SIGTERM while it runs,
 // then run to its end.
 TEST(Interrupt, TheProgramTellsHowManyRunsAreStoredAndEndsWithTheSignalsStatus) {
