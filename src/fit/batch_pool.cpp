@@ -19,7 +19,7 @@ void BatchPool::run(RunSession& session, const std::vector<Job>& jobs) {
   }
   std::vector<const Job*> missing;
   for (const Job& job : jobs) {
-    if (session.stored(job.id) == nullptr) missing.push_back(&job);
+    if (!session.stored(job.id)) missing.push_back(&job);
   }
   std::vector<RunRecord> records(missing.size());
   each(missing.size(), [&](std::size_t i, RunBuffers& buffers) {

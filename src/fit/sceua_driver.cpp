@@ -72,7 +72,7 @@ void replay_shuffle(RunSession& session, BatchPool& pool, Sceua& search, std::si
       ComplexRuns& own = runs[asked[a]];
       const std::size_t n = next[asked[a]]++;
       if (n < own.records.size() && own.points[n] == job.unit &&
-          session.stored(job.id) == nullptr) {
+          !session.stored(job.id)) {
         own.records[n].id = job.id;
         made.push_back(std::move(own.records[n]));
       }
@@ -90,7 +90,7 @@ void replay_shuffle(RunSession& session, BatchPool& pool, Sceua& search, std::si
 // batch is every complex's reflection.
 bool shuffle_begun(const RunSession& session, const Sceua& search, std::size_t complexes) {
   for (std::size_t c = 0; c < complexes; ++c) {
-    if (session.stored(static_cast<std::int64_t>(search.proposed() + c)) != nullptr) return true;
+    if (session.stored(static_cast<std::int64_t>(search.proposed() + c)).has_value()) return true;
   }
   return false;
 }
