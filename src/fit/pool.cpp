@@ -28,14 +28,13 @@ RunRecord run_job(const Problem& problem, const Job& job, RunBuffers& buffers) {
 void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
               const std::function<void(RunRecord&&)>& done, const std::function<bool()>& stopping) {
   // Each thread runs in buffers of its own, kept from run to run (see RunBuffers).
-  auto run = [&](const Job& job, RunBuffers& buffers) { return run_job(problem, job, buffers); };
   const std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), jobs.size());
   if (workers <= 1) {
     RunBuffers buffers;
     for (const Job& job : jobs) {
       if (stopping()) return;
-      done(run(job, buffers));
+      done(run_job(problem, job, buffers));
     }
     return;
   }
@@ -52,7 +51,7 @@ void evaluate(const Problem& problem, const std::vector<Job>& jobs, int threads,
         try {
           RunBuffers buffers;
           for (std::size_t i; !stopping() && (i = next.fetch_add(1)) < jobs.size();) {
-            RunRecord record = run(jobs[i], buffers);
+            RunRecord record = run_job(problem, jobs[i], buffers);
             // No wake-up per run: a wake-up is a system call (slow on a virtual
             // machine), and the calling thread looks in every kCollect anyway.
             std::lock_guard lock(mutex);

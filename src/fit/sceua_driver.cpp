@@ -8,6 +8,7 @@
 
 #include "fit/batch_pool.h"
 #include "fit/interrupt.h"
+#include "fit/search_driver.h"
 
 namespace lumora::fit {
 
@@ -18,11 +19,6 @@ struct ComplexRuns {
   std::vector<std::vector<double>> points;  // in the unit cube
   std::vector<RunRecord> records;           // their ids not given yet
 };
-
-std::vector<double> point_of(const std::vector<double>& points, std::size_t a, std::size_t k) {
-  return {points.begin() + static_cast<std::ptrdiff_t>(a * k),
-          points.begin() + static_cast<std::ptrdiff_t>((a + 1) * k)};
-}
 
 // Complex c's runs of the shuffle that `search` begins, made in a copy of the
 // search told c's objectives only: the other complexes' points are not run.
@@ -111,17 +107,7 @@ std::size_t drive_sceua_search(RunSession& session, const Problem& problem, Sceu
       replay_shuffle(session, pool, search, k, runs);
       continue;
     }
-    const std::size_t first = search.proposed();
-    const std::vector<double> points = search.propose();
-    if (points.empty()) break;
-    std::vector<Job> jobs;
-    for (std::size_t a = 0; a * k < points.size(); ++a) {
-      jobs.push_back({static_cast<std::int64_t>(first + a), point_of(points, a, k)});
-    }
-    pool.run(session, jobs);
-    std::vector<double> objectives;
-    for (const Job& job : jobs) objectives.push_back(session.objective(job.id));
-    search.tell(objectives);
+    if (!run_next_batch(session, pool, k, search)) break;
   }
   return search.proposed();
 }

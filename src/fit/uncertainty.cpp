@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <optional>
 
 #include "fit/parameter_space.h"
 
@@ -75,26 +74,6 @@ bool column(const Residuals& residuals, const std::vector<double>& centre, std::
   return true;
 }
 
-// The behavioural set of `count` runs: `values(i)` the fitted values of an
-// ok run, none for a failed one; `objective(i)` its objective.
-template <class Values, class Objective>
-Behavioural behavioural_of(std::size_t count, double best, double share, std::size_t parameters,
-                           const Values& values, const Objective& objective) {
-  Behavioural set;
-  set.threshold = best + share * std::abs(best);
-  set.ranges.assign(parameters, {HUGE_VAL, -HUGE_VAL});
-  for (std::size_t r = 0; r < count; ++r) {
-    const std::optional<const double*> v = values(r);
-    if (!v || objective(r) > set.threshold) continue;
-    ++set.runs;
-    for (std::size_t i = 0; i < parameters; ++i) {
-      set.ranges[i].low = std::min(set.ranges[i].low, (*v)[i]);
-      set.ranges[i].high = std::max(set.ranges[i].high, (*v)[i]);
-    }
-  }
-  return set;
-}
-
 }  // namespace
 
 std::string_view status_name(EstimateStatus status) {
@@ -110,22 +89,19 @@ std::string_view status_name(EstimateStatus status) {
 }
 
 Behavioural behavioural_set(const RunTable& runs, double best, double share) {
-  return behavioural_of(
-      runs.size(), best, share, runs.dimensions(),
-      [&](std::size_t row) {
-        return runs.ok(row) ? std::optional(runs.values(row).data()) : std::nullopt;
-      },
-      [&](std::size_t row) { return runs.objective(row); });
-}
-
-Behavioural behavioural_set(const std::vector<RunRecord>& runs, double best, double share,
-                            std::size_t parameters) {
-  return behavioural_of(
-      runs.size(), best, share, parameters,
-      [&](std::size_t i) {
-        return runs[i].ok ? std::optional(runs[i].values.data()) : std::nullopt;
-      },
-      [&](std::size_t i) { return runs[i].objective; });
+  Behavioural set;
+  set.threshold = best + share * std::abs(best);
+  set.ranges.assign(runs.dimensions(), {HUGE_VAL, -HUGE_VAL});
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (!runs.ok(r) || runs.objective(r) > set.threshold) continue;
+    ++set.runs;
+    const std::span<const double> values = runs.values(r);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      set.ranges[i].low = std::min(set.ranges[i].low, values[i]);
+      set.ranges[i].high = std::max(set.ranges[i].high, values[i]);
+    }
+  }
+  return set;
 }
 
 LocalUncertainty local_uncertainty(const std::vector<FittedParameter>& fitted,

@@ -28,8 +28,6 @@ struct Behavioural {
 
 // Every ok run whose objective is within `share` of the best (best + share*|best|).
 Behavioural behavioural_set(const RunTable& runs, double best, double share);
-Behavioural behavioural_set(const std::vector<RunRecord>& runs, double best, double share,
-                            std::size_t parameters);
 
 enum class EstimateStatus {
   ok,

@@ -266,15 +266,18 @@ RKERO = { min = 3, max = 9 }
 }
 
 TEST(BehaviouralSet, RunsWithinTheShareOfTheBestAndTheirRanges) {
-  std::vector<RunRecord> runs(5);
+  RunTable runs(2);
   const double objectives[] = {2.0, 2.09, 2.11, 3.0, 1.0};
   const double values[][2] = {{1, 10}, {3, 20}, {9, 90}, {0, 0}, {2, 5}};
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    runs[i].ok = i != 4;  // a failed run never belongs, whatever it recorded
-    runs[i].objective = objectives[i];
-    runs[i].values = {values[i][0], values[i][1]};
+  for (std::size_t i = 0; i < 5; ++i) {
+    RunRecord run;
+    run.id = static_cast<std::int64_t>(i);
+    run.ok = i != 4;  // a failed run never belongs, whatever it recorded
+    run.objective = objectives[i];
+    run.values = {values[i][0], values[i][1]};
+    runs.add(run);
   }
-  const Behavioural set = behavioural_set(runs, 2.0, 0.05, 2);
+  const Behavioural set = behavioural_set(runs, 2.0, 0.05);
   EXPECT_EQ(set.threshold, 2.1);
   EXPECT_EQ(set.runs, 2u);
   EXPECT_EQ(set.ranges[0].low, 1);
