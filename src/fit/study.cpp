@@ -58,6 +58,18 @@ std::string file_name(const StudyReader& where, const toml::node& node, const st
   return name;
 }
 
+// The name of a file the fit reads: a file_name that does not end in a
+// folder ("runs/", "."), which only opening it would find out.
+std::string input_file_name(const StudyReader& where, const toml::node& node,
+                            const std::string& what, const std::string& meaning) {
+  const std::string name = file_name(where, node, what, meaning);
+  const std::string last = std::filesystem::path(name).filename().string();
+  if (last.empty() || last == "." || last == "..") {
+    where.fail(node, what + " = \"" + name + "\" names a folder: it must name " + meaning);
+  }
+  return name;
+}
+
 // The model's own check of a value (its domain), as the program words it.
 void check_value(const StudyReader& where, const toml::node& node, const std::string& key,
                  double value) {
@@ -130,7 +142,7 @@ void read_observed(const StudyReader& where, const toml::node& node, const std::
   format.where = where.at(node);
   if (node.is_string()) {
     experiment.observed =
-        folder / file_name(where, node, "observed", "a table of observations (or be left out)");
+        folder / input_file_name(where, node, "observed", "a table of observations (or be left out)");
     return;
   }
   const toml::table* table = node.as_table();
@@ -139,7 +151,7 @@ void read_observed(const StudyReader& where, const toml::node& node, const std::
   const toml::node* file = table->get("file");
   if (file == nullptr) where.fail(node, "observed needs its file (file = \"...\")");
   experiment.observed =
-      folder / file_name(where, *file, "observed.file", "a table of observations");
+      folder / input_file_name(where, *file, "observed.file", "a table of observations");
   if (const toml::node* n = table->get("time")) format.time = where.text(*n, "observed.time");
   if (const toml::node* n = table->get("value")) format.value = where.text(*n, "observed.value");
   if (const toml::node* n = table->get("weight")) {
@@ -167,12 +179,12 @@ ExperimentPlan read_experiment(const StudyReader& where, const toml::node& node,
   experiment.where = where.at(node);
   const toml::node* input = table->get("input");
   if (input == nullptr) where.fail(node, "[[experiment]] needs an input file (input = \"...\")");
-  experiment.input = folder / file_name(where, *input, "input", "an input file");
+  experiment.input = folder / input_file_name(where, *input, "input", "an input file");
   experiment.input_where = where.at(*input);
   experiment.label = experiment.input.stem().string();
   if (const toml::node* params = table->get("params")) {
     experiment.params =
-        folder / file_name(where, *params, "params", "a parameter file (or be left out)");
+        folder / input_file_name(where, *params, "params", "a parameter file (or be left out)");
   }
   if (const toml::node* observed = table->get("observed")) {
     read_observed(where, *observed, folder, experiment);

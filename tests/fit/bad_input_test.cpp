@@ -186,6 +186,10 @@ std::vector<BadCase> bad_cases() {
        "fit.toml:3: observed must name a table of observations (or be left out)"},
       {"empty input", "[[experiment]]\ninput = \"\"\n" + p,
        "fit.toml:2: input must name an input file"},
+      {"input a folder", "[[experiment]]\ninput = \"runs/\"\n" + p,
+       "fit.toml:2: input = \"runs/\" names a folder: it must name an input file"},
+      {"params the study's folder", e + "params = \".\"\n" + p,
+       "fit.toml:3: params = \".\" names a folder: it must name a parameter file (or be left out)"},
       {"line too long", e + "# " + std::string(kMaxLineLength, '-') + "\n" + p,
        "Line 3 of FOLDER/fit.toml is longer than 1048576 characters."},
   };
